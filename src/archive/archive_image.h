@@ -1,0 +1,28 @@
+#pragma once
+// A whole archive in memory, for the tools: written in the layout the viewer reads, and read back
+// with every offset, length, count and kind checked.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+
+struct PictureMember {
+  uint32_t kind;               // JpegPicture or CompressedBmpPicture
+  std::vector<uint8_t> bytes;  // the member as stored (an empty member is allowed)
+};
+
+struct ArchiveImage {
+  std::vector<uint8_t> font;   // 4096 bytes
+  std::vector<uint8_t> intro;  // a JPEG file
+  ArticleRecord articles[TextCapacity]{};  // record i describes text i; the rest stay zero
+  std::vector<std::vector<uint8_t>> texts;  // compressed text members, at most 100
+  std::vector<PictureMember> pictures;      // at most 500
+};
+
+// Lays out header, font, intro, article table, indexes and data blocks; each header word before
+// an offset holds that block's length.
+std::vector<uint8_t> writeArchive(const ArchiveImage& image);
+// False, with a message naming the block and the value, when the bytes are not a whole archive.
+bool readArchiveImage(std::span<const uint8_t> file, ArchiveImage& image, std::string& error);

@@ -1,0 +1,20 @@
+#pragma once
+// The member codec: LZ77 over a 21,903-byte window whose literals, copy lengths and distance
+// classes share one adaptive Huffman code. The stream has no header; it ends with an end symbol.
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <vector>
+
+// Expands the working file "temp" into the working file "temp2".
+void expandWorkingFile();
+// Decodes one stream from `in` to `out`. A stream that ends before its end symbol prints
+// " UNEXPECTED END OF FILE\n" on standard output and ends the program with status 1.
+void expandStream(std::FILE* in, std::FILE* out);
+// Encodes all of `in` as one stream on `out`.
+void compressStream(std::FILE* in, std::FILE* out);
+
+// The same codec on memory, for the tools and the tests. expandBytes returns false (and leaves
+// `out` holding what was decoded) when the stream ends before its end symbol; it never exits.
+std::vector<uint8_t> compressBytes(std::span<const uint8_t> input);
+bool expandBytes(std::span<const uint8_t> stream, std::vector<uint8_t>& out);

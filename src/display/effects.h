@@ -1,0 +1,26 @@
+#pragma once
+// Falling particles, the fire of one article and the trembling of dialog headings, all fed by one
+// pseudo-random source.
+#include <cstdint>
+
+#include "display/display.h"
+
+uint16_t nextRandom();  // state x 1103515245 + 12345, bits 16..30; state 1 at start
+
+struct Particle {
+  uint16_t x, y, colour, speed;
+};
+constexpr int ParticleCount = 600;
+extern Particle ParticleField[ParticleCount];
+
+constexpr int FireColumns = 160;
+extern uint16_t* FireHeat;  // 700,000-byte block; rows -1..101 of 160 cells
+extern Rgb565* FireImage;   // 700,000-byte block; rows -1..99 of 160 pixels
+extern Rgb565 FirePalette[128];
+constexpr uint16_t FireArticle = 13;
+
+void initParticles();
+void stepParticles(int page);
+void buildFirePalette();
+void stepFire(int page);
+uint8_t nextHeadingJitter();

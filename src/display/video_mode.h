@@ -1,0 +1,35 @@
+#pragma once
+// Video mode through VBE 2.0 and the presentation of the two frame pages.
+#include <cstdint>
+
+#include "platform/video_bios.h"
+
+// ControllerReply codes.
+constexpr int ReplyOk = 0;
+constexpr int ReplyNoVbe = 1;
+constexpr int ReplyNoMemory = 2;
+constexpr int ReplyCallFailed = 3;
+constexpr int ReplyNoMode = 4;
+
+struct ScreenRecord {
+  uint16_t width, height;
+  uint32_t pageSize;
+  uint8_t* frameBuffer;  // the mapped linear frame buffer
+};
+
+constexpr int ModeAreaBytes = 1026;
+extern VbeInfoBlock VbeInfo;        // the copy, its pointers aimed at ModeArea
+extern uint8_t ModeArea[ModeAreaBytes];
+extern ModeInfoBlock ModeInfo;      // the mode most recently queried
+
+int queryController();
+int queryModeInfo(uint16_t mode);
+int setModeByGeometry(uint16_t width, uint16_t height, uint8_t bitsPerPixel, ScreenRecord& screen);
+int setLineLength(uint16_t pixels);
+int setDisplayStart(uint16_t firstPixel, uint16_t firstLine);
+void setBiosMode(uint8_t mode);
+
+void waitForRetrace();
+void presentBackPage();
+// In OneMegabyteMode, start-up's updates of page 0 are copied into video memory with this.
+void copyPageZeroToVideoMemory();

@@ -1,0 +1,14 @@
+#pragma once
+// JPEG members become BMP working files; BMP working files become pictures and screen buffers.
+#include "display/display.h"
+
+// Decompresses `jpegPath` with libjpeg into the BMP file `bmpPath`. Fatal errors print the
+// library's message on standard error and end the program with status 255.
+void convertJpegToBmp(const char* jpegPath, const char* bmpPath);
+
+enum class Brightness { Full, Quarter };
+
+// Reads the BMP file into PictureTable[picture].
+void readBmpPicture(const char* path, int picture);
+// Reads the BMP file's pixels into a 640x480 screen buffer of 350,000 pixels, from its start.
+void readBmpScreenBuffer(const char* path, Rgb565* buffer, Brightness brightness);

@@ -1,0 +1,63 @@
+#pragma once
+// The machine the stand-ins belong to: its clock, interrupt delivery (vector 8 at the rate the
+// interval timer is programmed to, vector 9 for every byte the keyboard sends, never two handlers
+// at once: one interrupt lock) and the check at exit that every vector and the timer rate are back
+// as they were and the audio kit is closed.
+#include <cstdint>
+
+// --- For the program ---
+
+// True once the host has asked the program to end (window closed, headless script done).
+// The main loop then ends as with Esc on the menu and runs the normal shutdown.
+bool machineCloseRequested();
+
+// --- For the hosts ---
+
+enum class MachineClock {
+  Real,     // wall-clock time; a timer thread delivers vector 8
+  Virtual,  // time moves only while the program waits for a retrace (port 3DAh), or by one
+            // refresh period per page copied in the unpaced presentation; start-up takes none
+};
+
+// Boots the machine: conventional memory, the BIOS handlers in vectors 8 and 9 (BIOS tick count,
+// keyboard buffer), the standard timer rate, and the card configured by TARNWICK_CARD.
+void machineBoot(MachineClock clock);
+
+uint64_t machineNanoseconds();  // machine time since boot
+uint64_t machineRetraceCount(); // vertical retraces since the graphics mode was set
+uint32_t machineBiosTicks();    // the BIOS time-of-day count kept by the BIOS timer handler
+
+// A byte from the keyboard: latched at port 60h, then vector 9 runs under the interrupt lock.
+void machineKeyboardByte(uint8_t byte);
+void machineRequestClose();
+
+// Copies the card's visible page (640x480 pixels of the video memory at the display start) into
+// `out`; false while the card is in text mode.
+bool cardVisiblePage(uint16_t* out);
+
+// The mouse driver's own position moves by the host's relative motion; the buttons are bit 0
+// left, bit 1 right.
+void mouseDriverMove(int dx, int dy);
+void mouseDriverSetPosition(int x, int y);  // clamped to the driver's ranges
+void mouseDriverButtons(uint16_t buttons);
+
+// The host's audio output, as the audio kit uses it. Without one the kit has only "Silence".
+struct HostAudio {
+  bool (*open)(int sampleRate);                       // 16-bit stereo
+  void (*queue)(const int16_t* frames, int count);    // interleaved left, right
+  int (*queuedFrames)();
+  void (*close)();
+};
+void audioKitSetOutput(const HostAudio* output);
+
+// Hooks of the virtual clock, run on the program's thread.
+struct MachineHooks {
+  void (*programStarted)();          // the program installed its keyboard handler: frame 0
+  void (*retrace)(uint64_t frame);   // retrace `frame` is about to be shown
+  void (*exiting)(int status);       // dosExit, after the exit check
+};
+void machineSetHooks(const MachineHooks& hooks);
+
+// The exit check: false, with the reason in `why`, if a vector or the timer rate is not back or
+// the audio kit is still open.
+bool machineExitCheck(const char** why);

@@ -1,0 +1,40 @@
+#pragma once
+// The article reader: text with colour markup, scrolling, the options dialogs, embedded pictures
+// and export.
+#include <cstdint>
+
+#include "display/display.h"
+
+struct TextBandRecord {
+  uint16_t top, bottom, lines;
+};
+extern TextBandRecord TextBand;  // 80, 462, 25 (full) or 140, 396, 17 (shrinked)
+
+struct ScrollSettingsRecord {
+  uint8_t step, factor;
+};
+extern ScrollSettingsRecord ScrollSettings;  // starts at 8, 2
+
+extern int16_t ScrollPosition;
+extern uint16_t FineCounter;
+
+extern Rgb565 ColourTable[256];
+extern uint8_t CurrentColour;
+
+// 700,000-byte blocks holding 640x480 images.
+extern Rgb565* ReaderBackground;
+extern Rgb565* CleanReaderBackground;
+extern uint8_t* ExportBuffer;
+
+void initColourTable();
+void composeReaderBackground();
+void drawArticleText(int page);
+void drawEmbeddedPictures(int page);
+void exportArticle();
+
+// The reader's scrolling, in the order the main loop runs its steps within a frame:
+void scrollByMouseEdges();  // pointer above or below the band: one unit per frame
+void scrollByPageKeys();    // left / Page Up, right / Page Down; paced on TickCounter
+void scrollLineUp();        // one unit up, every frame while Up is active
+void scrollLineDown();      // one unit down, every frame while Down is active
+void runReaderOptions();    // the two modal dialogs, then the new band and background

@@ -1,0 +1,28 @@
+#pragma once
+// The screen state machine, its selection state, and the main menu and contents list screens.
+#include <cstdint>
+
+enum class Screen : uint8_t { None, MenuScreen, ListScreen, ReaderScreen };
+
+struct Section {
+  uint16_t count, first;
+};
+constexpr int SectionCount = 4;
+extern Section SectionTable[SectionCount];
+void setSectionTable();
+
+extern Screen ScreenState;
+extern uint8_t PendingKey;  // 13, 27, 72 or 80 for one frame, else 0
+extern int16_t SelectedSection;
+extern int16_t ListCursor;
+extern uint16_t CurrentArticle;
+extern int16_t ListWindowInset;
+extern int16_t ListScroll;
+extern uint16_t ListScrollUp;
+
+void runMainLoop();
+
+void drawMenuHighlight(int page);
+void moveListUp();
+void moveListDown();
+void drawContentsList(int page);

@@ -1,0 +1,48 @@
+// tkmtool: builds, inspects and unpacks issue archives, and runs the member codec on plain files.
+#include <cstdio>
+#include <cstring>
+
+#include "subcommands.h"
+
+namespace {
+
+struct Subcommand {
+  const char* name;
+  const char* arguments;
+  const char* summary;
+  int (*run)(int argc, char** argv);
+};
+
+constexpr Subcommand Subcommands[] = {
+    {"pack", "DIR ARCHIVE", "build an archive from an issue folder", runPack},
+    {"unpack", "ARCHIVE DIR", "write an archive's members into an issue folder", runUnpack},
+    {"list", "ARCHIVE", "show the header, the members and the articles of an archive", runList},
+    {"compress", "IN OUT", "encode a file with the member codec (- for standard input/output)", runCompress},
+    {"expand", "IN OUT", "decode a member codec stream (- for standard input/output)", runExpand},
+    {"bmp", "IN.jpg OUT.bmp", "convert a JPEG to BMP exactly as the viewer does", runBmp},
+};
+
+void printUsage(std::FILE* to) {
+  std::fprintf(to, "usage: tkmtool COMMAND ARGUMENTS\n\ncommands:\n");
+  for (const Subcommand& s : Subcommands)
+    std::fprintf(to, "  %-8s %-15s %s\n", s.name, s.arguments, s.summary);
+  std::fprintf(to, "\n'tkmtool COMMAND --help' shows the usage of one command.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    printUsage(stderr);
+    return 2;
+  }
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    printUsage(stdout);
+    return 0;
+  }
+  for (const Subcommand& s : Subcommands)
+    if (std::strcmp(argv[1], s.name) == 0) return s.run(argc - 2, argv + 2);
+  std::fprintf(stderr, "tkmtool: unknown command '%s'\n", argv[1]);
+  printUsage(stderr);
+  return 2;
+}

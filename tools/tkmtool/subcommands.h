@@ -1,0 +1,10 @@
+#pragma once
+// tkmtool's subcommands. Each takes the arguments after its name and returns the exit status:
+// 0 on success, 1 on failure (one message on standard error), 2 on a usage error.
+
+int runCompress(int argc, char** argv);  // compress IN OUT ("-" for standard input/output)
+int runExpand(int argc, char** argv);    // expand IN OUT
+int runList(int argc, char** argv);      // list ARCHIVE
+int runBmp(int argc, char** argv);       // bmp IN.jpg OUT.bmp: the viewer's own conversion
+int runPack(int argc, char** argv);      // pack DIR ARCHIVE
+int runUnpack(int argc, char** argv);    // unpack ARCHIVE DIR
