@@ -7,6 +7,8 @@
 
 constexpr int TextLineBytes = 130;
 constexpr size_t LineAreaBytes = 500000;  // room for 3846 lines
+constexpr uint16_t LineAreaLines = LineAreaBytes / TextLineBytes;
+constexpr uint16_t TextTooLong = LineAreaLines + 1;  // reflowText's answer for a text that does not fit
 
 struct Article {
   uint8_t title[80];
@@ -22,5 +24,5 @@ extern Article Articles[ArticleCapacity];
 // Reads every text and picture through the working files, with the progress lines on page 0.
 void loadContent();
 // Cuts `length` bytes of text into 130-byte lines in `lineArea` (LineAreaBytes); returns their
-// number.
+// number. A text that needs more than LineAreaLines lines fills the area and returns TextTooLong.
 uint16_t reflowText(const uint8_t* bytes, size_t length, uint8_t* lineArea);

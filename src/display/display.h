@@ -49,6 +49,13 @@ constexpr Rgb565 ListHighlightColour = 56535;
 constexpr Rgb565 ListFrameColour = 6745;
 
 Rgb565 rgb565(uint8_t red, uint8_t green, uint8_t blue);
+// The same packing, inline for per-pixel loops.
+constexpr Rgb565 packRgb565(uint8_t red, uint8_t green, uint8_t blue) {
+  return Rgb565((red >> 3) << 11 | (green >> 2) << 5 | blue >> 3);
+}
+
+// Both pages with their unseen lines: nothing is ever written outside this span of drawBase.
+constexpr uint32_t SurfaceBytes = 2 * PageStride;
 
 void drawText(int x, int y, const char* text, Rgb565 colour, int page);
 // One article glyph, rows strictly inside TextBand (top < line < bottom), columns below 640.

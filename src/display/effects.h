@@ -6,6 +6,7 @@
 #include "display/display.h"
 
 uint16_t nextRandom();  // state x 1103515245 + 12345, bits 16..30; state 1 at start
+extern uint32_t RandomState;  // the program never sets it; tests start sequences from known states
 
 struct Particle {
   uint16_t x, y, colour, speed;

@@ -4,7 +4,10 @@
 
 // Decompresses `jpegPath` with libjpeg into the BMP file `bmpPath`. Fatal errors print the
 // library's message on standard error and end the program with status 255.
+// A file that can't be opened ends it the same way after "NAME: can't open PATH".
 void convertJpegToBmp(const char* jpegPath, const char* bmpPath);
+// NAME of the can't-open message: "tarnwick" unless a tool sets its own.
+extern const char* ConversionProgramName;
 
 enum class Brightness { Full, Quarter };
 

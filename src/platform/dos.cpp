@@ -1,5 +1,5 @@
-// DOS services: the interrupt vector table, console input over the BIOS keyboard buffer, and
-// process exit with the machine's exit check.
+// DOS services: the interrupt vector table, console input over the BIOS keyboard buffer, the
+// C library's delay, and process exit with the machine's exit check.
 #include "platform/dos.h"
 
 #include <array>
@@ -13,47 +13,77 @@
 
 namespace {
 std::array<std::atomic<InterruptHandler>, 256> VectorTable{};
-}
+std::array<InterruptHandler, 256> BootVectors{};
+
+// Function 08h hands out a key without a character in two reads: 0, then the scan code.
+int PendingScanCode = -1;
+}  // namespace
 
 void dosResetVectors() {
-  for (auto& entry : VectorTable) entry.store(nullptr);
-  VectorTable[8].store(biosTimerHandler);
-  VectorTable[9].store(biosKeyboardHandler);
+  BootVectors = {};
+  BootVectors[8] = biosTimerHandler;
+  BootVectors[9] = biosKeyboardHandler;
+  for (size_t v = 0; v < VectorTable.size(); ++v) VectorTable[v].store(BootVectors[v]);
+  PendingScanCode = -1;
+}
+
+bool dosVectorsAsBooted(const char** why) {
+  static char reason[64];
+  for (size_t v = 0; v < VectorTable.size(); ++v) {
+    if (VectorTable[v].load() == BootVectors[v]) continue;
+    std::snprintf(reason, sizeof reason, "interrupt vector %02zXh is not restored", v);
+    *why = reason;
+    return false;
+  }
+  return true;
 }
 
 InterruptHandler dosGetVector(uint8_t vector) { return VectorTable[vector].load(); }
 
 void dosSetVector(uint8_t vector, InterruptHandler handler) {
-  // Installing under the interrupt lock: no handler of this vector is half-way through.
-  std::lock_guard lock(interruptLock());
-  VectorTable[vector].store(handler);
+  {
+    // Under the interrupt lock: no handler of this vector is half-way through when it changes.
+    std::lock_guard lock(interruptLock());
+    VectorTable[vector].store(handler);
+  }
+  // The program installs its keyboard handler last, just before its main loop.
+  if (vector == 9 && handler != BootVectors[9]) machineStartProgram();
 }
 
-bool dosInputStatus() { return biosKeyAvailable(); }
+bool dosInputStatus() { return PendingScanCode >= 0 || biosKeyAvailable(); }
 
 uint8_t dosReadNoEcho() {
-  uint8_t character = 0;
-  while (!biosTakeKey(character)) {
-    // Nothing typed: the machine moves on until a key arrives. A host that is closing the
-    // program sends no more keys, so the read gives up with 0 then.
-    if (machineCloseRequested()) return 0;
-    if (machineIsVirtual())
-      machineWaitUntil(machineNanoseconds() + 10'000'000);
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (PendingScanCode >= 0) {
+    uint8_t scan = uint8_t(PendingScanCode);
+    PendingScanCode = -1;
+    return scan;
   }
+  uint16_t key = 0;
+  while (!biosTakeKey(key)) {
+    // Nothing typed: wait for a key. A host that is closing the program sends none, and before
+    // the main loop the virtual clock stands still, so the read gives up with 0 then.
+    if (machineCloseRequested() || !machineClockRuns()) return 0;
+    machineWaitUntil(machineNanoseconds() + 10'000'000);
+  }
+  uint8_t character = uint8_t(key & 0xFF);
+  if (character == 0) PendingScanCode = key >> 8;
   return character;
+}
+
+void dosDelay(uint32_t milliseconds) {
+  machineWaitUntil(machineNanoseconds() + uint64_t(milliseconds) * 1'000'000);
 }
 
 void dosExit(int status) {
   std::fflush(stdout);
   if (machineIsVirtual()) {
-    const char* why = nullptr;
+    const char* why = "";
     if (!machineExitCheck(&why)) {
       std::fprintf(stderr, "machine check failed: %s\n", why);
       status = 70;
     }
   }
+  machineStopTimer();
   if (auto exiting = machineHooks().exiting) exiting(status);
   std::fflush(stderr);
   std::exit(status);

@@ -16,6 +16,10 @@ bool dosInputStatus();
 // Function 08h: the next character of the BIOS keyboard buffer, without echo (waits for one).
 uint8_t dosReadNoEcho();
 
+// The C library's delay(): waits `milliseconds`. On the virtual clock start-up takes no time, so
+// before the main loop it returns at once.
+void dosDelay(uint32_t milliseconds);
+
 // Function 4Ch: ends the process with `status`. Standard output is flushed; in headless mode the
 // machine's exit check runs first (see machine.h).
 [[noreturn]] void dosExit(int status);

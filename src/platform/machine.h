@@ -47,6 +47,7 @@ struct HostAudio {
   void (*queue)(const int16_t* frames, int count);    // interleaved left, right
   int (*queuedFrames)();
   void (*close)();
+  const char* name;  // the device name the kit reports; null: "Host audio output"
 };
 void audioKitSetOutput(const HostAudio* output);
 

@@ -2,45 +2,80 @@
 // What the stand-ins share among themselves inside the machine (not for the program or hosts).
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "platform/dos.h"
 #include "platform/machine.h"
 
-// True once machineBoot has run with the virtual clock.
-bool machineIsVirtual();
-// The hooks the host set (entries may be null).
-const MachineHooks& machineHooks();
+// --- machine.cpp: clock, interrupts, retrace timing ---
 
-// The one interrupt lock: a handler runs while it is held; a handler that chains to the previous
-// one runs that one under the same lock, so it is recursive.
+bool machineIsVirtual();
+const MachineHooks& machineHooks();
+// The program has installed its keyboard handler (frame 0): from here on the virtual clock moves.
+void machineStartProgram();
+bool machineProgramStarted();
+// Time moves: the real clock, or the virtual clock once the program has started.
+bool machineClockRuns();
+
+// The one interrupt lock: a handler runs while it is held. A handler that chains calls the
+// previous one under the same lock, so it is recursive.
 std::recursive_mutex& interruptLock();
 // Runs the handler in `vector` under the interrupt lock.
 void machineRaiseInterrupt(uint8_t vector);
 
 // The interval timer's channel 0 divisor (1..65536) as ports 40h/43h programmed it.
-void machineSetTimerDivisor(uint32_t divisor);
-uint32_t machineTimerDivisor();
 constexpr uint32_t StandardTimerDivisor = 65536;
 constexpr uint64_t TimerInputHz = 1193182;
+void machineSetTimerDivisor(uint32_t divisor);
+uint32_t machineTimerDivisor();
 
-// Waits until machine time reaches `deadline` (ns): sleeps on the real clock; on the virtual clock
-// time jumps there, delivering the timer interrupts and host events due on the way in time order.
+// Waits until machine time reaches `deadline` (ns). Real clock: sleeps. Virtual clock: time jumps
+// there, delivering on the way, in time order, the timer interrupts and the host's retrace hook;
+// before the program has started, the virtual clock stands still and this returns at once.
 void machineWaitUntil(uint64_t deadline);
+// Ends the real clock's timer thread (at exit: no interrupt may run while the process ends).
+void machineStopTimer();
+// Unpaced presentation: on the virtual clock, time moves on to the next retrace.
+void machineAdvanceOneRefresh();
 
-// The BIOS handlers that sit in vectors 8 and 9 at boot, and the BIOS keyboard buffer.
+// Retrace timing from the card's refresh rate, counted from the last graphics mode set.
+void machineGraphicsModeSet();
+bool machineInRetrace(uint64_t time);
+uint64_t machineNextRetraceChange(uint64_t time);  // the first time after `time` the bit flips
+
+// --- dos.cpp ---
+void dosResetVectors();
+// Every vector equals its boot value, or `why` names the first that does not.
+bool dosVectorsAsBooted(const char** why);
+
+// --- bios.cpp: the handlers in vectors 8 and 9 at boot and the BIOS keyboard buffer ---
 void biosTimerHandler();
 void biosKeyboardHandler();
-void biosResetState();
+void biosReset();
+// A buffered key as the BIOS keeps it: scan code in the high byte, character in the low byte
+// (0 for keys without one).
 bool biosKeyAvailable();
-bool biosTakeKey(uint8_t& character);  // false when the buffer is empty
-void biosAddTimeOfDayTick();
+bool biosTakeKey(uint16_t& key);  // false when the buffer is empty
+uint32_t biosTimeOfDayTicks();
 
-// Vector table reset at boot.
-void dosResetVectors();
-
-// The keyboard controller's output latch (port 60h).
+// --- ports.cpp ---
+void portsReset();
 void portsLatchKeyboardByte(uint8_t byte);
-uint8_t portsKeyboardLatch();
 
-// True while the audio kit has a device open (the exit check wants it closed).
+// --- dpmi.cpp ---
+void dpmiReset();
+
+// --- video_bios.cpp: the card ---
+// Configures the card from the TARNWICK_CARD and TARNWICK_REFRESH texts (null: the default).
+// False, with the reason in `error`, for a text it cannot read; the card is then unchanged.
+bool cardConfigure(const char* card, const char* refresh, std::string& error);
+uint64_t cardRefreshPeriod();  // ns
+// The card's video memory seen at physical address `physical`, or nullptr outside it.
+uint8_t* cardMapPhysical(uint32_t physical, uint32_t size);
+
+// --- mouse_driver.cpp ---
+void mouseDriverReset();
+
+// --- audio_kit.cpp ---
 bool audioKitIsOpen();
+void audioKitReset();  // closes whatever a previous run left open

@@ -15,7 +15,10 @@ struct ScrollSettingsRecord {
 };
 extern ScrollSettingsRecord ScrollSettings;  // starts at 8, 2
 
-extern int16_t ScrollPosition;
+// Scroll units from the article's top. Wider than the 16 bits a position needs for most articles,
+// so that the bottom limit of a long article read at the slowest speed (up to 16 x 3846 units)
+// never wraps.
+extern int32_t ScrollPosition;
 extern uint16_t FineCounter;
 
 extern Rgb565 ColourTable[256];
@@ -35,6 +38,6 @@ void exportArticle();
 // The reader's scrolling, in the order the main loop runs its steps within a frame:
 void scrollByMouseEdges();  // pointer above or below the band: one unit per frame
 void scrollByPageKeys();    // left / Page Up, right / Page Down; paced on TickCounter
-void scrollLineUp();        // one unit up, every frame while Up is active
-void scrollLineDown();      // one unit down, every frame while Down is active
+void scrollLineUp();        // one unit up; called in every frame while Up is active
+void scrollLineDown();      // one unit down; called in every frame while Down is active
 void runReaderOptions();    // the two modal dialogs, then the new band and background

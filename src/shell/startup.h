@@ -13,5 +13,8 @@ extern bool OneMegabyteMode;
 // `keyword`.
 bool matchKeyword(const char* argument, const char* keyword);
 
+// Reads the first two arguments: the help screen (then exit status 1), "/ns" and "/m1".
+void readCommandLine(int argc, char** argv);
+
 // The whole program: start-up, the main loop, shutdown. Returns only through dosExit.
 [[noreturn]] void viewerMain(int argc, char** argv);

@@ -1,0 +1,5 @@
+#include "display/display.h"
+
+DisplayStateRecord DisplayState{nullptr, nullptr, BytesPerLine, 0};
+Picture PictureTable[PictureCapacity]{};
+uint8_t* Font = nullptr;

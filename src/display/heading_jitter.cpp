@@ -1,0 +1,4 @@
+// The trembling of the option dialogs' headings: a column offset 0..3 per string per frame.
+#include "display/effects.h"
+
+uint8_t nextHeadingJitter() { return uint8_t((nextRandom() & 255) / 64); }

@@ -1,0 +1,35 @@
+// The light-grey particles that drift down over the main menu and the contents list.
+#include <cstring>
+
+#include "display/effects.h"
+
+Particle ParticleField[ParticleCount];
+
+static uint16_t randomByte() { return nextRandom() & 255; }
+
+void initParticles() {
+  for (Particle& particle : ParticleField) {
+    particle.x = randomByte() * 3;
+    particle.speed = randomByte() / 64 + 1;
+    particle.y = randomByte() * 2;
+    uint8_t grey = uint8_t(randomByte() / 8 + 200);
+    particle.colour = rgb565(grey, grey, grey);
+  }
+}
+
+void stepParticles(int page) {
+  uint8_t* base = pageAddress(page);
+  for (Particle& particle : ParticleField) {
+    particle.x = uint16_t(particle.x + 1 - randomByte() / 64);
+    particle.y = uint16_t(particle.y + particle.speed);
+    // Columns 640..765 land on the next line, a column wrapped below 0 far along the page; an
+    // offset past the page's 512 lines (large y, or a wrapped column) is left out.
+    uint32_t offset = uint32_t(particle.y) * BytesPerLine + uint32_t(particle.x) * 2;
+    if (offset < PageStride) {
+      Rgb565 colour = particle.colour;
+      std::memcpy(base + offset, &colour, sizeof colour);
+    }
+    if (particle.y > ScreenHeight) particle.y = 0;
+    if (particle.x > ScreenWidth) particle.x = randomByte() * 3;
+  }
+}

@@ -1,0 +1,10 @@
+// The one pseudo-random source of the effects: a 32-bit linear congruential generator that starts at
+// 1 and is never reseeded, so every run draws the same sequence in the same frame order.
+#include "display/effects.h"
+
+uint32_t RandomState = 1;
+
+uint16_t nextRandom() {
+  RandomState = RandomState * 1103515245u + 12345u;
+  return uint16_t((RandomState >> 16) & 0x7FFF);
+}

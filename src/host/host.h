@@ -1,0 +1,28 @@
+#pragma once
+// The two hosts the program runs on. main() picks one by TARNWICK_VIDEO ("headless": the headless
+// host; anything else or unset: the SDL2 host) and hands it the program's own arguments, which
+// the host passes on unchanged to viewerMain.
+//
+// How a host runs the program (both hosts):
+// - machineBoot(MachineClock::Real) for the SDL host, MachineClock::Virtual for the headless one,
+//   then machineSetHooks and, for the SDL host, audioKitSetOutput with its audio output.
+// - viewerMain(argc, argv) never returns: every end goes through dosExit, which flushes standard
+//   output, runs the exit check (headless only) and calls MachineHooks.exiting(status) on the
+//   program's thread before std::exit(status).
+//
+// The SDL host: SDL must live on the main thread, so the program runs on a thread of its own
+// (started after machineBoot). The main thread runs the window: it shows cardVisiblePage at each
+// new retrace (machineRetraceCount), turns key events into PC scan codes for machineKeyboardByte
+// (make, break = make + 80h, E0h before the grey keys, typematic repeats as repeated make codes),
+// feeds mouse motion and buttons to mouseDriverMove / mouseDriverButtons, and on a window close
+// calls machineRequestClose (the program then runs its normal shutdown and exits 0). All of these
+// machine calls are safe from the main thread. The exiting hook runs on the program thread; it may
+// hand the status to the main thread and wait there for ever (the main thread then closes SDL and
+// calls std::exit(status) itself), or close what it must and return, after which dosExit exits.
+// The real clock's timer thread delivers vector 8; retrace and programStarted hooks are not needed.
+//
+// The headless host runs the program on the main thread with the virtual clock; see
+// headless_host.cpp for the script and the frame numbering.
+
+int runSdlHost(int argc, char** argv);
+int runHeadlessHost(int argc, char** argv);

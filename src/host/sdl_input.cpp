@@ -1,0 +1,89 @@
+#include "host/sdl_input.h"
+
+#include <SDL2/SDL_mouse.h>
+
+#include "host/scan_codes.h"
+#include "platform/machine.h"
+
+namespace {
+
+constexpr uint16_t LeftButton = 1;
+constexpr uint16_t RightButton = 2;
+
+uint16_t driverButton(uint8_t sdlButton) {
+  if (sdlButton == SDL_BUTTON_LEFT) return LeftButton;
+  if (sdlButton == SDL_BUTTON_RIGHT) return RightButton;
+  return 0;
+}
+
+void setButtons(SdlInput& input, uint16_t buttons) {
+  if (buttons == input.buttons) return;
+  input.buttons = buttons;
+  mouseDriverButtons(buttons);
+}
+
+}  // namespace
+
+HostKey hostKeyFor(SDL_Scancode key, uint16_t modifiers) {
+  if (key == SDL_SCANCODE_F11) return HostKey::ToggleFullscreen;
+  if (key == SDL_SCANCODE_F12) return HostKey::Screenshot;
+  if ((key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) && (modifiers & KMOD_ALT) != 0)
+    return HostKey::ToggleFullscreen;
+  return HostKey::None;
+}
+
+HostKey handleKeyEvent(SdlInput& input, const SDL_KeyboardEvent& event) {
+  const SDL_Scancode key = event.keysym.scancode;
+  if (key < 0 || key >= SDL_NUM_SCANCODES) return HostKey::None;
+  const bool released = event.type == SDL_KEYUP;
+  if (released && input.heldByHost[key]) {
+    input.heldByHost[key] = false;
+    return HostKey::None;
+  }
+  if (!released) {
+    if (input.heldByHost[key]) return HostKey::None;  // a typematic repeat of a host key
+    const HostKey hostKey = hostKeyFor(key, event.keysym.mod);
+    if (hostKey != HostKey::None) {
+      input.heldByHost[key] = true;
+      return hostKey;
+    }
+  }
+  // A repeat is one more make code, as the keyboard's typematic sends it.
+  uint8_t bytes[2];
+  const int count = keyScanBytes(key, released, bytes);
+  for (int i = 0; i < count; ++i) machineKeyboardByte(bytes[i]);
+  return HostKey::None;
+}
+
+void handleMouseButton(SdlInput& input, const SDL_MouseButtonEvent& event) {
+  const uint8_t mask = uint8_t(SDL_BUTTON(event.button));
+  if (event.type == SDL_MOUSEBUTTONDOWN && !input.mouseTaken) {
+    // The click that takes the mouse only focuses the window.
+    input.mouseTaken = true;
+    input.heldByCapture |= mask;
+    SDL_SetRelativeMouseMode(SDL_TRUE);
+    return;
+  }
+  if (event.type == SDL_MOUSEBUTTONUP && (input.heldByCapture & mask) != 0) {
+    input.heldByCapture &= uint8_t(~mask);
+    return;
+  }
+  const uint16_t button = driverButton(event.button);
+  if (button == 0) return;
+  setButtons(input, event.type == SDL_MOUSEBUTTONDOWN ? uint16_t(input.buttons | button)
+                                                      : uint16_t(input.buttons & ~button));
+}
+
+void handleMouseMotion(SdlInput& input, const SDL_MouseMotionEvent& event, double pageUnitsPerPoint) {
+  if (!input.mouseTaken) return;
+  const PageStep step = scaleMotion(input.motion, event.xrel, event.yrel, pageUnitsPerPoint);
+  if (step.dx != 0 || step.dy != 0) mouseDriverMove(step.dx, step.dy);
+}
+
+void releaseMouse(SdlInput& input) {
+  SDL_SetRelativeMouseMode(SDL_FALSE);
+  input.mouseTaken = false;
+  input.heldByCapture = 0;
+  input.motion = {};
+  setButtons(input, 0);
+}

@@ -1,0 +1,111 @@
+#include "imaging/jpeg_to_bmp.h"
+
+#include <jerror.h>
+
+#include "imaging/imaging.h"
+#include "shell/fatal_exit.h"
+
+const char* ConversionProgramName = "tarnwick";
+
+namespace {
+
+constexpr int FirstAddonMessage = 1000;
+constexpr int LastAddonMessage = 1018;
+
+// Only BmpColourSpaceMessage (1005) is raised by this program; the other codes keep texts for the
+// conversion's other possible complaints.
+const char* const AddonMessages[LastAddonMessage - FirstAddonMessage + 1] = {
+    "Image conversion failed",                     // 1000
+    "Unsupported BMP variant",                     // 1001
+    "BMP colour map could not be written",         // 1002
+    "BMP image is too wide",                       // 1003
+    "BMP image is too high",                       // 1004
+    "BMP output must be grayscale or RGB",         // 1005
+    "BMP output needs a colour map",               // 1006
+    "Image has no rows",                           // 1007
+    "Image has no columns",                        // 1008
+    "Input file is not a JPEG file",               // 1009
+    "Input file is empty",                         // 1010
+    "Output file could not be created",            // 1011
+    "Colour quantisation is not supported",        // 1012
+    "Scaled output is not supported",              // 1013
+    "Unsupported number of colour components",     // 1014
+    "Unsupported colour space",                    // 1015
+    "Image is too large for the conversion",       // 1016
+    "Conversion was interrupted",                  // 1017
+    "Unknown conversion message",                  // 1018
+};
+static_assert(BmpColourSpaceMessage - FirstAddonMessage == 5);
+
+[[noreturn]] void exitOnJpegError(j_common_ptr common) {
+  common->err->output_message(common);
+  jpeg_destroy(common);
+  fatalExit(255);
+}
+
+std::FILE* openOrExit(const char* path, const char* mode) {
+  std::FILE* file = std::fopen(path, mode);
+  if (!file) {
+    std::fprintf(stderr, "%s: can't open %s\n", ConversionProgramName, path);
+    fatalExit(255);
+  }
+  return file;
+}
+
+unsigned nextMarkerByte(j_decompress_ptr decompressor) {
+  jpeg_source_mgr* source = decompressor->src;
+  if (source->bytes_in_buffer == 0 && !source->fill_input_buffer(decompressor))
+    ERREXIT(decompressor, JERR_CANT_SUSPEND);
+  --source->bytes_in_buffer;
+  return *source->next_input_byte++;
+}
+
+// COM and APP12 markers: the length counts its own two bytes; the contents are skipped.
+boolean skipMarker(j_decompress_ptr decompressor) {
+  long length = long(nextMarkerByte(decompressor)) << 8;
+  length += nextMarkerByte(decompressor);
+  if (length > 2) decompressor->src->skip_input_data(decompressor, length - 2);
+  return TRUE;
+}
+
+}  // namespace
+
+void setUpJpegErrors(jpeg_error_mgr& errors) {
+  jpeg_std_error(&errors);
+  errors.addon_message_table = AddonMessages;
+  errors.first_addon_message = FirstAddonMessage;
+  errors.last_addon_message = LastAddonMessage;
+}
+
+void decompressJpegToBmp(JpegConversion& conversion, std::FILE* input, std::FILE* output) {
+  j_decompress_ptr decompressor = &conversion.decompressor;
+  decompressor->err = &conversion.errors;
+  jpeg_create_decompress(decompressor);
+  jpeg_set_marker_processor(decompressor, JPEG_COM, skipMarker);
+  jpeg_set_marker_processor(decompressor, JPEG_APP0 + 12, skipMarker);
+
+  jpeg_stdio_src(decompressor, input);
+  jpeg_read_header(decompressor, TRUE);
+  setUpBmpWriter(conversion.writer, decompressor, output);
+
+  jpeg_start_decompress(decompressor);
+  while (decompressor->output_scanline < decompressor->output_height) {
+    JDIMENSION rows = jpeg_read_scanlines(decompressor, conversion.writer.rowBuffer, 1);
+    storeBmpRows(conversion.writer, decompressor, rows);
+  }
+  finishBmpOutput(conversion.writer, decompressor);
+
+  jpeg_finish_decompress(decompressor);
+  jpeg_destroy_decompress(decompressor);
+}
+
+void convertJpegToBmp(const char* jpegPath, const char* bmpPath) {
+  JpegConversion conversion;
+  setUpJpegErrors(conversion.errors);
+  conversion.errors.error_exit = exitOnJpegError;
+  std::FILE* input = openOrExit(jpegPath, "rb");
+  std::FILE* output = openOrExit(bmpPath, "wb");
+  decompressJpegToBmp(conversion, input, output);
+  std::fclose(input);
+  std::fclose(output);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The conversion itself, on files the caller has opened, for callers that bring their own way out
+// of a fatal library error (the viewer's convertJpegToBmp ends the program; a fuzz driver jumps
+// back instead).
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include "imaging/bmp_writer.h"
+
+struct JpegConversion {
+  jpeg_decompress_struct decompressor;
+  jpeg_error_mgr errors;
+  BmpWriter writer;
+};
+
+// The library's standard error manager with the conversion's add-on messages (1000 to 1018).
+// A caller may then replace error_exit (it must not return) and output_message.
+void setUpJpegErrors(jpeg_error_mgr& errors);
+
+// Decompresses `input` into the BMP file `output` with the errors set up by setUpJpegErrors and
+// destroys the decompression object. Leaves both files open.
+void decompressJpegToBmp(JpegConversion& conversion, std::FILE* input, std::FILE* output);

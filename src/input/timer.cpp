@@ -1,0 +1,58 @@
+// The 70 Hz timer handler (IRQ 0): drives the audio kit on every tick and passes on the ticks that
+// fall due at the standard 18.2 Hz, so that the BIOS clock keeps time and TickCounter advances.
+#include <algorithm>
+
+#include "input/input.h"
+#include "platform/audio_kit.h"
+#include "platform/dos.h"
+#include "platform/ports.h"
+#include "shell/startup.h"
+
+InterruptShared<int16_t> TickCounter;
+InterruptShared<int32_t> TimerPhase;
+
+namespace {
+
+InterruptHandler PreviousTimerHandler = nullptr;
+
+constexpr uint16_t TimerControlPort = 0x43;
+constexpr uint16_t TimerChannel0Port = 0x40;
+constexpr uint8_t Channel0Mode2LowHigh = 0x34;  // channel 0, low then high byte, mode 2, binary
+constexpr uint16_t FastDivisor = 0x4295;        // 17045: 70.002 Hz
+constexpr uint16_t InterruptControllerPort = 0x20;
+constexpr uint8_t EndOfInterrupt = 0x20;
+constexpr int32_t PhasePerTick = 17045;
+constexpr int32_t PhaseWrap = 65536;
+constexpr int16_t TickCounterCap = 15;
+
+// A divisor of 0 stands for 65536, the standard rate.
+void programTimer(uint16_t divisor) {
+  outPort(TimerControlPort, Channel0Mode2LowHigh);
+  outPort(TimerChannel0Port, uint8_t(divisor));
+  outPort(TimerChannel0Port, uint8_t(divisor >> 8));
+}
+
+}  // namespace
+
+void timerHandler() {
+  if (SoundEnabled == 1) audioUpdate();
+  TimerPhase = TimerPhase + PhasePerTick;
+  if (TimerPhase < PhaseWrap) {
+    outPort(InterruptControllerPort, EndOfInterrupt);
+    return;
+  }
+  TimerPhase = TimerPhase - PhaseWrap;
+  PreviousTimerHandler();  // acknowledges the interrupt controller itself
+  TickCounter = std::min<int16_t>(int16_t(TickCounter + 1), TickCounterCap);
+}
+
+void installTimer() {
+  PreviousTimerHandler = dosGetVector(TimerInterruptVector);
+  dosSetVector(TimerInterruptVector, timerHandler);
+  programTimer(FastDivisor);
+}
+
+void restoreTimer() {
+  dosSetVector(TimerInterruptVector, PreviousTimerHandler);
+  programTimer(0);
+}

@@ -1,0 +1,194 @@
+// The audio kit: libxmp plays the module; the mixed sound goes to the host's audio output, or
+// nowhere on the silent device.
+#include "platform/audio_kit.h"
+
+#include <xmp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/machine_internal.h"
+
+struct AudioModule {
+  xmp_context context;
+  uint16_t channels;
+};
+
+namespace {
+// Results of the kit's operations.
+constexpr int AudioOk = 0;
+constexpr int AudioBadState = 1;
+constexpr int AudioNoDevice = 2;
+constexpr int AudioLoadFailed = 3;
+
+constexpr uint32_t SilentDevice = 0;
+constexpr uint32_t HostDevice = 1;
+
+// The update runs 70 times a second and mixes one stretch each time. The host queue is kept
+// between one and a few stretches: enough that it never runs dry, little enough that the sound
+// never lags behind.
+constexpr int UpdatesPerSecond = 70;
+constexpr int QueueHighStretches = 4;
+// A module file larger than this is not a module the kit plays.
+constexpr long MaxModuleBytes = 64L << 20;
+
+const HostAudio* Output = nullptr;
+bool Initialized = false;
+bool DeviceOpen = false;
+uint32_t Device = SilentDevice;
+int SampleRate = 44100;
+uint16_t Voices = 0;
+AudioModule* Playing = nullptr;
+std::vector<int16_t> MixBuffer;
+std::atomic_flag Updating = ATOMIC_FLAG_INIT;
+
+void copyName(const char* name, AudioDeviceCaps& caps) {
+  std::snprintf(caps.name, sizeof caps.name, "%s", name);
+}
+
+bool readModuleFile(const char* path, uint32_t offset, std::vector<uint8_t>& bytes) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  bool ok = std::fseek(file, 0, SEEK_END) == 0;
+  long size = ok ? std::ftell(file) : -1;
+  ok = size >= 0 && offset < size && size - long(offset) <= MaxModuleBytes &&
+       std::fseek(file, long(offset), SEEK_SET) == 0;
+  if (ok) {
+    bytes.resize(size_t(size - long(offset)));
+    ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  }
+  std::fclose(file);
+  return ok;
+}
+
+int stretchFrames() { return SampleRate / UpdatesPerSecond; }
+
+void mixToHost() {
+  int stretch = stretchFrames();
+  int queued = Output->queuedFrames();
+  if (queued > QueueHighStretches * stretch) return;
+  // Running low (the timer was late): mix a second stretch so the output does not run dry.
+  int frames = queued < stretch ? 2 * stretch : stretch;
+  if (xmp_play_buffer(Playing->context, MixBuffer.data(), frames * 4, 0) != 0) return;
+  Output->queue(MixBuffer.data(), frames);
+}
+}  // namespace
+
+uint16_t audioModuleChannels(const AudioModule* module) { return module ? module->channels : 0; }
+
+void audioKitSetOutput(const HostAudio* output) { Output = output; }
+
+bool audioKitIsOpen() { return DeviceOpen; }
+
+void audioKitReset() {
+  if (DeviceOpen) audioCloseDevice();
+  Output = nullptr;
+  Initialized = false;
+  Voices = 0;
+}
+
+int audioInitialize() {
+  Initialized = true;
+  return AudioOk;
+}
+
+int audioOpenDevice(AudioDeviceRequest& request) {
+  if (!Initialized || DeviceOpen) return AudioBadState;
+  int rate = std::clamp<int>(request.sampleRate, XMP_MIN_SRATE, 48000);
+  uint32_t wanted = request.deviceNumber;
+  if (wanted != AudioAutoDevice && wanted != SilentDevice && wanted != HostDevice) return AudioNoDevice;
+  bool hostOpened = false;
+  if (wanted != SilentDevice && Output) hostOpened = Output->open(rate);
+  if (wanted == HostDevice && !hostOpened) return AudioNoDevice;
+  Device = hostOpened ? HostDevice : SilentDevice;
+  SampleRate = rate;
+  MixBuffer.assign(size_t(2 * stretchFrames()) * 2, 0);
+  DeviceOpen = true;
+  request.deviceNumber = Device;
+  request.format = AudioFormat16BitStereo;
+  request.sampleRate = uint16_t(rate);
+  return AudioOk;
+}
+
+int audioDeviceCaps(uint32_t deviceNumber, AudioDeviceCaps& caps) {
+  if (deviceNumber == SilentDevice) {
+    copyName("Silence", caps);
+    return AudioOk;
+  }
+  if (deviceNumber == HostDevice && Output) {
+    copyName(Output->name ? Output->name : "Host audio output", caps);
+    return AudioOk;
+  }
+  return AudioNoDevice;
+}
+
+int audioLoadModule(const char* path, uint32_t offset, AudioModule** module) {
+  *module = nullptr;
+  std::vector<uint8_t> bytes;
+  if (!readModuleFile(path, offset, bytes)) return AudioLoadFailed;
+  xmp_context context = xmp_create_context();
+  if (!context) return AudioLoadFailed;
+  if (xmp_load_module_from_memory(context, bytes.data(), long(bytes.size())) != 0) {
+    xmp_free_context(context);
+    return AudioLoadFailed;
+  }
+  xmp_module_info info;
+  xmp_get_module_info(context, &info);
+  *module = new AudioModule{context, uint16_t(info.mod ? info.mod->chn : 0)};
+  return AudioOk;
+}
+
+int audioOpenVoices(uint16_t count) {
+  if (!DeviceOpen || count == 0 || count > XMP_MAX_CHANNELS) return AudioBadState;
+  Voices = count;
+  return AudioOk;
+}
+
+int audioPlayModule(AudioModule* module) {
+  if (!DeviceOpen || !module || Voices < module->channels || Playing) return AudioBadState;
+  if (xmp_start_player(module->context, SampleRate, 0) != 0) return AudioBadState;
+  Playing = module;
+  return AudioOk;
+}
+
+int audioUpdate() {
+  if (!DeviceOpen) return AudioOk;
+  if (Updating.test_and_set()) return AudioOk;  // an update is already running
+  if (Playing && Device == HostDevice) mixToHost();
+  Updating.clear();
+  return AudioOk;
+}
+
+int audioStopModule() {
+  if (!Playing) return AudioBadState;
+  xmp_end_player(Playing->context);
+  Playing = nullptr;
+  return AudioOk;
+}
+
+int audioCloseVoices() {
+  if (Voices == 0) return AudioBadState;
+  Voices = 0;
+  return AudioOk;
+}
+
+int audioFreeModule(AudioModule* module) {
+  if (!module) return AudioBadState;
+  if (module == Playing) audioStopModule();
+  xmp_release_module(module->context);
+  xmp_free_context(module->context);
+  delete module;
+  return AudioOk;
+}
+
+int audioCloseDevice() {
+  if (!DeviceOpen) return AudioBadState;
+  if (Playing) audioStopModule();
+  if (Device == HostDevice) Output->close();
+  DeviceOpen = false;
+  Voices = 0;
+  return AudioOk;
+}

@@ -1,0 +1,82 @@
+// The article's text: the colour table, the reader background with its frame strips, and the
+// drawing of the visible lines with their colour markup.
+#include <algorithm>
+#include <cstring>
+
+#include "archive/content.h"
+#include "reader/reader.h"
+#include "shell/screens.h"
+
+namespace {
+
+constexpr uint8_t MarkupStart = 8;
+constexpr uint8_t MarkupSecond = 2;
+constexpr int VisibleColumns = 80;
+constexpr int LineHeight = 16;
+constexpr int HeaderStripRows = 80;
+constexpr int FooterStripRows = 20;
+
+// A frame strip goes into the 640-pixel-wide background only when its rows are whole screen rows;
+// a strip that is missing from the issue or has another width is left out.
+void drawStrip(const Picture& strip, int stripRows, int firstLine) {
+  if (strip.pixels == nullptr || strip.width != ScreenWidth) return;
+  int rows = std::min<int>(strip.height, stripRows);
+  blitKeyedIntoBuffer(strip.pixels, ScreenWidth, rows, firstLine, ReaderBackground, ColourKey);
+}
+
+// One stored line at screen row y. A markup 8, 2, c sets the colour and takes the next byte in
+// the same step, so a markup straight after another is drawn as glyphs.
+void drawLine(const uint8_t* line, int y, int page) {
+  int column = 0;
+  for (int i = 0; i < TextLineBytes; ++i, ++column) {
+    uint8_t b = line[i];
+    if (b == MarkupStart && i + 2 < TextLineBytes && line[i + 1] == MarkupSecond) {
+      CurrentColour = line[i + 2];
+      i += 3;
+      if (i >= TextLineBytes) return;
+      b = line[i];
+    }
+    if (column == VisibleColumns) return;
+    if (b != ' ') drawBandGlyph(8 + 8 * column, y, b, ColourTable[CurrentColour], page);
+  }
+}
+
+}  // namespace
+
+void initColourTable() {
+  struct Entry {
+    char letter;
+    uint8_t red, green, blue;
+  };
+  static constexpr Entry entries[] = {
+      {'B', 0, 0, 255},     {'C', 0, 255, 255},   {'D', 192, 192, 192}, {'G', 0, 255, 0},
+      {'R', 255, 0, 0},     {'W', 255, 255, 255}, {'Y', 255, 255, 0},   {'b', 0, 0, 128},
+      {'c', 64, 128, 128},  {'d', 128, 128, 128}, {'g', 0, 128, 0},     {'r', 128, 0, 0},
+      {'w', 255, 255, 255}, {'y', 128, 128, 0},
+  };
+  for (const Entry& e : entries) ColourTable[uint8_t(e.letter)] = rgb565(e.red, e.green, e.blue);
+  ColourTable[uint8_t('N')] = 36577;  // stored as it is, not packed from a triple
+}
+
+void composeReaderBackground() {
+  std::memcpy(ReaderBackground, CleanReaderBackground, ScreenBytes);
+  drawStrip(PictureTable[HeaderStripPicture], HeaderStripRows, TextBand.top - HeaderStripRows);
+  drawStrip(PictureTable[FooterStripPicture], FooterStripRows, TextBand.bottom);
+}
+
+void drawArticleText(int page) {
+  const uint16_t step = ScrollSettings.step;
+  if (FineCounter > step) FineCounter = 1;  // also a count taken below 0, which wrapped
+  if (FineCounter == 0) FineCounter = step;
+  if (CurrentArticle >= ArticleCapacity) return;
+
+  const Article& article = Articles[CurrentArticle];
+  const int32_t topLine = ScrollPosition / step;
+  const int raised = ScrollSettings.factor * FineCounter;
+  for (int row = 0; row < TextBand.lines; ++row) {
+    int32_t line = topLine + row;
+    if (line < 0 || line >= article.lineCount) continue;
+    drawLine(article.lines + size_t(line) * TextLineBytes, TextBand.top + LineHeight * row - raised,
+             page);
+  }
+}

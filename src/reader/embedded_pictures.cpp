@@ -1,0 +1,21 @@
+// The article's pictures, placed in article pixels, scrolled with the text and cut at the band.
+#include <algorithm>
+
+#include "archive/content.h"
+#include "reader/reader.h"
+#include "shell/screens.h"
+
+void drawEmbeddedPictures(int page) {
+  if (CurrentArticle >= ArticleCapacity) return;
+  const Article& article = Articles[CurrentArticle];
+  // The offset follows the position alone: a line of `step` units moves a picture 16 pixels.
+  const int offset = (16 / ScrollSettings.step) * ScrollPosition;
+  const int count = std::min<int>(article.placementCount, PlacementCapacity);
+  for (int k = 0; k < count; ++k) {  // later placements cover earlier ones
+    const Placement& placement = article.placements[k];
+    if (placement.picture >= PictureCapacity) continue;
+    const Picture& picture = PictureTable[placement.picture];
+    if (picture.pixels == nullptr) continue;
+    blitRowsInBand(picture, placement.x, placement.y, offset, page);
+  }
+}

@@ -1,0 +1,88 @@
+// The contents list: a window over the background that opens from its middle, and the section's
+// titles sliding through a fixed highlight band when the selection moves.
+#include <cstring>
+
+#include "archive/content.h"
+#include "display/display.h"
+#include "reader/reader.h"
+#include "shell/screens.h"
+
+constexpr int SlideLength = 16;
+constexpr int TitleRows = 11;       // rows E = 0..10; row 5 holds the cursor's title
+constexpr int TitleColumns = 78;    // title bytes 0..77
+constexpr int CursorRow = 5;
+
+static const Section& selectedSection() { return SectionTable[SelectedSection]; }
+
+void moveListUp() {
+  --ListCursor;
+  ListScroll = SlideLength;
+  ListScrollUp = 1;
+  if (ListCursor < 0) {  // already at the top: no slide
+    ListCursor = 0;
+    ListScroll = 0;
+  }
+}
+
+void moveListDown() {
+  ListScroll = 0;
+  ListScrollUp = 0;
+  ++ListCursor;
+  int last = selectedSection().count - 1;
+  if (ListCursor > last) {  // already at the bottom: no slide
+    ListCursor = int16_t(last);
+    ListScroll = SlideLength;
+  }
+}
+
+// The window shows the darkened reader background nine lines higher than the picture around it.
+static void drawWindow(int inset, uint8_t* page) {
+  const uint8_t* background = reinterpret_cast<const uint8_t*>(ReaderBackground);
+  for (int line = 172 + inset; line <= 370 - inset; ++line)
+    std::memcpy(page + size_t(line) * BytesPerLine, background + size_t(line + 9) * BytesPerLine,
+                BytesPerLine);
+}
+
+static void putPixel(uint8_t* page, int x, int y, Rgb565 colour) {
+  std::memcpy(page + size_t(y) * BytesPerLine + size_t(x) * 2, &colour, sizeof colour);
+}
+
+// Until the window is open far enough the top line lies below the bottom one and no side is drawn.
+static void drawFrame(int inset, uint8_t* page) {
+  int top = 176 + inset, bottom = 366 - inset;
+  for (int x = 4; x <= 635; ++x) {
+    putPixel(page, x, top, ListFrameColour);
+    putPixel(page, x, bottom, ListFrameColour);
+  }
+  for (int y = top; y <= bottom - 1; ++y) {
+    putPixel(page, 4, y, ListFrameColour);
+    putPixel(page, 636, y, ListFrameColour);
+  }
+}
+
+// At rest the cursor's title starts on line 264, so its glyph rows 1..15 fill the band 265..279.
+static void drawTitles(int inset, int scroll, int page) {
+  const Section& section = selectedSection();
+  int firstLine = (ListScrollUp == 1 ? 184 : 200) - scroll;
+  for (int row = 0; row < TitleRows; ++row) {
+    int k = ListCursor + row - CursorRow;
+    if (k < 0 || k >= section.count) continue;
+    const uint8_t* title = Articles[section.first + k].title;
+    for (int column = 0; column < TitleColumns; ++column)
+      drawListGlyph(8 + 8 * column, firstLine + 16 * row, title[column], ListHighlightColour,
+                    ListNormalColour, page, 198 + inset, 346 - inset);
+  }
+}
+
+void drawContentsList(int page) {
+  ListWindowInset = int16_t(ListWindowInset - 2 < 1 ? 1 : ListWindowInset - 2);
+  if (ListScrollUp == 0)
+    ListScroll = int16_t(ListScroll + 1 > SlideLength ? SlideLength : ListScroll + 1);
+  else
+    ListScroll = int16_t(ListScroll - 1 < 0 ? 0 : ListScroll - 1);
+
+  drawWindow(ListWindowInset, pageAddress(page));
+  drawFrame(ListWindowInset, pageAddress(page));
+  drawTitles(ListWindowInset, ListScroll, page);
+  CurrentArticle = uint16_t(selectedSection().first + ListCursor);
+}

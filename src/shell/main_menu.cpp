@@ -1,0 +1,17 @@
+// The main menu: the four sections are part of the background picture; the selected one gets its
+// highlight sprite.
+#include "display/display.h"
+#include "shell/screens.h"
+
+struct MenuHighlightSprite {
+  int picture, x, y;
+};
+// Sections 1 and 2 use pictures 3 and 2, in that order.
+constexpr MenuHighlightSprite MenuHighlight[SectionCount] = {
+    {1, 192, 75}, {3, 163, 122}, {2, 173, 174}, {4, 201, 211}};
+
+void drawMenuHighlight(int page) {
+  if (SelectedSection < 0 || SelectedSection >= SectionCount) return;
+  const MenuHighlightSprite& sprite = MenuHighlight[SelectedSection];
+  blitRows(PictureTable[sprite.picture], sprite.x, sprite.y, page);
+}

@@ -1,0 +1,216 @@
+// The program from start to end: the start-up steps in their fixed order, the main loop, and the
+// shutdown that puts the machine back as DOS expects it. Start-up notes each change it makes to
+// the machine, so that the one failure clean-up undoes exactly those and nothing else.
+#include "shell/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "archive/archive.h"
+#include "archive/content.h"
+#include "display/display.h"
+#include "display/effects.h"
+#include "display/video_mode.h"
+#include "imaging/imaging.h"
+#include "input/input.h"
+#include "music/music.h"
+#include "platform/dos.h"
+#include "reader/reader.h"
+#include "shell/fatal_exit.h"
+#include "shell/screens.h"
+#include "shell/working_files.h"
+
+namespace {
+
+constexpr uint16_t SearchKeyMode = 0x111;  // its geometry is the search key: normally 640x480x16
+constexpr uint8_t TextMode = 3;
+constexpr size_t SystemFrameBufferBytes = 2000000;
+constexpr size_t FireBufferBytes = 700000;
+constexpr size_t ExportBufferBytes = 700000;
+
+// What start-up has changed so far, in the order it changes it.
+struct MachineChanges {
+  bool music, timer, graphicsMode, keyboard;
+} Changed{};
+
+void putBackKeyboard() {
+  if (!Changed.keyboard) return;
+  restoreKeyboard();
+  Changed.keyboard = false;
+}
+
+// The timer goes before the music: its handler drives the audio kit on every tick.
+void putBackTimer() {
+  if (!Changed.timer) return;
+  restoreTimer();
+  Changed.timer = false;
+}
+
+void endMusic() {
+  if (!Changed.music) return;
+  stopMusic();
+  Changed.music = false;
+}
+
+void leaveGraphicsMode() {
+  if (!Changed.graphicsMode) return;
+  setBiosMode(TextMode);
+  Changed.graphicsMode = false;
+}
+
+// The failure clean-up: whatever start-up has changed, undone in the shutdown's order.
+void undoStartup() {
+  putBackKeyboard();
+  putBackTimer();
+  endMusic();
+  leaveGraphicsMode();
+}
+
+// A start-up failure with the specified message and status.
+[[noreturn]] void stopStartup(const char* message, int status) {
+  std::printf("%s\n", message);
+  fatalExit(status);
+}
+
+// A block that lives until the process ends. Zero-filled, so that a short intro or background
+// file leaves black rather than whatever the memory held.
+void* obtainBlock(size_t bytes, const char* what) {
+  void* block = std::calloc(1, bytes);
+  if (!block) {
+    char message[120];
+    std::snprintf(message, sizeof message, "Not enough memory for the %s (%zu bytes)", what, bytes);
+    failStartup(message);
+  }
+  return block;
+}
+
+void openWorkingDirectory() {
+  if (!makeWorkingDirectory()) {
+    std::printf("Cannot make a directory for the working files\n");
+    dosExit(1);
+  }
+}
+
+void startMusicIfWanted() {
+  if (!SoundEnabled) return;
+  startMusic();
+  Changed.music = true;
+}
+
+void startTimer() {
+  installTimer();
+  Changed.timer = true;
+}
+
+void findController() {
+  if (queryController() != ReplyOk) stopStartup("Could not find VBE 2.0. Driver not loaded?", 1);
+  std::printf("OK\n");
+}
+
+// Without the key mode's information there is no geometry to look for: that counts as a mode
+// the card does not support.
+uint8_t* setDisplayMode() {
+  if (queryModeInfo(SearchKeyMode) != ReplyOk) stopStartup("Mode not supported", 0);
+  ScreenRecord screen{};
+  const int reply = setModeByGeometry(ModeInfo.xResolution, ModeInfo.yResolution, ModeInfo.bitsPerPixel, screen);
+  if (reply == ReplyNoMode) stopStartup("Mode not supported", 0);
+  Changed.graphicsMode = true;  // a mapping failure comes after the mode is set
+  if (reply != ReplyOk) failStartup("Cannot map the video memory");
+  return screen.frameBuffer;
+}
+
+void chooseDrawTarget(uint8_t* frameBuffer) {
+  DisplayState.frameBuffer = frameBuffer;
+  DisplayState.drawBase = OneMegabyteMode
+                              ? static_cast<uint8_t*>(obtainBlock(SystemFrameBufferBytes, "frame pages"))
+                              : frameBuffer;
+  DisplayState.bytesPerLine = BytesPerLine;
+  DisplayState.backPage = 0;
+}
+
+void readHeaderAndFont() {
+  readArchiveHeader();
+  Font = static_cast<uint8_t*>(obtainBlock(FontBlockBytes, "font"));
+  readFont(Font);
+}
+
+void obtainReaderBackgrounds() {
+  ReaderBackground = static_cast<Rgb565*>(obtainBlock(ScreenBufferBytes, "reader background"));
+  CleanReaderBackground = static_cast<Rgb565*>(obtainBlock(ScreenBufferBytes, "reader background"));
+}
+
+// The intro goes through the working files into ReaderBackground and onto page 0, where it stays
+// while the content loads.
+void showIntro() {
+  extractMember(ArchiveHeader.introOffset + HeaderBytes, ArchiveHeader.introLength);
+  const std::string introBmp = workingFile("intro.bmp");
+  convertJpegToBmp(workingFile("temp").c_str(), introBmp.c_str());
+  readBmpScreenBuffer(introBmp.c_str(), ReaderBackground, Brightness::Full);
+  std::remove(introBmp.c_str());
+  copyPicture(ReaderBackground, 0);
+  copyPageZeroToVideoMemory();
+}
+
+// The fire buffers come zero-filled, which clears the first 64,000 bytes the fire starts from.
+void prepareScreens() {
+  initColourTable();
+  FireHeat = static_cast<uint16_t*>(obtainBlock(FireBufferBytes, "fire"));
+  FireImage = static_cast<Rgb565*>(obtainBlock(FireBufferBytes, "fire"));
+  composeReaderBackground();
+}
+
+void resetScreenState() {
+  ScreenState = Screen::MenuScreen;
+  SelectedSection = 0;
+  ListCursor = 0;
+  ScrollPosition = 0;
+}
+
+void startKeyboard() {
+  installKeyboard();
+  Changed.keyboard = true;
+}
+
+// Keys typed during the run were passed on to the BIOS too; they must not reach the command line.
+void drainConsoleInput() {
+  while (dosInputStatus()) dosReadNoEcho();
+}
+
+[[noreturn]] void shutdown() {
+  putBackKeyboard();
+  putBackTimer();
+  endMusic();
+  drainConsoleInput();
+  leaveGraphicsMode();
+  setFatalCleanup(nullptr);
+  removeWorkingDirectory();
+  dosExit(0);
+}
+
+}  // namespace
+
+void viewerMain(int argc, char** argv) {
+  readCommandLine(argc, argv);
+  openWorkingDirectory();
+  setFatalCleanup(undoStartup);
+  startMusicIfWanted();
+  startTimer();
+  findController();
+  uint8_t* frameBuffer = setDisplayMode();
+  chooseDrawTarget(frameBuffer);
+  readHeaderAndFont();
+  obtainReaderBackgrounds();
+  showIntro();
+  setSectionTable();
+  loadContent();
+  prepareScreens();
+  setMouseRange();
+  resetScreenState();
+  initParticles();
+  buildFirePalette();
+  startKeyboard();
+  ExportBuffer = static_cast<uint8_t*>(obtainBlock(ExportBufferBytes, "export buffer"));
+  runMainLoop();
+  shutdown();
+}

@@ -1,0 +1,403 @@
+// JPEG-to-BMP conversion against libjpeg's own djpeg, and BMP working files read into pixels.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "imaging/imaging.h"
+#include "support/viewer_run.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Marker {
+  int code;          // JPEG_COM or JPEG_APP0 + 12
+  unsigned length;   // as stored: the data length + 2
+};
+
+struct JpegRecipe {
+  int width = 48, height = 32;
+  int components = 3;        // 1 grayscale, 3 colour, 4 CMYK
+  int densityUnit = 0;       // 0 none, 1 dots per inch, 2 dots per centimetre
+  int xDensity = 1, yDensity = 1;
+  bool progressive = false;
+  int restartRows = 0;
+  std::vector<Marker> markers;
+  size_t keepBytes = 0;      // nonzero: the file is cut to this many bytes
+};
+
+// A busy image (gradients and a checker) so that every block has detail.
+uint8_t sample(int x, int y, int channel) {
+  return uint8_t((x * 7 + y * 3 + channel * 85) ^ (((x / 4 + y / 4) & 1) * 0x5A));
+}
+
+Bytes encodeJpeg(const JpegRecipe& recipe) {
+  jpeg_compress_struct compressor{};
+  jpeg_error_mgr errors{};
+  compressor.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&compressor);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&compressor, &buffer, &size);
+  compressor.image_width = recipe.width;
+  compressor.image_height = recipe.height;
+  compressor.input_components = recipe.components;
+  compressor.in_color_space =
+      recipe.components == 1 ? JCS_GRAYSCALE : recipe.components == 3 ? JCS_RGB : JCS_CMYK;
+  jpeg_set_defaults(&compressor);
+  compressor.density_unit = uint8_t(recipe.densityUnit);
+  compressor.X_density = uint16_t(recipe.xDensity);
+  compressor.Y_density = uint16_t(recipe.yDensity);
+  compressor.restart_in_rows = recipe.restartRows;
+  if (recipe.progressive) jpeg_simple_progression(&compressor);
+  jpeg_start_compress(&compressor, TRUE);
+  for (const Marker& marker : recipe.markers) {
+    Bytes data(marker.length - 2, 'm');
+    jpeg_write_marker(&compressor, marker.code, data.data(), unsigned(data.size()));
+  }
+  Bytes row(size_t(recipe.width) * recipe.components);
+  while (compressor.next_scanline < compressor.image_height) {
+    for (int x = 0; x < recipe.width; ++x)
+      for (int c = 0; c < recipe.components; ++c)
+        row[size_t(x) * recipe.components + c] = sample(x, int(compressor.next_scanline), c);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&compressor, rows, 1);
+  }
+  jpeg_finish_compress(&compressor);
+  jpeg_destroy_compress(&compressor);
+  Bytes jpeg(buffer, buffer + size);
+  std::free(buffer);
+  if (recipe.keepBytes) jpeg.resize(recipe.keepBytes);
+  return jpeg;
+}
+
+void writeBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              std::streamsize(bytes.size()));
+}
+
+Bytes readBytes(const std::string& path) {
+  const std::string text = readFile(path);
+  return Bytes(text.begin(), text.end());
+}
+
+uint32_t le32(const Bytes& bytes, size_t at) {
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
+}
+
+struct ToolResult {
+  int status;
+  std::string err;
+};
+
+ToolResult runCommand(const TestFolder& folder, const std::string& command) {
+  const std::string errPath = folder.file("stderr.txt");
+  const int status = std::system((command + " 2>" + errPath).c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(errPath)};
+}
+
+// ---- conversion ---------------------------------------------------------------------------------
+
+struct ConversionCase {
+  const char* name;
+  JpegRecipe recipe;
+  uint32_t offBits;
+  uint32_t pelsPerMetre;
+};
+
+const std::vector<ConversionCase> ConversionCases = {
+    {"colour", {}, 54, 0},
+    {"grayscale", {.components = 1}, 1078, 0},
+    {"grayscale_width_3", {.width = 3, .height = 5, .components = 1}, 1078, 0},
+    {"width_3_padded", {.width = 3, .height = 7}, 54, 0},
+    {"width_5", {.width = 5, .height = 9}, 54, 0},
+    {"full_screen", {.width = 640, .height = 480}, 54, 0},
+    {"dots_per_centimetre", {.densityUnit = 2, .xDensity = 72, .yDensity = 72}, 54, 7200},
+    {"dots_per_inch", {.densityUnit = 1, .xDensity = 72, .yDensity = 72}, 54, 0},
+    {"empty_markers", {.markers = {{JPEG_COM, 2}, {JPEG_APP0 + 12, 2}}}, 54, 0},
+    {"short_markers", {.markers = {{JPEG_COM, 3}, {JPEG_APP0 + 12, 4}}}, 54, 0},
+    {"longest_markers", {.markers = {{JPEG_APP0 + 12, 65535}, {JPEG_COM, 65535}}}, 54, 0},
+    {"progressive", {.width = 61, .height = 45, .progressive = true}, 54, 0},
+    {"restart_markers", {.width = 50, .height = 40, .restartRows = 1}, 54, 0},
+    {"truncated", {.width = 64, .height = 64, .keepBytes = 900}, 54, 0},
+};
+
+class Conversion : public testing::TestWithParam<ConversionCase> {};
+
+TEST_P(Conversion, MatchesDjpegByteForByte) {
+  const ConversionCase& c = GetParam();
+  TestFolder folder;
+  writeBytes(folder.file("in.jpg"), encodeJpeg(c.recipe));
+  convertJpegToBmp(folder.file("in.jpg").c_str(), folder.file("ours.bmp").c_str());
+  ASSERT_EQ(runCommand(folder, "djpeg -bmp -outfile " + folder.file("djpeg.bmp") + " " +
+                                   folder.file("in.jpg"))
+                .status,
+            0);
+
+  const Bytes ours = readBytes(folder.file("ours.bmp"));
+  ASSERT_EQ(ours, readBytes(folder.file("djpeg.bmp")));
+  ASSERT_GE(ours.size(), 54u);
+  const uint32_t rowWidth = (uint32_t(c.recipe.width) * (c.offBits == 54 ? 3 : 1) + 3) & ~3u;
+  EXPECT_EQ(ours.size(), c.offBits + size_t(rowWidth) * c.recipe.height);
+  EXPECT_EQ(le32(ours, 10), c.offBits);
+  EXPECT_EQ(le32(ours, 38), c.pelsPerMetre);
+  EXPECT_EQ(le32(ours, 42), c.pelsPerMetre);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jpegs, Conversion, testing::ValuesIn(ConversionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Conversion, PadsNarrowRowsWithZerosAndStoresTheLastScanLineFirst) {
+  TestFolder folder;
+  writeBytes(folder.file("in.jpg"), encodeJpeg({.width = 3, .height = 2}));
+  convertJpegToBmp(folder.file("in.jpg").c_str(), folder.file("out.bmp").c_str());
+  const Bytes bmp = readBytes(folder.file("out.bmp"));
+  ASSERT_EQ(bmp.size(), 54u + 2 * 12);
+  for (size_t row = 0; row < 2; ++row)
+    EXPECT_EQ(Bytes(bmp.begin() + 54 + 12 * row + 9, bmp.begin() + 54 + 12 * row + 12), Bytes(3, 0));
+}
+
+TEST(Conversion, WritesTheFullDensityBeyondSixteenBits) {
+  // 1000 dots per centimetre are 100,000 per metre: the whole 32-bit field is written.
+  TestFolder folder;
+  writeBytes(folder.file("in.jpg"), encodeJpeg({.densityUnit = 2, .xDensity = 1000, .yDensity = 20}));
+  convertJpegToBmp(folder.file("in.jpg").c_str(), folder.file("out.bmp").c_str());
+  const Bytes bmp = readBytes(folder.file("out.bmp"));
+  EXPECT_EQ(le32(bmp, 38), 100000u);
+  EXPECT_EQ(le32(bmp, 42), 2000u);
+}
+
+struct FailureCase {
+  const char* name;
+  std::string input;   // a file name in the folder, written from `bytes` unless empty
+  Bytes bytes;
+  std::string output;
+  std::string message;  // the whole of standard error
+};
+
+TEST(Conversion, FailuresPrintOneMessageAndEndWithStatus255) {
+  TestFolder folder;
+  const std::vector<FailureCase> cases = {
+      {"cmyk", "cmyk.jpg", encodeJpeg({.components = 4}), folder.file("out.bmp"),
+       "BMP output must be grayscale or RGB\n"},
+      {"not a jpeg", "text.jpg", Bytes{'h', 'e', 'l', 'l', 'o'}, folder.file("out.bmp"),
+       "Not a JPEG file: starts with 0x68 0x65\n"},
+      {"empty input", "empty.jpg", Bytes{}, folder.file("out.bmp"),
+       "Empty input file\n"},
+      {"missing input", "missing.jpg", {}, folder.file("out.bmp"),
+       "tkmtool: can't open " + folder.file("missing.jpg") + "\n"},
+      {"output not creatable", "good.jpg", encodeJpeg({}), folder.file("no/such/dir.bmp"),
+       "tkmtool: can't open " + folder.file("no/such/dir.bmp") + "\n"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.input != "missing.jpg") writeBytes(folder.file(c.input), c.bytes);
+    const ToolResult result = runCommand(
+        folder, std::string(TKMTOOL_BIN) + " bmp " + folder.file(c.input) + " " + c.output);
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.err, c.message);
+  }
+}
+
+TEST(Conversion, TruncatedJpegWarnsOnceAndStillConverts) {
+  TestFolder folder;
+  writeBytes(folder.file("cut.jpg"), encodeJpeg({.width = 64, .height = 64, .keepBytes = 900}));
+  const ToolResult result = runCommand(folder, std::string(TKMTOOL_BIN) + " bmp " +
+                                                   folder.file("cut.jpg") + " " + folder.file("out.bmp"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "Premature end of JPEG file\n");
+  EXPECT_EQ(readBytes(folder.file("out.bmp")).size(), 54u + 64 * 64 * 3);
+}
+
+TEST(Conversion, ToolUsage) {
+  TestFolder folder;
+  const std::string tool = TKMTOOL_BIN;
+  EXPECT_EQ(runCommand(folder, tool + " bmp --help >/dev/null").status, 0);
+  EXPECT_EQ(runCommand(folder, tool + " bmp only-one.jpg").status, 2);
+  EXPECT_EQ(runCommand(folder, tool + " bmp a b c").status, 2);
+}
+
+// ---- BMP reading --------------------------------------------------------------------------------
+
+// A file of the 24-bit form as the reading sees it: the two size fields and the pixel run.
+Bytes bmpFile(uint32_t width, uint32_t height, const Bytes& run, uint16_t bitCount = 24) {
+  Bytes file(54, 0);
+  file[0] = 'B';
+  file[1] = 'M';
+  for (int i = 0; i < 4; ++i) {
+    file[18 + i] = uint8_t(width >> 8 * i);
+    file[22 + i] = uint8_t(height >> 8 * i);
+  }
+  file[28] = uint8_t(bitCount);
+  file.insert(file.end(), run.begin(), run.end());
+  return file;
+}
+
+Bytes repeated(const Bytes& pixel, size_t times) {
+  Bytes run;
+  for (size_t i = 0; i < times; ++i) run.insert(run.end(), pixel.begin(), pixel.end());
+  return run;
+}
+
+constexpr size_t BufferPixels = ScreenBufferBytes / 2;
+constexpr Rgb565 Untouched = 0x1234;
+
+class BmpReading : public testing::Test {
+ protected:
+  TestFolder folder;
+  std::string path = folder.file("picture.bmp");
+  std::vector<Rgb565> buffer = std::vector<Rgb565>(BufferPixels + 16, Untouched);
+
+  void TearDown() override {
+    for (Picture& picture : PictureTable) {
+      delete[] picture.pixels;
+      picture = {};
+    }
+  }
+  const Picture& readPicture(const Bytes& file, int number = 12) {
+    delete[] PictureTable[number].pixels;
+    PictureTable[number] = {};
+    writeBytes(path, file);
+    readBmpPicture(path.c_str(), number);
+    return PictureTable[number];
+  }
+  size_t readScreen(const Bytes& file, Brightness brightness) {
+    writeBytes(path, file);
+    readBmpScreenBuffer(path.c_str(), buffer.data(), brightness);
+    size_t written = 0;
+    while (written < buffer.size() && buffer[written] != Untouched) ++written;
+    return written;
+  }
+};
+
+TEST_F(BmpReading, PixelPacking) {
+  struct Case {
+    Bytes bgr;
+    Brightness brightness;
+    Rgb565 expected;
+  };
+  const std::vector<Case> cases = {
+      {{0x00, 0x00, 0xFF}, Brightness::Full, 0xF800},
+      {{0x00, 0xFF, 0x00}, Brightness::Full, 0x07E0},
+      {{0xFF, 0x00, 0x00}, Brightness::Full, 0x001F},
+      {{0xFF, 0xFF, 0xFF}, Brightness::Full, 0xFFFF},
+      {{0xFF, 0xFF, 0xFF}, Brightness::Quarter, 0x39E7},
+      {{0x07, 0x03, 0x07}, Brightness::Full, 0x0000},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readScreen(bmpFile(1, 1, c.bgr), c.brightness), 1u);
+    EXPECT_EQ(buffer[0], c.expected);
+    buffer.assign(buffer.size(), Untouched);
+    if (c.brightness == Brightness::Full) EXPECT_EQ(readPicture(bmpFile(1, 1, c.bgr)).pixels[0], c.expected);
+  }
+}
+
+TEST_F(BmpReading, ScreenBufferFillsOnlyWhatTheFileHolds) {
+  struct Case {
+    size_t fileLength;
+    size_t pixelsWritten;
+  };
+  const std::vector<Case> cases = {
+      {54 + 640 * 480 * 3, 640 * 480},  // exactly 614,400 bytes
+      {54, 0},
+      {55, 0},
+      {56, 0},
+      {57, 1},
+      {54 + 3 * BufferPixels + 3 * 1000, BufferPixels},  // larger than the buffer: cut at its end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileLength);
+    Bytes file = bmpFile(640, 480, {});
+    file.resize(c.fileLength, 0x80);
+    EXPECT_EQ(readScreen(file, Brightness::Full), c.pixelsWritten);
+    EXPECT_EQ(buffer.back(), Untouched);
+    buffer.assign(buffer.size(), Untouched);
+  }
+}
+
+TEST_F(BmpReading, PictureKeepsOnlyTheRowsItsPixelsFill) {
+  struct Case {
+    uint32_t width, height;
+    size_t pixels;
+    uint16_t shownHeight;
+  };
+  const std::vector<Case> cases = {
+      {4, 4, 16, 4},
+      {4, 4, 0, 0},             // lengths 55 and 56 hold no pixel
+      {4, 4, 5, 1},             // a short file keeps its complete rows
+      {0x10008, 0x20002, 16, 2},  // the low 16 bits: 8 x 2
+      {6, 0xFFFE0, 7, 1},       // a height beyond the pixels, even after the cut to 16 bits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const Picture& picture = readPicture(bmpFile(c.width, c.height, repeated({1, 2, 3}, c.pixels)));
+    EXPECT_EQ(picture.width, uint16_t(c.width));
+    EXPECT_EQ(picture.height, c.shownHeight);
+    EXPECT_NE(picture.pixels, nullptr);
+  }
+  for (size_t length : {55, 56}) {
+    Bytes file = bmpFile(4, 4, {});
+    file.resize(length, 0xFF);
+    EXPECT_EQ(readPicture(file).height, 0);
+  }
+}
+
+TEST_F(BmpReading, WidthNotAMultipleOfFourComesOutSheared) {
+  // Two stored rows of width 6, each 18 bytes of pixels and 2 of padding: white, then red.
+  Bytes run = repeated({0xFF, 0xFF, 0xFF}, 6);
+  run.insert(run.end(), {0, 0});
+  const Bytes red = repeated({0x00, 0x00, 0xFF}, 6);
+  run.insert(run.end(), red.begin(), red.end());
+  run.insert(run.end(), {0, 0});
+  const Picture& picture = readPicture(bmpFile(6, 2, run));
+  ASSERT_EQ(picture.height, 2);  // 13 pixels of 40 bytes: more than 6 x 2
+  const std::vector<Rgb565> secondRow(picture.pixels + 6, picture.pixels + 12);
+  // The padding starts the second row, which shifts every red pixel into the green channel.
+  EXPECT_EQ(secondRow, (std::vector<Rgb565>{0x0000, 0x07E0, 0x07E0, 0x07E0, 0x07E0, 0x07E0}));
+}
+
+TEST_F(BmpReading, EightBitFormIsReadThroughItsColourMap) {
+  // What the conversion writes for a grayscale JPEG 3 pixels wide: a grey ramp, rows of 4 bytes.
+  Bytes file = bmpFile(3, 2, {}, 8);
+  file[10] = uint8_t(1078 & 0xFF);
+  file[11] = uint8_t(1078 >> 8);
+  for (int i = 0; i < 256; ++i) file.insert(file.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
+  file.insert(file.end(), {0x00, 0x80, 0xFF, 0x00, 0x40, 0x40, 0x40, 0x00});
+  const Picture& picture = readPicture(file);
+  ASSERT_EQ(picture.width, 3);
+  ASSERT_EQ(picture.height, 2);
+  const Rgb565 grey80 = packRgb565(0x80, 0x80, 0x80), grey40 = packRgb565(0x40, 0x40, 0x40);
+  EXPECT_EQ(std::vector<Rgb565>(picture.pixels, picture.pixels + 6),
+            (std::vector<Rgb565>{0x0000, grey80, 0xFFFF, grey40, grey40, grey40}));
+
+  EXPECT_EQ(readScreen(file, Brightness::Quarter), 6u);
+  EXPECT_EQ(buffer[2], 0x39E7);
+
+  file.resize(file.size() - 1);  // the second row is no longer complete
+  EXPECT_EQ(readPicture(file, 13).height, 1);
+}
+
+TEST_F(BmpReading, UnreadableFilesEndStartUpWithStatus1) {
+  const std::vector<Bytes> shortFiles = {Bytes{}, Bytes(53, 0)};
+  for (const Bytes& file : shortFiles) {
+    writeBytes(path, file);
+    EXPECT_EXIT(readBmpPicture(path.c_str(), 0), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(readBmpScreenBuffer(path.c_str(), buffer.data(), Brightness::Full),
+                testing::ExitedWithCode(1), "");
+  }
+  const std::string missing = folder.file("missing.bmp");
+  EXPECT_EXIT(readBmpPicture(missing.c_str(), 0), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(readBmpScreenBuffer(missing.c_str(), buffer.data(), Brightness::Full),
+              testing::ExitedWithCode(1), "");
+}
+
+}  // namespace

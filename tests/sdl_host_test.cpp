@@ -1,0 +1,350 @@
+// The SDL host's parts that work without a display: scan codes, host keys, scaling, mouse
+// motion, the audio queue bound, retrace pacing, settings, the page texture's pixel widening and
+// screenshots.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_pixels.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/page_texture.h"
+#include "host/retrace_pacing.h"
+#include "host/scan_codes.h"
+#include "host/screenshot.h"
+#include "host/sdl_audio.h"
+#include "host/sdl_input.h"
+#include "host/sdl_settings.h"
+#include "host/window_scaling.h"
+#include "platform/machine.h"
+#include "platform/ports.h"
+
+namespace {
+
+std::vector<uint8_t> bytesFor(SDL_Scancode key, bool released) {
+  uint8_t bytes[2];
+  const int count = keyScanBytes(key, released, bytes);
+  return {bytes, bytes + count};
+}
+
+TEST(ScanCodes, KeysByPositionGiveSetOneBytes) {
+  struct Case {
+    SDL_Scancode key;
+    bool released;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<Case> cases = {
+      {SDL_SCANCODE_ESCAPE, false, {0x01}},
+      {SDL_SCANCODE_ESCAPE, true, {0x81}},
+      {SDL_SCANCODE_A, false, {0x1E}},
+      {SDL_SCANCODE_S, true, {0x9F}},
+      {SDL_SCANCODE_RETURN, false, {0x1C}},
+      {SDL_SCANCODE_F2, false, {0x3C}},
+      {SDL_SCANCODE_F3, true, {0xBD}},
+      {SDL_SCANCODE_LCTRL, false, {0x1D}},
+      {SDL_SCANCODE_SLASH, false, {0x35}},
+      {SDL_SCANCODE_F12, false, {0x58}},
+      {SDL_SCANCODE_NONUSBACKSLASH, false, {0x56}},
+      // The keypad's own cursor keys have no prefix; the grey ones share their codes behind E0h.
+      {SDL_SCANCODE_KP_8, false, {0x48}},
+      {SDL_SCANCODE_UP, false, {0xE0, 0x48}},
+      {SDL_SCANCODE_UP, true, {0xE0, 0xC8}},
+      {SDL_SCANCODE_DOWN, false, {0xE0, 0x50}},
+      {SDL_SCANCODE_LEFT, false, {0xE0, 0x4B}},
+      {SDL_SCANCODE_RIGHT, true, {0xE0, 0xCD}},
+      {SDL_SCANCODE_PAGEUP, false, {0xE0, 0x49}},
+      {SDL_SCANCODE_PAGEDOWN, true, {0xE0, 0xD1}},
+      {SDL_SCANCODE_HOME, false, {0xE0, 0x47}},
+      {SDL_SCANCODE_END, false, {0xE0, 0x4F}},
+      {SDL_SCANCODE_INSERT, false, {0xE0, 0x52}},
+      {SDL_SCANCODE_DELETE, false, {0xE0, 0x53}},
+      {SDL_SCANCODE_RCTRL, false, {0xE0, 0x1D}},
+      {SDL_SCANCODE_RALT, true, {0xE0, 0xB8}},
+      {SDL_SCANCODE_KP_ENTER, false, {0xE0, 0x1C}},
+      {SDL_SCANCODE_KP_DIVIDE, false, {0xE0, 0x35}},
+      // Keys a PC keyboard does not have send nothing.
+      {SDL_SCANCODE_F13, false, {}},
+      {SDL_SCANCODE_UNKNOWN, false, {}},
+      {SDL_Scancode(SDL_NUM_SCANCODES), false, {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(bytesFor(c.key, c.released), c.bytes) << SDL_GetScancodeName(c.key) << (c.released ? " up" : " down");
+}
+
+TEST(ScanCodes, EveryKeyHasItsOwnMakeCode) {
+  // Two positions sending the same code would make the program see the wrong key; the only
+  // shared one is the key beside Enter, which US and ISO keyboards report differently.
+  std::map<std::pair<uint8_t, bool>, SDL_Scancode> seen;
+  for (int key = 0; key < SDL_NUM_SCANCODES; ++key) {
+    const KeyScanCode code = keyScanCode(SDL_Scancode(key));
+    if (code.make == 0) continue;
+    EXPECT_LT(code.make, 0x80) << SDL_GetScancodeName(SDL_Scancode(key));
+    auto [at, fresh] = seen.emplace(std::pair{code.make, code.extended}, SDL_Scancode(key));
+    if (!fresh)
+      EXPECT_TRUE(at->second == SDL_SCANCODE_BACKSLASH && key == SDL_SCANCODE_NONUSHASH)
+          << SDL_GetScancodeName(at->second) << " and " << SDL_GetScancodeName(SDL_Scancode(key));
+  }
+}
+
+SDL_KeyboardEvent keyEvent(SDL_Scancode key, bool down, uint16_t modifiers = 0, bool repeat = false) {
+  SDL_KeyboardEvent event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.repeat = repeat;
+  event.keysym.scancode = key;
+  event.keysym.mod = modifiers;
+  return event;
+}
+
+TEST(HostKeys, AreKeptFromTheProgram) {
+  machineBoot(MachineClock::Virtual);
+  SdlInput input;
+  struct Step {
+    SDL_KeyboardEvent event;
+    HostKey action;
+    uint8_t latch;  // port 60h afterwards: the last byte the program was sent
+  };
+  const std::vector<Step> steps = {
+      {keyEvent(SDL_SCANCODE_A, true), HostKey::None, 0x1E},
+      {keyEvent(SDL_SCANCODE_F12, true), HostKey::Screenshot, 0x1E},
+      {keyEvent(SDL_SCANCODE_F12, true, 0, true), HostKey::None, 0x1E},  // held: no second shot
+      {keyEvent(SDL_SCANCODE_F12, false), HostKey::None, 0x1E},
+      {keyEvent(SDL_SCANCODE_F11, true), HostKey::ToggleFullscreen, 0x1E},
+      {keyEvent(SDL_SCANCODE_F11, false), HostKey::None, 0x1E},
+      {keyEvent(SDL_SCANCODE_LALT, true, KMOD_LALT), HostKey::None, 0x38},
+      {keyEvent(SDL_SCANCODE_RETURN, true, KMOD_LALT), HostKey::ToggleFullscreen, 0x38},
+      {keyEvent(SDL_SCANCODE_LALT, false), HostKey::None, 0xB8},
+      {keyEvent(SDL_SCANCODE_RETURN, false), HostKey::None, 0xB8},  // its release stays too
+      {keyEvent(SDL_SCANCODE_RETURN, true), HostKey::None, 0x1C},   // Enter alone is the program's
+      {keyEvent(SDL_SCANCODE_DOWN, true), HostKey::None, 0x50},
+      {keyEvent(SDL_SCANCODE_DOWN, true, 0, true), HostKey::None, 0x50},  // typematic: make again
+      {keyEvent(SDL_SCANCODE_DOWN, false), HostKey::None, 0xD0},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(handleKeyEvent(input, steps[i].event), steps[i].action) << "step " << i;
+    EXPECT_EQ(inPort(0x60), steps[i].latch) << "step " << i;
+  }
+}
+
+TEST(WindowScaling, PagePlacedWithAspectKept) {
+  struct Case {
+    int width, height;
+    bool smooth;
+    PageRect place;
+  };
+  const std::vector<Case> cases = {
+      {640, 480, false, {0, 0, 640, 480}},
+      {1279, 959, false, {319, 239, 640, 480}},  // one pixel short of 2x stays 1x
+      {1280, 960, false, {0, 0, 1280, 960}},
+      {1920, 1080, false, {320, 60, 1280, 960}},
+      {1920, 1080, true, {240, 0, 1440, 1080}},
+      {800, 1000, false, {80, 260, 640, 480}},
+      {800, 1000, true, {0, 200, 800, 600}},
+      {2560, 1600, false, {320, 80, 1920, 1440}},  // a high-DPI output of a 1280x800 window
+      {320, 240, false, {0, 0, 320, 240}},         // smaller than the page: shrunk to fit
+      {0, 0, false, {0, 0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    const PageRect place = placePage(c.width, c.height, c.smooth);
+    EXPECT_EQ(std::tie(place.x, place.y, place.w, place.h), std::tie(c.place.x, c.place.y, c.place.w, c.place.h))
+        << c.width << "x" << c.height << (c.smooth ? " smooth" : "");
+  }
+}
+
+TEST(WindowScaling, FirstScaleFitsTheDesktop) {
+  EXPECT_EQ(initialWindowScale(0, 1920, 1040), 2);
+  EXPECT_EQ(initialWindowScale(0, 3840, 2100), 4);
+  EXPECT_EQ(initialWindowScale(0, 600, 400), 1);
+  EXPECT_EQ(initialWindowScale(3, 800, 600), 3);  // asked for: kept
+}
+
+TEST(WindowScaling, MotionBecomesPageUnitsWithoutLosingFractions) {
+  struct Case {
+    PageRect place;
+    int windowWidth, outputWidth;
+    double unitsPerPoint;
+  };
+  const std::vector<Case> cases = {
+      {{0, 0, 640, 480}, 640, 640, 1.0},
+      {{0, 0, 1280, 960}, 1280, 1280, 0.5},
+      {{0, 0, 1280, 960}, 640, 1280, 1.0},  // high DPI: two pixels per point
+      {{240, 0, 1440, 1080}, 1920, 1920, 640.0 / 1440},
+  };
+  for (const Case& c : cases) {
+    const double units = pageUnitsPerPoint(c.place, c.windowWidth, c.outputWidth);
+    EXPECT_DOUBLE_EQ(units, c.unitsPerPoint);
+    // Many small moves add up to what one large move gives, in both directions.
+    for (int direction : {1, -1}) {
+      PageMotion motion;
+      int total = 0;
+      for (int i = 0; i < 999; ++i) total += scaleMotion(motion, direction, -direction, units).dx;
+      EXPECT_EQ(total, int(std::trunc(direction * 999 * units)));
+    }
+  }
+}
+
+TEST(AudioQueue, PlanPrimesAfterARunDryAndNeverPassesTheLimit) {
+  const AudioQueueBounds bounds = audioQueueBounds(44100);
+  EXPECT_EQ(bounds.primeFrames, 1260);
+  EXPECT_EQ(bounds.limitFrames, 2520);
+  struct Case {
+    int queued, incoming;
+    AudioQueuePlan plan;
+  };
+  const std::vector<Case> cases = {
+      {0, 630, {630, 630}},    // dry: silence first, so the next tick comes in time
+      {0, 2000, {0, 2000}},    // already more than the prime
+      {0, 3000, {0, 2520}},
+      {700, 630, {0, 630}},
+      {2000, 630, {0, 520}},   // cut at the limit
+      {2520, 630, {0, 0}},
+      {3000, 630, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const AudioQueuePlan plan = planAudioQueue(c.queued, c.incoming, bounds);
+    EXPECT_EQ(plan.silenceFrames, c.plan.silenceFrames) << c.queued << " + " << c.incoming;
+    EXPECT_EQ(plan.frames, c.plan.frames) << c.queued << " + " << c.incoming;
+  }
+}
+
+// A 70 Hz producer with jittery ticks against a device that takes 512 frames at a time: the
+// queue never runs dry once started and never holds more than the limit, also when the device
+// clock is slower than the timer's (the lag cannot grow).
+TEST(AudioQueue, SteadyRunNeitherRunsDryNorLags) {
+  const int rate = 44100;
+  const AudioQueueBounds bounds = audioQueueBounds(rate);
+  for (double deviceSpeed : {1.0, 0.995}) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> jitter(0.0, 0.003);
+    double nextTick = 0, nextPull = 0;
+    int queued = 0, dryPulls = 0, most = 0;
+    const double tickPeriod = 1.0 / 70, pullPeriod = 512.0 / (rate * deviceSpeed);
+    while (nextTick < 60.0) {
+      if (nextTick + jitter(random) <= nextPull) {
+        const AudioQueuePlan plan = planAudioQueue(queued, rate / 70, bounds);
+        queued += plan.silenceFrames + plan.frames;
+        most = std::max(most, queued);
+        nextTick += tickPeriod;
+      } else {
+        if (nextPull > 0.1 && queued < 512) ++dryPulls;
+        queued = std::max(0, queued - 512);
+        nextPull += pullPeriod;
+      }
+    }
+    EXPECT_EQ(dryPulls, 0) << "device speed " << deviceSpeed;
+    EXPECT_LE(most, bounds.limitFrames) << "device speed " << deviceSpeed;
+  }
+}
+
+// The host loop as it runs: sleep as told (the sleep may overrun by up to a millisecond), look at
+// the retrace count. Every retrace is seen, once, within a couple of milliseconds, and the host
+// wakes only a few times per frame.
+TEST(RetracePacing, SeesEveryRetraceWithoutSpinning) {
+  for (double hz : {60.0, 70.0, 85.0}) {
+    const uint64_t period = uint64_t(1e9 / hz);
+    std::mt19937 random(3);
+    std::uniform_int_distribution<uint64_t> overrun(0, 1'000'000);
+    RetracePacer pacer;
+    uint64_t now = 5'000'000, looks = 0, missed = 0, lateMost = 0;
+    const uint64_t frames = 600;
+    while (now < frames * period) {
+      const uint64_t retrace = now / period;
+      const uint64_t shown = pacer.shownRetrace;
+      if (takeNewRetrace(pacer, retrace, now)) {
+        if (shown != RetracePacer::NoRetrace && retrace != shown + 1) ++missed;
+        if (retrace > 10) lateMost = std::max(lateMost, now - retrace * period);
+      }
+      now += uint64_t(millisecondsToNextLook(pacer, now)) * 1'000'000 + overrun(random);
+      ++looks;
+    }
+    EXPECT_EQ(missed, 0u) << hz << " Hz";
+    EXPECT_LE(lateMost, 2'100'000u) << hz << " Hz";
+    EXPECT_LE(looks, frames * 5) << hz << " Hz";
+    EXPECT_NEAR(double(pacer.period), double(period), 300'000.0) << hz << " Hz";
+  }
+}
+
+std::map<std::string, std::string> FakeEnvironment;
+const char* fakeGetenv(const char* name) {
+  auto it = FakeEnvironment.find(name);
+  return it == FakeEnvironment.end() ? nullptr : it->second.c_str();
+}
+
+TEST(SdlSettings, ReadFromTheEnvironmentWithBadValuesIgnored) {
+  struct Case {
+    std::map<std::string, std::string> environment;
+    int scale;
+    bool smooth, fullscreen;
+    std::string folder;
+  };
+  const std::vector<Case> cases = {
+      {{}, 0, false, false, "."},
+      {{{"TARNWICK_SCALE", "3"}, {"TARNWICK_SMOOTH", "1"}, {"TARNWICK_FULLSCREEN", "1"}, {"TARNWICK_SCREENSHOTS", "/tmp/shots"}},
+       3, true, true, "/tmp/shots"},
+      {{{"TARNWICK_SCALE", "0"}}, 0, false, false, "."},
+      {{{"TARNWICK_SCALE", "17"}}, 0, false, false, "."},
+      {{{"TARNWICK_SCALE", "2x"}}, 0, false, false, "."},
+      {{{"TARNWICK_SMOOTH", "yes"}, {"TARNWICK_FULLSCREEN", "0"}}, 0, false, false, "."},
+      {{{"TARNWICK_SCREENSHOTS", ""}}, 0, false, false, "."},
+  };
+  for (const Case& c : cases) {
+    FakeEnvironment = c.environment;
+    const SdlSettings settings = parseSdlSettings(fakeGetenv);
+    EXPECT_EQ(settings.scale, c.scale);
+    EXPECT_EQ(settings.smooth, c.smooth);
+    EXPECT_EQ(settings.fullscreen, c.fullscreen);
+    EXPECT_EQ(settings.screenshotFolder, c.folder);
+  }
+}
+
+TEST(PageTexture, FormatChoiceAndWidening) {
+  auto infoWith = [](std::vector<Uint32> formats) {
+    SDL_RendererInfo info{};
+    info.num_texture_formats = Uint32(formats.size());
+    for (size_t i = 0; i < formats.size(); ++i) info.texture_formats[i] = formats[i];
+    return info;
+  };
+  EXPECT_EQ(choosePageFormat(infoWith({SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB565})), SDL_PIXELFORMAT_RGB565);
+  EXPECT_EQ(choosePageFormat(infoWith({SDL_PIXELFORMAT_YV12, SDL_PIXELFORMAT_ABGR8888})), SDL_PIXELFORMAT_ABGR8888);
+  EXPECT_EQ(choosePageFormat(infoWith({SDL_PIXELFORMAT_YV12})), SDL_PIXELFORMAT_RGB565);
+
+  const std::vector<uint16_t> in = {0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x8410};
+  struct Case {
+    uint32_t format;
+    std::vector<uint32_t> out;
+  };
+  const std::vector<Case> cases = {
+      {SDL_PIXELFORMAT_RGB888, {0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF848284}},
+      {SDL_PIXELFORMAT_ABGR8888, {0xFF000000, 0xFFFFFFFF, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFF848284}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> out(in.size());
+    widenRgb565(in.data(), out.data(), int(in.size()), c.format);
+    EXPECT_EQ(out, c.out) << SDL_GetPixelFormatName(c.format);
+  }
+}
+
+TEST(Screenshot, NextFreeNumberAndClearFailure) {
+  EXPECT_EQ(screenshotName(7), "tarnwick-0007.png");
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tarnwick_screenshot_test";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "tarnwick-0001.png") << "taken";  // an earlier run's
+  const std::vector<uint16_t> page(640 * 480, 0x07E0);
+  EXPECT_EQ(saveScreenshot(folder.string(), page.data(), 1), 2);
+  EXPECT_EQ(saveScreenshot(folder.string(), page.data(), 3), 3);
+  std::ifstream png(folder / "tarnwick-0002.png", std::ios::binary);
+  char signature[8] = {};
+  png.read(signature, 8);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+  EXPECT_EQ(saveScreenshot((folder / "missing" / "deeper").string(), page.data(), 1), 0);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace

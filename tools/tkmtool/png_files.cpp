@@ -1,0 +1,43 @@
+#include "png_files.h"
+
+#include <png.h>
+
+bool decodePng(std::span<const uint8_t> png, RgbImage& image, std::string& error) {
+  png_image info{};
+  info.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&info, png.data(), png.size())) {
+    error = info.message;
+    return false;
+  }
+  info.format = PNG_FORMAT_RGB;
+  image.width = int(info.width);
+  image.height = int(info.height);
+  image.rgb.assign(PNG_IMAGE_SIZE(info), 0);
+  png_color black{0, 0, 0};
+  if (!png_image_finish_read(&info, &black, image.rgb.data(), 0, nullptr)) {
+    error = info.message;
+    png_image_free(&info);
+    return false;
+  }
+  return true;
+}
+
+bool encodePng(const RgbImage& image, std::vector<uint8_t>& png, std::string& error) {
+  png_image info{};
+  info.version = PNG_IMAGE_VERSION;
+  info.width = png_uint_32(image.width);
+  info.height = png_uint_32(image.height);
+  info.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(info, size, 0, image.rgb.data(), 0, nullptr)) {
+    error = info.message;
+    return false;
+  }
+  png.resize(size);
+  if (!png_image_write_to_memory(&info, png.data(), &size, 0, image.rgb.data(), 0, nullptr)) {
+    error = info.message;
+    return false;
+  }
+  png.resize(size);
+  return true;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// PNG files over libpng's simplified interface: read as 8-bit RGB (alpha composed onto black),
+// written as 8-bit RGB.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "rgb_image.h"
+
+bool decodePng(std::span<const uint8_t> png, RgbImage& image, std::string& error);
+bool encodePng(const RgbImage& image, std::vector<uint8_t>& png, std::string& error);

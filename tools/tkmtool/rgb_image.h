@@ -1,0 +1,11 @@
+#pragma once
+// An image as the tools handle it: 8-bit red, green, blue, rows from the top.
+#include <cstdint>
+#include <vector>
+
+struct RgbImage {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // width x height x 3
+};
+
+RgbImage flippedImage(const RgbImage& image);  // top row last
