@@ -31,7 +31,7 @@ struct JpegRecipe {
   int xDensity = 1, yDensity = 1;
   bool progressive = false;
   int restartRows = 0;
-  std::vector<Marker> markers;
+  std::vector<Marker> markers = {};
   size_t keepBytes = 0;      // nonzero: the file is cut to this many bytes
 };
 
@@ -122,6 +122,7 @@ const std::vector<ConversionCase> ConversionCases = {
     {"width_5", {.width = 5, .height = 9}, 54, 0},
     {"full_screen", {.width = 640, .height = 480}, 54, 0},
     {"dots_per_centimetre", {.densityUnit = 2, .xDensity = 72, .yDensity = 72}, 54, 7200},
+    {"density_beyond_16_bits", {.densityUnit = 2, .xDensity = 1000, .yDensity = 1000}, 54, 100000},
     {"dots_per_inch", {.densityUnit = 1, .xDensity = 72, .yDensity = 72}, 54, 0},
     {"empty_markers", {.markers = {{JPEG_COM, 2}, {JPEG_APP0 + 12, 2}}}, 54, 0},
     {"short_markers", {.markers = {{JPEG_COM, 3}, {JPEG_APP0 + 12, 4}}}, 54, 0},
@@ -131,6 +132,8 @@ const std::vector<ConversionCase> ConversionCases = {
     {"truncated", {.width = 64, .height = 64, .keepBytes = 900}, 54, 0},
 };
 
+void PrintTo(const ConversionCase& c, std::ostream* out) { *out << c.name; }
+
 class Conversion : public testing::TestWithParam<ConversionCase> {};
 
 TEST_P(Conversion, MatchesDjpegByteForByte) {
@@ -138,10 +141,10 @@ TEST_P(Conversion, MatchesDjpegByteForByte) {
   TestFolder folder;
   writeBytes(folder.file("in.jpg"), encodeJpeg(c.recipe));
   convertJpegToBmp(folder.file("in.jpg").c_str(), folder.file("ours.bmp").c_str());
-  ASSERT_EQ(runCommand(folder, "djpeg -bmp -outfile " + folder.file("djpeg.bmp") + " " +
-                                   folder.file("in.jpg"))
-                .status,
-            0);
+  const int djpegStatus = runCommand(folder, "djpeg -bmp -outfile " + folder.file("djpeg.bmp") +
+                                                 " " + folder.file("in.jpg"))
+                              .status;
+  ASSERT_TRUE(djpegStatus == 0 || djpegStatus == 2);  // 2: converted with a warning
 
   const Bytes ours = readBytes(folder.file("ours.bmp"));
   ASSERT_EQ(ours, readBytes(folder.file("djpeg.bmp")));
@@ -164,16 +167,6 @@ TEST(Conversion, PadsNarrowRowsWithZerosAndStoresTheLastScanLineFirst) {
   ASSERT_EQ(bmp.size(), 54u + 2 * 12);
   for (size_t row = 0; row < 2; ++row)
     EXPECT_EQ(Bytes(bmp.begin() + 54 + 12 * row + 9, bmp.begin() + 54 + 12 * row + 12), Bytes(3, 0));
-}
-
-TEST(Conversion, WritesTheFullDensityBeyondSixteenBits) {
-  // 1000 dots per centimetre are 100,000 per metre: the whole 32-bit field is written.
-  TestFolder folder;
-  writeBytes(folder.file("in.jpg"), encodeJpeg({.densityUnit = 2, .xDensity = 1000, .yDensity = 20}));
-  convertJpegToBmp(folder.file("in.jpg").c_str(), folder.file("out.bmp").c_str());
-  const Bytes bmp = readBytes(folder.file("out.bmp"));
-  EXPECT_EQ(le32(bmp, 38), 100000u);
-  EXPECT_EQ(le32(bmp, 42), 2000u);
 }
 
 struct FailureCase {
@@ -297,7 +290,9 @@ TEST_F(BmpReading, PixelPacking) {
     EXPECT_EQ(readScreen(bmpFile(1, 1, c.bgr), c.brightness), 1u);
     EXPECT_EQ(buffer[0], c.expected);
     buffer.assign(buffer.size(), Untouched);
-    if (c.brightness == Brightness::Full) EXPECT_EQ(readPicture(bmpFile(1, 1, c.bgr)).pixels[0], c.expected);
+    if (c.brightness == Brightness::Full) {
+      EXPECT_EQ(readPicture(bmpFile(1, 1, c.bgr)).pixels[0], c.expected);
+    }
   }
 }
 

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr Rgb565 Background = 0x1234;
-constexpr int TestArticle = 5;
+constexpr int ShownArticle = 5;
 
 std::string markup(char colour) { return std::string{8, 2, colour}; }
 
@@ -30,15 +30,21 @@ std::vector<uint8_t> storedLine(const std::string& bytes) {
 }
 
 // Two pages filled with one colour, a font whose glyph c shows the bits of c in its row 0 and is
-// solid below, and one article at TestArticle.
+// solid below, and one article at ShownArticle.
 class ReaderTest : public testing::Test {
  protected:
   std::vector<uint8_t> pages = std::vector<uint8_t>(2 * PageStride);
   std::vector<uint8_t> font = std::vector<uint8_t>(FontBlockBytes, 0xFF);
   std::vector<uint8_t> lines;
 
-  void SetUp() override {
+  void SetUp() override { reset(); }
+  void TearDown() override { Articles[ShownArticle] = Article{}; }
+
+  void clearPages() {
     for (size_t i = 0; i < pages.size(); i += 2) std::memcpy(&pages[i], &Background, 2);
+  }
+  void reset() {
+    clearPages();
     DisplayState.drawBase = pages.data();
     for (int c = 0; c < 256; ++c) font[16 * c] = uint8_t(c);
     Font = font.data();
@@ -48,10 +54,9 @@ class ReaderTest : public testing::Test {
     ScrollPosition = 0;
     FineCounter = 1;
     CurrentColour = 0;
-    CurrentArticle = TestArticle;
+    CurrentArticle = ShownArticle;
     setArticle({});
   }
-  void TearDown() override { Articles[TestArticle] = Article{}; }
 
   void setArticle(const std::vector<std::string>& text) {
     lines.clear();
@@ -59,9 +64,9 @@ class ReaderTest : public testing::Test {
       std::vector<uint8_t> line = storedLine(bytes);
       lines.insert(lines.end(), line.begin(), line.end());
     }
-    Articles[TestArticle] = Article{};
-    Articles[TestArticle].lines = lines.data();
-    Articles[TestArticle].lineCount = uint16_t(text.size());
+    Articles[ShownArticle] = Article{};
+    Articles[ShownArticle].lines = lines.data();
+    Articles[ShownArticle].lineCount = uint16_t(text.size());
   }
 
   Rgb565 pixel(int x, int y) const {
@@ -110,6 +115,7 @@ TEST_F(ReaderTest, MarkupSetsTheColourOfTheFollowingGlyphs) {
   };
   std::string pairs;  // 32 columns of markup + character fill bytes 0..127
   for (int i = 0; i < 32; ++i) pairs += markup('W') + "x";
+  const std::string pairsTo124 = pairs.substr(0, 124);
   const std::vector<Case> cases = {
       {"markup then text", markup('R') + "AB", 0, "AB", "RR", 'R'},
       {"colour carried into the line", "AB", 'G', "AB", "GG", 'G'},
@@ -121,8 +127,8 @@ TEST_F(ReaderTest, MarkupSetsTheColourOfTheFollowingGlyphs) {
       {"spaces leave the background", markup('R') + "A B", 0, "A B", "R R", 'R'},
       {"8, 2 at 128 and 129 are glyphs", pairs + "\x08\x02", 0,
        std::string(32, 'x') + "\x08\x02", std::string(34, 'W'), 'W'},
-      {"markup ending at 129 ends the row", std::string(32 * 4 - 1, ' ') + markup('C'), 'W', "",
-       "", 'C'},
+      {"markup ending at 129 ends the row", pairsTo124 + "abc" + markup('C'), 0,
+       std::string(31, 'x') + "abc", std::string(34, 'W'), 'C'},
       {"markup right after column 80 still counts", std::string(80, 'A') + markup('G') + "B", 'R',
        std::string(78, 'A'), std::string(78, 'R'), 'G'},
       {"markups past column 80 unseen", std::string(81, 'A') + markup('G'), 'R',
@@ -130,7 +136,7 @@ TEST_F(ReaderTest, MarkupSetsTheColourOfTheFollowingGlyphs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();
+    reset();
     setArticle({c.line});
     ScrollSettings = {1, 1};
     ScrollPosition = -1;
@@ -140,7 +146,9 @@ TEST_F(ReaderTest, MarkupSetsTheColourOfTheFollowingGlyphs) {
     for (int column = 0; column < 78; ++column) {
       char expected = column < int(c.glyphs.size()) ? c.glyphs[column] : ' ';
       ASSERT_EQ(glyphAt(column, y), expected) << "column " << column;
-      if (expected != ' ') EXPECT_EQ(colourAt(column, y), ColourTable[uint8_t(c.colours[column])]);
+      if (expected != ' ') {
+        EXPECT_EQ(colourAt(column, y), ColourTable[uint8_t(c.colours[column])]);
+      }
     }
     EXPECT_EQ(CurrentColour, uint8_t(c.colourAfter));
   }
@@ -166,28 +174,29 @@ TEST_F(ReaderTest, FineCounterRangeAndTextPlacement) {
     int32_t position;
     uint16_t counter, counterAfter;
     TextBandRecord band;
-    int lastRow;  // of the article's only line, in text column 0
+    int lastRow;  // of the article's two lines, in text column 0
   };
   const TextBandRecord full = {80, 462, 25}, shrinked = {140, 396, 17};
   const std::vector<Case> cases = {
-      {8, 2, 0, 1, 1, full, 80 + 15 - 2},
-      {8, 2, 0, 8, 8, full, 80 + 15 - 16},
-      {8, 2, 0, 9, 1, full, 80 + 15 - 2},
-      {8, 2, 0, 65535, 1, full, 80 + 15 - 2},  // decremented below 0
-      {8, 2, 0, 0, 8, full, 80 + 15 - 16},
-      {16, 1, 0, 17, 1, full, 80 + 15 - 1},
-      {1, 1, 0, 2, 1, full, 80 + 15 - 1},
-      {8, 2, -7, 1, 1, full, 80 + 15 - 2},          // -7 / 8 is 0: still line 0 on top
-      {8, 2, -8, 1, 1, full, 80 + 16 + 15 - 2},     // line 0 one row down
-      {8, 2, -8 * 24, 1, 1, full, -1},              // last band row starts below bottom - 15
-      {8, 2, -8 * 16, 1, 1, shrinked, 395},         // cut before the band's bottom row
-      {8, 2, 8, 1, 1, full, -1},                    // line 0 above the band
+      {8, 2, 0, 1, 1, full, 111 - 2},
+      {8, 2, 0, 8, 8, full, 111 - 16},
+      {8, 2, 0, 9, 1, full, 111 - 2},
+      {8, 2, 0, 65535, 1, full, 111 - 2},  // decremented below 0
+      {8, 2, 0, 0, 8, full, 111 - 16},
+      {16, 1, 0, 17, 1, full, 111 - 1},
+      {1, 1, 0, 2, 1, full, 111 - 1},
+      {8, 2, -7, 1, 1, full, 111 - 2},        // -7 / 8 is 0: line 0 still on top
+      {8, 2, -8, 1, 1, full, 111 + 16 - 2},   // line 0 one row down
+      {8, 2, 8, 1, 1, full, 111 - 16 - 2},    // line 1 on top, its glyph cut at the band's top
+      {8, 2, -8 * 23, 1, 1, full, 461},       // line 0 on row 23, cut before the bottom row
+      {8, 2, -8 * 24, 1, 1, full, -1},        // line 0 on row 24, wholly at the bottom row
+      {8, 2, -8 * 16, 1, 1, shrinked, 395},   // line 0 on the shrinked band's last row
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "step " << int(c.step) << " position " << c.position
                                     << " counter " << c.counter << " top " << c.band.top);
-    SetUp();
-    setArticle({"A"});
+    reset();
+    setArticle({"A", "A"});
     CurrentColour = 'W';
     TextBand = c.band;
     ScrollSettings = {c.step, c.factor};
@@ -200,8 +209,8 @@ TEST_F(ReaderTest, FineCounterRangeAndTextPlacement) {
   }
 }
 
-// Line 1 carries a markup, line 0 none: line 0 takes the colour the previous frame ended with,
-// so it changes with where the window stood.
+// Scrolling back up past a markup: the lines above it take the colour the previous frame ended
+// with, so the same line shows in another colour than on the first visit.
 TEST_F(ReaderTest, ColourCarriesAcrossFrames) {
   setArticle({"A", markup('R') + "B", markup('G') + "C"});
   ScrollSettings = {1, 1};
@@ -209,12 +218,9 @@ TEST_F(ReaderTest, ColourCarriesAcrossFrames) {
   CurrentColour = 'W';
   drawArticleText(0);
   EXPECT_EQ(colourAt(0, 95), ColourTable['W']);
+  EXPECT_EQ(colourAt(0, 111), ColourTable['R']);
   EXPECT_EQ(CurrentColour, 'G');
-  SetUp();
-  setArticle({"A", markup('R') + "B", markup('G') + "C"});
-  ScrollSettings = {1, 1};
-  ScrollPosition = -1;
-  CurrentColour = 'G';
+  clearPages();
   drawArticleText(0);
   EXPECT_EQ(colourAt(0, 95), ColourTable['G']);
 }
@@ -272,7 +278,7 @@ TEST_F(ReaderTest, ScrollLimits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Articles[TestArticle].lineCount = c.lineCount;
+    Articles[ShownArticle].lineCount = c.lineCount;
     TextBand = c.band;
     ScrollSettings = {c.step, uint8_t(16 / c.step)};
     ScrollPosition = c.position;
@@ -291,7 +297,9 @@ TEST_F(ReaderTest, ScrollLimits) {
     KeyState.pageDown = 0;
     EXPECT_EQ(ScrollPosition, c.positionAfter);
     EXPECT_EQ(FineCounter, c.counterAfter);
-    if (c.ticks >= 3) EXPECT_EQ(TickCounter, 0);
+    if (c.ticks >= 3) {
+      EXPECT_EQ(TickCounter, 0);
+    }
   }
 }
 
@@ -300,18 +308,13 @@ TEST_F(ReaderTest, ScrollLimits) {
 TEST_F(ReaderTest, PicturesFollowThePositionAlone) {
   std::vector<Rgb565> pixels(4 * 3, 0xF00D);
   PictureTable[300] = {4, 3, pixels.data()};
-  Article& article = Articles[TestArticle];
-  article.placementCount = 3;
-  article.placements[0] = {100, 400, 301};  // not loaded
-  article.placements[1] = {200, 400, 600};  // beyond the table
-  article.placements[2] = {300, 400, 300};
   for (uint8_t step : {16, 8, 4, 2, 1}) {
     SCOPED_TRACE(int(step));
-    SetUp();
-    Articles[TestArticle].placementCount = 3;
-    Articles[TestArticle].placements[0] = {100, 400, 301};
-    Articles[TestArticle].placements[1] = {200, 400, 600};
-    Articles[TestArticle].placements[2] = {300, 400, 300};
+    reset();
+    Articles[ShownArticle].placementCount = 3;
+    Articles[ShownArticle].placements[0] = {100, 400, 301};
+    Articles[ShownArticle].placements[1] = {200, 400, 600};
+    Articles[ShownArticle].placements[2] = {300, 400, 300};
     ScrollSettings = {step, uint8_t(16 / step)};
     ScrollPosition = step * 23;
     drawEmbeddedPictures(0);
@@ -335,15 +338,14 @@ TEST_F(ReaderTest, ComposedBackgroundFramesTheBand) {
   PictureTable[FooterStripPicture] = {640, 20, footer.data()};
   CleanReaderBackground = clean.data();
   ReaderBackground = framed.data();
-  struct Case {
-    TextBandRecord band;
-  };
   for (TextBandRecord band : {TextBandRecord{80, 462, 25}, TextBandRecord{140, 396, 17}}) {
     SCOPED_TRACE(band.top);
     TextBand = band;
     composeReaderBackground();
     auto at = [&](int x, int y) { return framed[size_t(y) * 640 + x]; };
-    EXPECT_EQ(at(0, band.top - 81 < 0 ? 0 : band.top - 81), band.top == 80 ? 0xAAAA : 0x0101);
+    if (band.top > 80) {
+      EXPECT_EQ(at(0, band.top - 81), 0x0101);
+    }
     EXPECT_EQ(at(0, band.top - 80), 0xAAAA);
     EXPECT_EQ(at(5, band.top - 80), 0x0101);  // keyed
     EXPECT_EQ(at(0, band.top - 1), 0xAAAA);
@@ -352,7 +354,9 @@ TEST_F(ReaderTest, ComposedBackgroundFramesTheBand) {
     EXPECT_EQ(at(0, band.bottom), 0xBBBB);
     EXPECT_EQ(at(0, band.bottom + 19), 0xBBBB);
     EXPECT_EQ(at(639, band.bottom), 0x0101);  // a blit leaves each row's last column out
-    if (band.bottom + 20 < ScreenHeight) EXPECT_EQ(at(0, band.bottom + 20), 0x0101);
+    if (band.bottom + 20 < ScreenHeight) {
+      EXPECT_EQ(at(0, band.bottom + 20), 0x0101);
+    }
   }
   // A strip the issue lacks leaves the clean background.
   PictureTable[HeaderStripPicture] = {};
@@ -386,8 +390,8 @@ class ExportTest : public ReaderTest {
     ReaderTest::TearDown();
   }
   void setSaveName(const std::string& name) {
-    std::memset(Articles[TestArticle].saveName, 0, sizeof Articles[TestArticle].saveName);
-    std::memcpy(Articles[TestArticle].saveName, name.data(), std::min<size_t>(name.size(), 20));
+    std::memset(Articles[ShownArticle].saveName, 0, sizeof Articles[ShownArticle].saveName);
+    std::memcpy(Articles[ShownArticle].saveName, name.data(), std::min<size_t>(name.size(), 20));
   }
   std::vector<std::string> folderEntries() const {
     std::vector<std::string> names;
@@ -424,7 +428,7 @@ TEST_F(ExportTest, RecordsWithoutMarkup) {
        {markup('R') + "AB"},
        record("AB" + std::string(125, ' '))},
       {"any 8 takes two bytes with it", {"\x08QRAB"}, record("AB" + std::string(125, ' '))},
-      {"two markups", {markup('R') + markup('G') + "X"}, record("X" + std::string(120, ' '))},
+      {"two markups", {markup('R') + markup('G') + "X"}, record("X" + std::string(123, ' '))},
       {"8 at 127 ends the walk", {std::string(127, 'a') + "\x08"}, record(std::string(127, 'a'))},
       {"8 at 128", {std::string(128, 'a') + "\x08\x02"}, record(std::string(128, 'a'))},
       {"8 at 129", {std::string(129, 'a') + "\x08"}, record(std::string(128, 'a'))},

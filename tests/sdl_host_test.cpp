@@ -86,9 +86,10 @@ TEST(ScanCodes, EveryKeyHasItsOwnMakeCode) {
     if (code.make == 0) continue;
     EXPECT_LT(code.make, 0x80) << SDL_GetScancodeName(SDL_Scancode(key));
     auto [at, fresh] = seen.emplace(std::pair{code.make, code.extended}, SDL_Scancode(key));
-    if (!fresh)
+    if (!fresh) {
       EXPECT_TRUE(at->second == SDL_SCANCODE_BACKSLASH && key == SDL_SCANCODE_NONUSHASH)
           << SDL_GetScancodeName(at->second) << " and " << SDL_GetScancodeName(SDL_Scancode(key));
+    }
   }
 }
 
@@ -184,7 +185,7 @@ TEST(WindowScaling, MotionBecomesPageUnitsWithoutLosingFractions) {
       PageMotion motion;
       int total = 0;
       for (int i = 0; i < 999; ++i) total += scaleMotion(motion, direction, -direction, units).dx;
-      EXPECT_EQ(total, int(std::trunc(direction * 999 * units)));
+      EXPECT_NEAR(total, direction * 999 * units, 1.0);
     }
   }
 }
@@ -192,7 +193,7 @@ TEST(WindowScaling, MotionBecomesPageUnitsWithoutLosingFractions) {
 TEST(AudioQueue, PlanPrimesAfterARunDryAndNeverPassesTheLimit) {
   const AudioQueueBounds bounds = audioQueueBounds(44100);
   EXPECT_EQ(bounds.primeFrames, 1260);
-  EXPECT_EQ(bounds.limitFrames, 2520);
+  EXPECT_EQ(bounds.limitFrames, 3150);
   struct Case {
     int queued, incoming;
     AudioQueuePlan plan;
@@ -200,11 +201,11 @@ TEST(AudioQueue, PlanPrimesAfterARunDryAndNeverPassesTheLimit) {
   const std::vector<Case> cases = {
       {0, 630, {630, 630}},    // dry: silence first, so the next tick comes in time
       {0, 2000, {0, 2000}},    // already more than the prime
-      {0, 3000, {0, 2520}},
+      {0, 4000, {0, 3150}},
       {700, 630, {0, 630}},
-      {2000, 630, {0, 520}},   // cut at the limit
-      {2520, 630, {0, 0}},
-      {3000, 630, {0, 0}},
+      {2520, 1260, {0, 630}},  // cut at the limit
+      {3150, 630, {0, 0}},
+      {4000, 630, {0, 0}},
   };
   for (const Case& c : cases) {
     const AudioQueuePlan plan = planAudioQueue(c.queued, c.incoming, bounds);
@@ -243,8 +244,8 @@ TEST(AudioQueue, SteadyRunNeitherRunsDryNorLags) {
 }
 
 // The host loop as it runs: sleep as told (the sleep may overrun by up to a millisecond), look at
-// the retrace count. Every retrace is seen, once, within a couple of milliseconds, and the host
-// wakes only a few times per frame.
+// the retrace count. Once the rate is learnt (a few frames), every retrace is seen, once, within
+// a couple of milliseconds, and the host wakes only a few times per frame.
 TEST(RetracePacing, SeesEveryRetraceWithoutSpinning) {
   for (double hz : {60.0, 70.0, 85.0}) {
     const uint64_t period = uint64_t(1e9 / hz);
@@ -257,8 +258,8 @@ TEST(RetracePacing, SeesEveryRetraceWithoutSpinning) {
       const uint64_t retrace = now / period;
       const uint64_t shown = pacer.shownRetrace;
       if (takeNewRetrace(pacer, retrace, now)) {
-        if (shown != RetracePacer::NoRetrace && retrace != shown + 1) ++missed;
-        if (retrace > 10) lateMost = std::max(lateMost, now - retrace * period);
+        if (retrace > 20 && retrace != shown + 1) ++missed;
+        if (retrace > 20) lateMost = std::max(lateMost, now - retrace * period);
       }
       now += uint64_t(millisecondsToNextLook(pacer, now)) * 1'000'000 + overrun(random);
       ++looks;

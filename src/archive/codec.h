@@ -18,3 +18,12 @@ void compressStream(std::FILE* in, std::FILE* out);
 // `out` holding what was decoded) when the stream ends before its end symbol; it never exits.
 std::vector<uint8_t> compressBytes(std::span<const uint8_t> input);
 bool expandBytes(std::span<const uint8_t> stream, std::vector<uint8_t>& out);
+
+// How the encoder judges an input from its first 67 bytes: raw data (a byte above 127 after the
+// first three) searches less deeply; a word list (lines sharing their starts) searches only the
+// nearest 16 distances until the output shows it compresses less than 2:1.
+struct EncoderFlags {
+  bool rawData;
+  bool wordList;
+};
+EncoderFlags encoderFlags(std::span<const uint8_t> input);

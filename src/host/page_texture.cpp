@@ -13,13 +13,20 @@ bool isWidenable(uint32_t format) {
 
 // 5 or 6 bits to 8, so that full intensity stays full.
 template <bool RedFirst>
+inline uint32_t widenPixel(uint32_t p) {
+  const uint32_t r5 = p >> 11, g6 = (p >> 5) & 0x3F, b5 = p & 0x1F;
+  const uint32_t r = (r5 << 3) | (r5 >> 2), g = (g6 << 2) | (g6 >> 4), b = (b5 << 3) | (b5 >> 2);
+  return 0xFF000000u | (RedFirst ? (r << 16 | g << 8 | b) : (b << 16 | g << 8 | r));
+}
+
+// Blocks of a fixed length, so that the compiler turns the inner loop into vector code.
+template <bool RedFirst>
 void widen(const uint16_t* in, uint32_t* out, int count) {
-  for (int i = 0; i < count; ++i) {
-    const uint32_t p = in[i];
-    const uint32_t r5 = p >> 11, g6 = (p >> 5) & 0x3F, b5 = p & 0x1F;
-    const uint32_t r = (r5 << 3) | (r5 >> 2), g = (g6 << 2) | (g6 >> 4), b = (b5 << 3) | (b5 >> 2);
-    out[i] = 0xFF000000u | (RedFirst ? (r << 16 | g << 8 | b) : (b << 16 | g << 8 | r));
-  }
+  constexpr int Block = 64;
+  int i = 0;
+  for (; i + Block <= count; i += Block)
+    for (int k = 0; k < Block; ++k) out[i + k] = widenPixel<RedFirst>(in[i + k]);
+  for (; i < count; ++i) out[i] = widenPixel<RedFirst>(in[i]);
 }
 
 }  // namespace

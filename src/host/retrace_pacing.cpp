@@ -9,7 +9,7 @@ constexpr uint64_t EarlyWake = 2 * Millisecond;  // covers the sleep's own laten
 constexpr uint64_t ShortestPeriod = 2 * Millisecond;
 constexpr uint64_t LongestPeriod = 200 * Millisecond;
 constexpr uint64_t LongestSleep = 100 * Millisecond;  // in text mode nothing comes; look anyway
-constexpr int Smoothing = 8;
+constexpr int Smoothing = 4;  // a 85 Hz card is learnt within a few frames
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -18,6 +19,8 @@ constexpr int DeviceBufferFrames = 512;
 std::mutex DeviceLock;
 SDL_AudioDeviceID Device = 0;
 AudioQueueBounds Bounds{};
+// "SDL audio (pulseaudio)": named after the driver SDL picked, once it has opened.
+char DeviceName[30] = "SDL audio";
 
 bool openOutput(int sampleRate) {
   std::lock_guard lock(DeviceLock);
@@ -31,6 +34,8 @@ bool openOutput(int sampleRate) {
   Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
   if (Device == 0) return false;
   Bounds = audioQueueBounds(sampleRate);
+  if (const char* driver = SDL_GetCurrentAudioDriver())
+    std::snprintf(DeviceName, sizeof DeviceName, "SDL audio (%s)", driver);
   SDL_PauseAudioDevice(Device, 0);
   return true;
 }
@@ -63,16 +68,18 @@ void closeOutput() {
   Device = 0;
 }
 
-constexpr HostAudio Output{openOutput, queueFrames, queuedFrames, closeOutput};
+HostAudio Output{openOutput, queueFrames, queuedFrames, closeOutput, DeviceName};
 
 }  // namespace
 
 const HostAudio& sdlAudioOutput() { return Output; }
 
 AudioQueueBounds audioQueueBounds(int sampleRate) {
-  // Two ticks in the queue cover one tick's gap plus the device's own buffer; four at most.
+  // Two ticks in the queue cover one tick's gap plus the device's own buffer. The kit itself stops
+  // mixing above four ticks and adds at most one more, so the limit only guards against a
+  // producer that outruns the device.
   const int tick = sampleRate / TimerTicksPerSecond;
-  return {2 * tick, 4 * tick};
+  return {2 * tick, 5 * tick};
 }
 
 AudioQueuePlan planAudioQueue(int queuedFrames, int incomingFrames, const AudioQueueBounds& bounds) {

@@ -140,7 +140,12 @@ void machineBoot(MachineClock clock) {
     TimerBase = 0;
     TimerTicksSinceBase = 0;
   }
-  if (clock == MachineClock::Real) TimerThread = std::thread(runTimerThread);
+  if (clock == MachineClock::Real) {
+    // However the process ends, the timer thread stops before the globals it uses go.
+    static bool stopAtExit = (std::atexit(stopTimerThread), true);
+    (void)stopAtExit;
+    TimerThread = std::thread(runTimerThread);
+  }
 }
 
 bool machineIsVirtual() { return Booted && Clock == MachineClock::Virtual; }

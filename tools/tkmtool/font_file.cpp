@@ -95,7 +95,10 @@ bool readFontBytes(std::span<const uint8_t> file, std::vector<uint8_t>& glyphs, 
 }
 
 std::vector<uint8_t> psf1FontFile(std::span<const uint8_t> glyphs) {
-  std::vector<uint8_t> file = {Psf1Magic[0], Psf1Magic[1], 0, GlyphBytes};
-  file.insert(file.end(), glyphs.begin(), glyphs.end());
+  std::vector<uint8_t> file(Psf1HeaderBytes + glyphs.size());
+  file[0] = Psf1Magic[0];
+  file[1] = Psf1Magic[1];
+  file[3] = GlyphBytes;  // mode 0: 256 glyphs, no Unicode table
+  std::copy(glyphs.begin(), glyphs.end(), file.begin() + Psf1HeaderBytes);
   return file;
 }

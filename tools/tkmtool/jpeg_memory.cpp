@@ -77,6 +77,12 @@ bool decodeJpeg(std::span<const uint8_t> jpeg, RgbImage& image, std::string& err
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
   jpeg_read_header(&info, TRUE);
+  if (uint64_t(info.image_width) * info.image_height > MaxImagePixels) {
+    jpeg_destroy_decompress(&info);
+    error = "image of " + std::to_string(info.image_width) + "x" + std::to_string(info.image_height) +
+            " is too large";
+    return false;
+  }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   image.width = int(info.output_width);

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+// Far more than a 640x480 screen; bounds what a damaged or hostile file can make the tools reserve.
+constexpr uint64_t MaxImagePixels = uint64_t(1) << 26;
+
 struct RgbImage {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;  // width x height x 3

@@ -1,0 +1,105 @@
+// The cost of one main-menu frame and one contents-list frame (background copy, list, particles,
+// highlight, pointer), printed as ratios to one 614,400-byte memcpy measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "archive/content.h"
+#include "display/display.h"
+#include "display/effects.h"
+#include "input/input.h"
+#include "reader/reader.h"
+#include "shell/screens.h"
+
+namespace {
+
+std::vector<uint8_t> Surface(2 * PageStride);
+std::vector<Rgb565> Background(ScreenBufferBytes / 2, 0x4208);
+std::vector<Rgb565> DarkBackground(ScreenBufferBytes / 2, 0x1082);
+std::vector<Rgb565> Sprite(160 * 40, 0x7BEF);
+std::vector<Rgb565> Pointer(16 * 16, 0xFFFF);
+std::vector<uint8_t> Glyphs(FontBlockBytes);
+
+// A screen as the viewer has it after start-up: pictures, font, titles, particles.
+void prepareScreens() {
+  DisplayState.drawBase = Surface.data();
+  PictureTable[MenuBackgroundPicture] = {640, 480, Background.data()};
+  for (int picture = 1; picture <= 4; ++picture) PictureTable[picture] = {160, 40, Sprite.data()};
+  for (size_t i = 0; i < Pointer.size(); i += 3) Pointer[i] = ColourKey;
+  PictureTable[PointerPicture] = {16, 16, Pointer.data()};
+  ReaderBackground = DarkBackground.data();
+  for (size_t i = 0; i < FontBytes; ++i) Glyphs[i] = uint8_t(i * 37);
+  Font = Glyphs.data();
+  setSectionTable();
+  for (int article = 0; article < ArticleCapacity; ++article) {
+    std::memset(Articles[article].title, ' ', sizeof Articles[article].title);
+    std::snprintf(reinterpret_cast<char*>(Articles[article].title), 60,
+                  "Article %d: a title of a usual length for the list", article);
+  }
+  initParticles();
+  MouseState.x = 300;
+  MouseState.y = 200;
+}
+
+void Memcpy614400(benchmark::State& state) {
+  for (auto _ : state) {
+    std::memcpy(Surface.data(), Background.data(), ScreenBytes);
+    benchmark::ClobberMemory();
+  }
+}
+
+void MenuFrame(benchmark::State& state) {
+  SelectedSection = 1;
+  for (auto _ : state) {
+    copyPicture(PictureTable[MenuBackgroundPicture].pixels, 0);
+    stepParticles(0);
+    drawMenuHighlight(0);
+    drawMousePointer(0);
+    benchmark::ClobberMemory();
+  }
+}
+
+void ListFrame(benchmark::State& state) {
+  SelectedSection = 0;
+  ListCursor = 7;
+  ListWindowInset = 1;
+  for (auto _ : state) {
+    copyPicture(PictureTable[MenuBackgroundPicture].pixels, 0);
+    drawContentsList(0);
+    stepParticles(0);
+    drawMousePointer(0);
+    benchmark::ClobberMemory();
+  }
+}
+
+// Keeps the time per iteration of every benchmark run for the ratios.
+struct RatioReporter : benchmark::ConsoleReporter {
+  std::map<std::string, double> seconds;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+BENCHMARK(Memcpy614400);
+BENCHMARK(MenuFrame);
+BENCHMARK(ListFrame);
+
+int main(int argc, char** argv) {
+  prepareScreens();
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  double reference = reporter.seconds["Memcpy614400"];
+  if (reference <= 0) return 0;
+  for (const char* name : {"MenuFrame", "ListFrame"})
+    std::printf("%s / memcpy of 614,400 bytes: %.2f (goal at most 2)\n", name, reporter.seconds[name] / reference);
+  return 0;
+}

@@ -1,0 +1,662 @@
+// The member codec: LZ77 over a 21,903-byte history whose literals, copy lengths and distance
+// classes share one adaptive Huffman code (code_tree.h). Encoder and decoder run the same model
+// update after every symbol, so the code of a symbol depends on every symbol before it.
+#include "archive/codec.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "archive/code_tree.h"
+#include "shell/fatal_exit.h"
+#include "shell/working_files.h"
+
+namespace {
+
+// ---- The stream format ----------------------------------------------------------------------
+
+constexpr int EndSymbol = 256;
+constexpr int FirstCopySymbol = 257;
+constexpr int LengthsPerClass = 62;  // copy lengths 3 to 64 in each distance class
+constexpr int MinCopy = 3;
+constexpr int MaxCopy = 64;
+constexpr int DistanceClasses = 6;
+constexpr int ExtraBits[DistanceClasses] = {4, 6, 8, 10, 12, 14};
+constexpr int FirstDistance[DistanceClasses] = {0, 16, 80, 336, 1360, 5456};
+constexpr int LastDistance = 21839;
+constexpr int WindowBytes = LastDistance + MaxCopy;  // 21,903: the farthest copy source
+// The longest root-to-leaf path: every internal node on it, then the leaf.
+constexpr int MaxPathNodes = CodeFirstLeaf;
+
+static_assert(FirstDistance[DistanceClasses - 1] + (1 << ExtraBits[DistanceClasses - 1]) - 1 ==
+              LastDistance);
+static_assert(FirstCopySymbol + DistanceClasses * LengthsPerClass == CodeSymbolCount);
+
+// ---- The encoder's choices ------------------------------------------------------------------
+
+constexpr int HashKeys = 16384;
+constexpr int PreloadBytes = 64;          // look-ahead read before coding starts
+constexpr int WordListScanEnd = 66;       // line starts examined for the word-list test
+constexpr int WordListSharedBytes = 16;   // shared line-start bytes above this: a word list
+constexpr int WordListFarthest = 15;      // a word list searches no farther than this
+constexpr int TextDepth = 1000, TextNextDepth = 50;
+constexpr int RawDepth = 200, RawNextDepth = 20;
+constexpr int TextShortCopyFarthest = 1359;  // a 3-byte copy must lie within class 3 ...
+constexpr int RawShortCopyFarthest = 5455;   // ... or within class 4 for raw data
+// The first bytes of the window are repeated after its end, so a match or a hash key that runs
+// over the end reads on without wrapping.
+constexpr int MirrorBytes = MaxCopy;
+
+constexpr size_t StreamChunk = size_t(1) << 16;
+constexpr size_t OutputChunk = size_t(1) << 17;
+
+enum class Outcome { Done, Truncated, NoMemory };
+
+// ---- The model ------------------------------------------------------------------------------
+
+void initTree(CodeTree& tree) {
+  std::memset(&tree, 0, sizeof tree);
+  for (int node = 2; node <= CodeNodeCount; ++node) {
+    tree.child[node] = uint16_t(node);
+    tree.slot[node] = uint16_t(node);
+    tree.freq[node] = 1;
+  }
+}
+
+unsigned siblingOf(const CodeTree& tree, unsigned node) { return tree.child[tree.slot[node] ^ 1]; }
+
+void halveFrequencies(CodeTree& tree) {
+  for (int node = 1; node <= CodeNodeCount; ++node) tree.freq[node] = int16_t(tree.freq[node] >> 1);
+}
+
+// Makes path[level] the sum of its children and every node above it on the path the sum of its
+// two children, then halves everything when the root has just become exactly 2000. The sums wrap
+// at 16 bits; adding in int and storing the low 16 bits gives the same values.
+void sumPath(CodeTree& tree, const uint16_t* path, int level) {
+  unsigned node = path[level];
+  int sum = tree.freq[tree.child[2 * node]] + tree.freq[tree.child[2 * node + 1]];
+  tree.freq[node] = int16_t(sum);
+  for (int j = level - 1; j >= 0; --j) {
+    sum += tree.freq[siblingOf(tree, path[j + 1])];
+    tree.freq[path[j]] = int16_t(sum);
+  }
+  if (tree.freq[CodeRoot] == HalvingFrequency) halveFrequencies(tree);
+}
+
+// The update after a symbol whose leaf is path[depth], path[0] being the root. A node that
+// outweighs its parent's sibling trades places with it. The exchanges only move nodes below the
+// level being looked at, so the ancestors on the path stay ancestors throughout.
+void updateModel(CodeTree& tree, const uint16_t* path, int depth) {
+  unsigned leaf = path[depth];
+  tree.freq[leaf] = int16_t(tree.freq[leaf] + 1);
+  if (depth == 1) return;
+  sumPath(tree, path, depth - 1);
+  for (int level = depth; level >= 2; --level) {
+    unsigned a = path[level];
+    unsigned parentSlot = tree.slot[path[level - 1]];
+    unsigned uncleSlot = parentSlot ^ 1;
+    unsigned uncle = tree.child[uncleSlot];
+    if (tree.freq[a] > tree.freq[uncle]) {
+      unsigned slotOfA = tree.slot[a];
+      tree.child[uncleSlot] = uint16_t(a);
+      tree.slot[a] = uint16_t(uncleSlot);
+      tree.child[slotOfA] = uint16_t(uncle);
+      tree.slot[uncle] = uint16_t(slotOfA);
+      sumPath(tree, path, level - 1);
+    }
+  }
+}
+
+// The path from the root down to the leaf of `symbol`, root first; returns the leaf's depth.
+int pathOf(const CodeTree& tree, int symbol, uint16_t (&nodes)[MaxPathNodes + 1],
+           const uint16_t*& path) {
+  int top = MaxPathNodes;
+  unsigned node = unsigned(symbol + CodeFirstLeaf);
+  nodes[top] = uint16_t(node);
+  while (node != CodeRoot) {
+    node = tree.slot[node] >> 1;
+    nodes[--top] = uint16_t(node);
+  }
+  path = nodes + top;
+  return MaxPathNodes - top;
+}
+
+// ---- Bit input and output -------------------------------------------------------------------
+
+constexpr uint8_t reversedByte(unsigned byte) {
+  unsigned reversed = 0;
+  for (int bit = 0; bit < 8; ++bit) reversed |= ((byte >> bit) & 1) << (7 - bit);
+  return uint8_t(reversed);
+}
+struct ReversedBytes {
+  uint8_t table[256];
+  constexpr ReversedBytes() : table() {
+    for (unsigned byte = 0; byte < 256; ++byte) table[byte] = reversedByte(byte);
+  }
+};
+constexpr ReversedBytes Reversed;
+
+// The low `count` bits of `value` (count at most 16) in the opposite order. Distance bits travel
+// least significant first while codes travel top bit first.
+unsigned reverseBits(unsigned value, int count) {
+  unsigned reversed = unsigned(Reversed.table[value & 0xFF]) << 8 | Reversed.table[(value >> 8) & 0xFF];
+  return reversed >> (16 - count);
+}
+
+uint64_t loadBigEndian64(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
+
+// Bytes to read: a span, or a file read in chunks into `buffer`.
+struct InputBytes {
+  const uint8_t* next = nullptr;
+  const uint8_t* end = nullptr;
+  std::FILE* file = nullptr;
+  std::unique_ptr<uint8_t[]> buffer;
+};
+
+bool attachFile(InputBytes& input, std::FILE* file) {
+  input.buffer.reset(new (std::nothrow) uint8_t[StreamChunk]);
+  input.file = file;
+  input.next = input.end = input.buffer.get();
+  return input.buffer != nullptr;
+}
+
+// Keeps the unread bytes and appends the file's next ones; false when the file has no more.
+bool fetchInput(InputBytes& input) {
+  if (!input.file) return false;
+  size_t kept = size_t(input.end - input.next);
+  if (kept) std::memmove(input.buffer.get(), input.next, kept);
+  size_t got = std::fread(input.buffer.get() + kept, 1, StreamChunk - kept, input.file);
+  input.next = input.buffer.get();
+  input.end = input.next + kept + got;
+  if (got == 0) input.file = nullptr;
+  return got != 0;
+}
+
+int nextByte(InputBytes& input) {
+  if (input.next == input.end && !fetchInput(input)) return -1;
+  return *input.next++;
+}
+
+// Bits are handed out from the top of `bits`; `count` of them are valid. Below them the word may
+// already hold the start of the next unread byte, which a refill puts there again unchanged.
+struct BitReader {
+  InputBytes input;
+  uint64_t bits = 0;
+  int count = 0;
+};
+
+// Tops the reader up to at least 56 bits, or to what the input has left.
+void refill(BitReader& reader) {
+  InputBytes& input = reader.input;
+  if (input.end - input.next < 8) fetchInput(input);
+  if (input.end - input.next >= 8) {
+    reader.bits |= loadBigEndian64(input.next) >> reader.count;
+    input.next += (63 - reader.count) >> 3;
+    reader.count |= 56;
+    return;
+  }
+  while (reader.count <= 56 && input.next < input.end) {
+    reader.bits |= uint64_t(*input.next++) << (56 - reader.count);
+    reader.count += 8;
+  }
+}
+
+// Where finished bytes go: a file or a vector.
+struct ByteSink {
+  std::FILE* file = nullptr;
+  std::vector<uint8_t>* bytes = nullptr;
+};
+
+void put(ByteSink& sink, const uint8_t* data, size_t length) {
+  if (length == 0) return;
+  if (sink.file)
+    std::fwrite(data, 1, length, sink.file);
+  else
+    sink.bytes->insert(sink.bytes->end(), data, data + length);
+}
+
+// Codes and values go in top bit first; whole bytes leave as soon as 32 bits are pending.
+struct BitWriter {
+  uint64_t pending = 0;
+  int pendingCount = 0;
+  uint64_t bitsWritten = 0;  // every bit put, so the bytes written are bitsWritten / 8
+  std::vector<uint8_t> bytes;
+  ByteSink* sink = nullptr;
+};
+
+void putBits(BitWriter& writer, uint32_t value, int count) {  // count 1 to 32
+  writer.pending = writer.pending << count | value;
+  writer.pendingCount += count;
+  writer.bitsWritten += uint64_t(count);
+  if (writer.pendingCount < 32) return;
+  writer.pendingCount -= 32;
+  uint32_t word = uint32_t(writer.pending >> writer.pendingCount);
+  for (int shift = 24; shift >= 0; shift -= 8) writer.bytes.push_back(uint8_t(word >> shift));
+  if (writer.bytes.size() >= OutputChunk) {
+    put(*writer.sink, writer.bytes.data(), writer.bytes.size());
+    writer.bytes.clear();
+  }
+}
+
+// Writes the pending bits, the last ones at the top of a byte with zeros below.
+void flushBits(BitWriter& writer) {
+  for (; writer.pendingCount >= 8; writer.pendingCount -= 8)
+    writer.bytes.push_back(uint8_t(writer.pending >> (writer.pendingCount - 8)));
+  if (writer.pendingCount > 0) writer.bytes.push_back(uint8_t(writer.pending << (8 - writer.pendingCount)));
+  writer.pendingCount = 0;
+  put(*writer.sink, writer.bytes.data(), writer.bytes.size());
+  writer.bytes.clear();
+}
+
+// ---- Decoder --------------------------------------------------------------------------------
+
+// Walks from the root to a leaf, one bit a step, noting the path. -1 when the bits run out.
+int readSymbol(const CodeTree& tree, BitReader& reader, uint16_t* path, int& depth) {
+  uint64_t bits = reader.bits;
+  int count = reader.count;
+  unsigned node = CodeRoot;
+  int level = 0;
+  path[0] = CodeRoot;
+  do {
+    if (count == 0) {
+      reader.bits = bits;
+      reader.count = count;
+      refill(reader);
+      bits = reader.bits;
+      count = reader.count;
+      if (count == 0) return -1;
+    }
+    node = tree.child[2 * node + unsigned(bits >> 63)];
+    bits <<= 1;
+    --count;
+    path[++level] = uint16_t(node);
+  } while (node < unsigned(CodeFirstLeaf));
+  reader.bits = bits;
+  reader.count = count;
+  depth = level;
+  return int(node) - CodeFirstLeaf;
+}
+
+// A copy's source ends at or before its destination starts, so it moves in 16-byte blocks; the
+// bytes written past its end are overwritten by what follows.
+void copyMatch(const uint8_t* source, uint8_t* destination, int length) {
+  for (int done = 0; done < length; done += 16) {
+    uint8_t block[16];
+    std::memcpy(block, source + done, 16);
+    std::memcpy(destination + done, block, 16);
+  }
+}
+
+// Output is decoded into one straight buffer: the last 21,903 bytes (zero at the start, like an
+// unwritten window), then up to a chunk of new bytes, then room for a copy's overrun. When the
+// chunk is full it goes to the sink and the history moves to the front.
+Outcome decode(BitReader& reader, ByteSink& sink) {
+  constexpr size_t BufferBytes = WindowBytes + OutputChunk + 2 * MaxCopy;
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[BufferBytes]);
+  if (!buffer) return Outcome::NoMemory;
+  uint8_t* const start = buffer.get() + WindowBytes;
+  uint8_t* const chunkEnd = start + OutputChunk;
+  std::memset(buffer.get(), 0, WindowBytes);
+  uint8_t* out = start;
+
+  CodeTree tree;
+  initTree(tree);
+  uint16_t path[MaxPathNodes + 1];
+  for (;;) {
+    if (reader.count < 32) refill(reader);
+    int depth = 0;
+    int symbol = readSymbol(tree, reader, path, depth);
+    if (symbol < 0) break;
+    updateModel(tree, path, depth);
+    if (symbol < EndSymbol) {
+      *out++ = uint8_t(symbol);
+    } else if (symbol == EndSymbol) {
+      put(sink, start, size_t(out - start));
+      return Outcome::Done;
+    } else {
+      int code = symbol - FirstCopySymbol;
+      int range = code / LengthsPerClass;
+      int length = code - LengthsPerClass * range + MinCopy;
+      int extra = ExtraBits[range];
+      if (reader.count < extra) refill(reader);
+      if (reader.count < extra) break;
+      unsigned value = reverseBits(unsigned(reader.bits >> (64 - extra)), extra);
+      reader.bits <<= extra;
+      reader.count -= extra;
+      copyMatch(out - (FirstDistance[range] + int(value) + length), out, length);
+      out += length;
+    }
+    if (out >= chunkEnd) {
+      put(sink, start, size_t(out - start));
+      std::memmove(buffer.get(), out - WindowBytes, WindowBytes);
+      out = start;
+    }
+  }
+  put(sink, start, size_t(out - start));
+  return Outcome::Truncated;
+}
+
+// ---- Encoder --------------------------------------------------------------------------------
+
+struct EncoderTables {
+  uint8_t window[WindowBytes + MirrorBytes];
+  int16_t head[HashKeys], tail[HashKeys];
+  int16_t succ[WindowBytes], pred[WindowBytes];
+};
+
+struct Encoder {
+  EncoderTables* tables = nullptr;
+  CodeTree tree;
+  BitWriter writer;
+  int insert = 0;  // where the next input byte is stored
+  bool rawData = false;
+  bool wordList = false;
+  uint64_t taken = 0;
+};
+
+void storeByte(EncoderTables& tables, int position, uint8_t byte) {
+  tables.window[position] = byte;
+  if (position < MirrorBytes) tables.window[WindowBytes + position] = byte;
+}
+
+int wrapPosition(int position) { return position >= WindowBytes ? position - WindowBytes : position; }
+
+unsigned hashKey(const uint8_t* window, int position) {
+  return (window[position] ^ (unsigned(window[position + 1]) << 4) ^ (unsigned(window[position + 2]) << 8)) &
+         (HashKeys - 1);
+}
+
+void addToChain(EncoderTables& tables, int position) {
+  unsigned key = hashKey(tables.window, position);
+  if (tables.head[key] == -1) {
+    tables.tail[key] = int16_t(position);
+    tables.succ[position] = -1;
+  } else {
+    tables.succ[position] = tables.head[key];
+    tables.pred[tables.head[key]] = int16_t(position);
+  }
+  tables.head[key] = int16_t(position);
+  tables.pred[position] = -1;
+}
+
+void removeOldest(EncoderTables& tables, int position) {
+  unsigned key = hashKey(tables.window, position);
+  if (tables.head[key] == tables.tail[key]) {
+    tables.head[key] = -1;
+  } else {
+    tables.succ[tables.pred[tables.tail[key]]] = -1;
+    tables.tail[key] = tables.pred[tables.tail[key]];
+  }
+}
+
+// How many bytes at p and q agree, up to `limit` (at most 64; the mirror makes both runs
+// contiguous).
+int matchLength(const uint8_t* window, int p, int q, int limit) {
+  static_assert(std::endian::native == std::endian::little);
+  int length = 0;
+  for (; length + 8 <= limit; length += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, window + p + length, 8);
+    std::memcpy(&b, window + q + length, 8);
+    if (a != b) return length + std::countr_zero(a ^ b) / 8;
+  }
+  while (length < limit && window[p + length] == window[q + length]) ++length;
+  return length;
+}
+
+struct Match {
+  int length = 0;
+  int distance = 0;
+};
+
+// The longest usable match for position p among the first `depth` entries of its chain, most
+// recent first; among equal lengths the first found wins. A match stops at the insert position,
+// before reaching p itself, and at 64 bytes.
+Match longestMatch(const Encoder& encoder, int p, int depth) {
+  const EncoderTables& tables = *encoder.tables;
+  const uint8_t* window = tables.window;
+  if (p == WindowBytes) p = 0;
+  int toInsert = encoder.insert - p;
+  if (toInsert < 0) toInsert += WindowBytes;
+  const int longest = std::min(MaxCopy, toInsert);
+  const int shortCopyFarthest = encoder.rawData ? RawShortCopyFarthest : TextShortCopyFarthest;
+  Match best;
+  if (longest == 0) return best;
+  int examined = 0;
+  for (int q = tables.head[hashKey(window, p)]; q != -1; q = tables.succ[q]) {
+    if (++examined > depth) break;
+    if (window[p + best.length] != window[q + best.length]) continue;
+    int span = p - q;
+    if (span < 0) span += WindowBytes;
+    int length = matchLength(window, p, q, std::min(longest, span));
+    int distance = span - length;
+    if (encoder.wordList && distance > WordListFarthest) break;
+    if (length > best.length && distance <= LastDistance &&
+        (length > MinCopy || distance <= shortCopyFarthest)) {
+      best = {length, distance};
+      if (length == longest) break;  // nothing later can be longer
+    }
+  }
+  return best;
+}
+
+void writeSymbol(Encoder& encoder, int symbol) {
+  uint16_t nodes[MaxPathNodes + 1];
+  const uint16_t* path = nullptr;
+  int depth = pathOf(encoder.tree, symbol, nodes, path);
+  uint32_t code = 0;
+  int codeBits = 0;
+  for (int level = 1; level <= depth; ++level) {
+    code = code << 1 | (encoder.tree.slot[path[level]] & 1);
+    if (++codeBits == 32) {
+      putBits(encoder.writer, code, 32);
+      code = 0;
+      codeBits = 0;
+    }
+  }
+  if (codeBits) putBits(encoder.writer, code, codeBits);
+  updateModel(encoder.tree, path, depth);
+}
+
+void writeCopy(Encoder& encoder, Match match) {
+  int range = 0;
+  while (FirstDistance[range] + (1 << ExtraBits[range]) - 1 < match.distance) ++range;
+  writeSymbol(encoder, FirstCopySymbol + match.length - MinCopy + LengthsPerClass * range);
+  int extra = ExtraBits[range];
+  putBits(encoder.writer, reverseBits(unsigned(match.distance - FirstDistance[range]), extra), extra);
+}
+
+// The word-list test over the window as preloaded (positions past the input are zero): how many
+// bytes each line start shares with the line start before it.
+EncoderFlags judgeInput(const uint8_t* window, int stored) {
+  EncoderFlags flags{false, false};
+  for (int position = MinCopy; position < stored; ++position)
+    if (window[position] > 127) flags.rawData = true;
+  uint64_t shared = 0;
+  int previous = 0;
+  for (int k = 1; k <= WordListScanEnd; ++k) {
+    if (window[k - 1] != '\n') continue;
+    // Ends within one turn of the window: a window that repeated itself at a shift of at most 66
+    // would be all zeros, yet it holds a line feed.
+    for (int i = previous, j = k; window[i] == window[j]; i = wrapPosition(i + 1), j = wrapPosition(j + 1))
+      ++shared;
+    previous = k;
+  }
+  flags.wordList = shared > WordListSharedBytes;
+  return flags;
+}
+
+// Returns false only when the input is empty or shorter than three bytes (the stream is then
+// finished).
+bool startEncoding(Encoder& encoder, InputBytes& input, bool& ended) {
+  EncoderTables& tables = *encoder.tables;
+  for (int position = 0; position < MinCopy; ++position) {
+    int byte = nextByte(input);
+    if (byte < 0) return false;
+    writeSymbol(encoder, byte);
+    ++encoder.taken;
+    storeByte(tables, position, uint8_t(byte));
+  }
+  encoder.insert = MinCopy;
+  while (encoder.insert < MinCopy + PreloadBytes) {
+    int byte = nextByte(input);
+    if (byte < 0) {
+      ended = true;
+      break;
+    }
+    storeByte(tables, encoder.insert++, uint8_t(byte));
+    ++encoder.taken;
+  }
+  EncoderFlags flags = judgeInput(tables.window, encoder.insert);
+  encoder.rawData = flags.rawData;
+  encoder.wordList = flags.wordList;
+  return true;
+}
+
+void encodeWindow(Encoder& encoder, InputBytes& input, bool ended) {
+  EncoderTables& tables = *encoder.tables;
+  const int depth = encoder.rawData ? RawDepth : TextDepth;
+  const int nextDepth = encoder.rawData ? RawNextDepth : TextNextDepth;
+  int n = MinCopy;
+  int add = 0;
+  int copyLeft = 0;
+  bool chainsFull = false;
+  while (n != encoder.insert) {
+    if (encoder.wordList && encoder.taken % 64 == 0 &&
+        encoder.taken / (encoder.writer.bitsWritten / 8) < 2)  // three literals are out already
+      encoder.wordList = false;
+    if (chainsFull) removeOldest(tables, encoder.insert);
+    addToChain(tables, add);
+    if (copyLeft) {
+      if (--copyLeft == 1) copyLeft = 0;
+    } else {
+      Match next = longestMatch(encoder, n + 1, nextDepth);
+      Match here = longestMatch(encoder, n, depth);
+      if (here.length >= MinCopy && here.length >= next.length) {
+        writeCopy(encoder, here);
+        copyLeft = here.length;
+      } else {
+        writeSymbol(encoder, tables.window[n]);
+      }
+    }
+    n = wrapPosition(n + 1);
+    add = wrapPosition(add + 1);
+    if (ended) continue;
+    int byte = nextByte(input);
+    if (byte < 0) {
+      ended = true;
+      chainsFull = false;
+      continue;
+    }
+    storeByte(tables, encoder.insert++, uint8_t(byte));
+    ++encoder.taken;
+    if (encoder.insert == WindowBytes) {
+      encoder.insert = 0;
+      chainsFull = true;
+    }
+  }
+}
+
+Outcome encode(InputBytes& input, ByteSink& sink) {
+  std::unique_ptr<EncoderTables> tables(new (std::nothrow) EncoderTables());
+  if (!tables) return Outcome::NoMemory;
+  std::fill(std::begin(tables->head), std::end(tables->head), int16_t(-1));
+  Encoder encoder;
+  encoder.tables = tables.get();
+  encoder.writer.sink = &sink;
+  initTree(encoder.tree);
+  bool ended = false;
+  if (startEncoding(encoder, input, ended)) encodeWindow(encoder, input, ended);
+  writeSymbol(encoder, EndSymbol);
+  flushBits(encoder.writer);
+  return Outcome::Done;
+}
+
+[[noreturn]] void failCodec(const char* message) {
+  std::fputs(message, stdout);
+  fatalExit(1);
+}
+
+void endOnFailure(Outcome outcome) {
+  if (outcome == Outcome::Truncated) failCodec(" UNEXPECTED END OF FILE\n");
+  if (outcome == Outcome::NoMemory) failCodec("Error allocating memory\n");
+}
+
+}  // namespace
+
+void initCodeTree(CodeTree& tree) { initTree(tree); }
+
+void updateCodeTree(CodeTree& tree, int symbol) {
+  uint16_t nodes[MaxPathNodes + 1];
+  const uint16_t* path = nullptr;
+  int depth = pathOf(tree, symbol, nodes, path);
+  updateModel(tree, path, depth);
+}
+
+void expandStream(std::FILE* in, std::FILE* out) {
+  BitReader reader;
+  if (!attachFile(reader.input, in)) endOnFailure(Outcome::NoMemory);
+  ByteSink sink{out, nullptr};
+  endOnFailure(decode(reader, sink));
+}
+
+void compressStream(std::FILE* in, std::FILE* out) {
+  InputBytes input;
+  if (!attachFile(input, in)) endOnFailure(Outcome::NoMemory);
+  ByteSink sink{out, nullptr};
+  endOnFailure(encode(input, sink));
+}
+
+void expandWorkingFile() {
+  std::string tempPath = workingFile("temp");
+  std::string temp2Path = workingFile("temp2");
+  std::FILE* in = std::fopen(tempPath.c_str(), "rb");
+  if (!in) failStartup("Cannot open the working file temp for expanding.");
+  std::FILE* out = std::fopen(temp2Path.c_str(), "wb");
+  if (!out) {
+    std::fclose(in);
+    failStartup("Cannot create the working file temp2.");
+  }
+  expandStream(in, out);
+  bool written = !std::ferror(out);
+  written = std::fclose(out) == 0 && written;
+  std::fclose(in);
+  if (!written) failStartup("Cannot write the working file temp2.");
+}
+
+std::vector<uint8_t> compressBytes(std::span<const uint8_t> input) {
+  InputBytes source;
+  source.next = input.data();
+  source.end = input.data() + input.size();
+  std::vector<uint8_t> stream;
+  ByteSink sink{nullptr, &stream};
+  if (encode(source, sink) == Outcome::NoMemory) throw std::bad_alloc();
+  return stream;
+}
+
+bool expandBytes(std::span<const uint8_t> stream, std::vector<uint8_t>& out) {
+  BitReader reader;
+  reader.input.next = stream.data();
+  reader.input.end = stream.data() + stream.size();
+  out.clear();
+  ByteSink sink{nullptr, &out};
+  Outcome outcome = decode(reader, sink);
+  if (outcome == Outcome::NoMemory) throw std::bad_alloc();
+  return outcome == Outcome::Done;
+}
+
+EncoderFlags encoderFlags(std::span<const uint8_t> input) {
+  std::vector<uint8_t> window(WindowBytes + MirrorBytes, 0);
+  size_t stored = std::min(input.size(), size_t(MinCopy + PreloadBytes));
+  std::copy_n(input.begin(), stored, window.begin());
+  if (stored < MinCopy) return {false, false};
+  return judgeInput(window.data(), int(stored));
+}

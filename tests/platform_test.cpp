@@ -1,0 +1,701 @@
+// The machine the viewer runs on: the card and its video BIOS, DPMI, the ports, the clock and the
+// interrupts, the BIOS keyboard buffer, the audio kit, the exit check and the headless script.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/png_file.h"
+#include "host/script.h"
+#include "platform/audio_kit.h"
+#include "platform/dos.h"
+#include "platform/dpmi.h"
+#include "platform/machine.h"
+#include "platform/machine_internal.h"
+#include "platform/mouse_driver.h"
+#include "platform/ports.h"
+#include "platform/video_bios.h"
+#include "support/test_issue.h"
+#include "support/viewer_run.h"
+
+namespace {
+
+// A freshly booted headless machine with the given card.
+void bootWithCard(const char* card) {
+  machineBoot(MachineClock::Virtual);
+  std::string error;
+  ASSERT_TRUE(cardConfigure(card, nullptr, error)) << error;
+}
+
+// A VBE call through DPMI 0300h with a 512-byte DOS block at ES:DI.
+struct BiosCall {
+  RealModeRegisters regs{};
+  uint16_t segment = 0, selector = 0;
+  BiosCall(uint16_t ax) {
+    EXPECT_TRUE(dpmiAllocateDosMemory(0x20, segment, selector));
+    regs.eax = ax;
+    regs.es = segment;
+  }
+  ~BiosCall() { dpmiFreeDosMemory(selector); }
+  uint8_t* buffer() const { return conventionalMemory() + size_t(segment) * 16; }
+  bool answered() const { return (regs.eax & 0xFF) == 0x4F; }
+  bool succeeded() const { return (regs.eax & 0xFFFF) == 0x004F; }
+  bool run() { return dpmiSimulateRealModeInterrupt(0x10, regs); }
+};
+
+std::vector<uint16_t> listedModes(const VbeInfoBlock& info) {
+  const uint8_t* at = conventionalMemory() + (info.videoModePtr >> 16) * 16 + (info.videoModePtr & 0xFFFF);
+  std::vector<uint16_t> modes;
+  for (uint16_t mode; std::memcpy(&mode, at, 2), mode != 0xFFFF; at += 2) modes.push_back(mode);
+  return modes;
+}
+
+ModeInfoBlock modeInfo(uint16_t mode) {
+  BiosCall call(0x4F01);
+  call.regs.ecx = mode;
+  EXPECT_TRUE(call.run());
+  EXPECT_TRUE(call.succeeded()) << std::hex << mode;
+  ModeInfoBlock info;
+  std::memcpy(&info, call.buffer(), sizeof info);
+  return info;
+}
+
+uint16_t setMode(uint16_t bx) {
+  RealModeRegisters regs{};
+  regs.eax = 0x4F02;
+  regs.ebx = bx;
+  videoBiosInterrupt(regs);
+  return uint16_t(regs.eax);
+}
+
+TEST(VideoBios, CardConfigurations) {
+  struct Case {
+    const char* card;
+    bool vbe;
+    std::vector<uint16_t> modes;
+    uint16_t memoryUnits;
+    uint16_t probe;  // a listed mode whose information is checked
+    uint8_t bitsPerPixel, rsvdMaskSize;
+    bool setAccepted;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, true, {0x101, 0x103, 0x110, 0x111, 0x112, 0x113, 0x114, 0x115}, 64, 0x111, 16, 0, true},
+      {"", true, {0x101, 0x103, 0x110, 0x111, 0x112, 0x113, 0x114, 0x115}, 64, 0x110, 16, 1, true},
+      {"none", false, {}, 0, 0, 0, 0, false},
+      {"modes=0x111:640x480x16r1", true, {0x111}, 64, 0x111, 16, 1, true},
+      {"modes=0x120:640x480x16,0x111:640x480x16", true, {0x120, 0x111}, 64, 0x120, 16, 0, true},
+      {"modes=0x110:640x480x15;memory=16", true, {0x110}, 16, 0x110, 15, 1, true},
+      {"memory=16;refuse", true, {0x101, 0x103, 0x110, 0x111, 0x112, 0x113, 0x114, 0x115}, 16, 0x111, 16, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.card ? c.card : "(default)");
+    bootWithCard(c.card);
+    BiosCall call(0x4F00);
+    std::memcpy(call.buffer(), "VBE2", 4);
+    ASSERT_TRUE(call.run());
+    EXPECT_EQ(call.answered(), c.vbe);
+    if (!c.vbe) {
+      EXPECT_EQ(call.regs.eax, 0x4F00u) << "a BIOS without VBE leaves AX as it was";
+      continue;
+    }
+    VbeInfoBlock info;
+    std::memcpy(&info, call.buffer(), sizeof info);
+    EXPECT_EQ(std::string(info.vbeSignature, 4), "VESA");
+    EXPECT_EQ(info.vbeVersion, 0x0200);
+    EXPECT_EQ(info.totalMemory, c.memoryUnits);
+    EXPECT_EQ(listedModes(info), c.modes);
+    ModeInfoBlock mode = modeInfo(c.probe);
+    EXPECT_EQ(mode.xResolution, 640);
+    EXPECT_EQ(mode.yResolution, 480);
+    EXPECT_EQ(mode.bitsPerPixel, c.bitsPerPixel);
+    EXPECT_EQ(mode.rsvdMaskSize, c.rsvdMaskSize);
+    EXPECT_EQ(mode.bytesPerScanLine, 1280);
+    EXPECT_EQ(setMode(0x4000 | c.probe) == 0x004F, c.setAccepted);
+    EXPECT_NE(dpmiMapPhysical(mode.physBasePtr, uint32_t(c.memoryUnits) << 16), nullptr);
+  }
+}
+
+TEST(VideoBios, BadConfigurationsAreRefusedWithAReason) {
+  struct Case {
+    const char* card;
+    const char* refresh;
+    const char* named;  // the variable the message names
+  };
+  const std::vector<Case> cases = {
+      {"modes=0x111:640x480", nullptr, "TARNWICK_CARD"},  {"modes=0x111:640x480x12", nullptr, "TARNWICK_CARD"},
+      {"modes=111", nullptr, "TARNWICK_CARD"},            {"modes=", nullptr, "TARNWICK_CARD"},
+      {"memory=0", nullptr, "TARNWICK_CARD"},             {"memory=lots", nullptr, "TARNWICK_CARD"},
+      {"fast", nullptr, "TARNWICK_CARD"},                 {"modes=0xFFFF:640x480x16", nullptr, "TARNWICK_CARD"},
+      {nullptr, "sixty", "TARNWICK_REFRESH"},             {nullptr, "0", "TARNWICK_REFRESH"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(cardConfigure(c.card, c.refresh, error)) << (c.card ? c.card : c.refresh);
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+  }
+}
+
+TEST(VideoBios, VisiblePageFollowsDisplayStartAndLineLength) {
+  bootWithCard(nullptr);
+  std::vector<uint16_t> page(640 * 480);
+  EXPECT_FALSE(cardVisiblePage(page.data())) << "text mode shows no page";
+  ASSERT_EQ(setMode(0x4111), 0x004F);
+  uint8_t* memory = dpmiMapPhysical(modeInfo(0x111).physBasePtr, 64 << 16);
+  ASSERT_NE(memory, nullptr);
+
+  RealModeRegisters line{};
+  line.eax = 0x4F06;
+  line.ecx = 640;
+  videoBiosInterrupt(line);
+  EXPECT_EQ(line.eax & 0xFFFF, 0x004Fu);
+  EXPECT_EQ(line.ebx & 0xFFFF, 1280u);
+
+  const uint16_t marker = 0xF81F;
+  std::memcpy(memory + 512 * 1280 + 2 * 7, &marker, 2);  // pixel 7 of line 512
+  RealModeRegisters start{};
+  start.eax = 0x4F07;
+  start.edx = 512;
+  videoBiosInterrupt(start);
+  EXPECT_EQ(start.eax & 0xFFFF, 0x004Fu);
+  ASSERT_TRUE(cardVisiblePage(page.data()));
+  EXPECT_EQ(page[7], marker);
+
+  RealModeRegisters text{};
+  text.eax = 0x0003;
+  videoBiosInterrupt(text);
+  EXPECT_FALSE(cardVisiblePage(page.data()));
+}
+
+TEST(VideoBios, SecondPageOnAOneMegabyteCardShowsBlackBeyondItsMemory) {
+  bootWithCard("memory=16");
+  ASSERT_EQ(setMode(0x4111), 0x004F);
+  uint8_t* memory = dpmiMapPhysical(modeInfo(0x111).physBasePtr, 16 << 16);
+  ASSERT_NE(memory, nullptr);
+  std::memset(memory, 0xFF, 16 << 16);
+  RealModeRegisters start{};
+  start.eax = 0x4F07;
+  start.edx = 512;
+  videoBiosInterrupt(start);
+  std::vector<uint16_t> page(640 * 480);
+  ASSERT_TRUE(cardVisiblePage(page.data()));
+  EXPECT_EQ(page[0], 0xFFFF) << "line 512 is inside the megabyte";
+  EXPECT_EQ(page[size_t(479) * 640], 0) << "line 991 is beyond it";
+}
+
+TEST(Dpmi, MappingOnlyCoversTheCardsMemory) {
+  bootWithCard("memory=16");
+  const uint32_t base = modeInfo(0x111).physBasePtr;
+  struct Case {
+    uint32_t physical, size;
+    bool mapped;
+  };
+  const std::vector<Case> cases = {
+      {base, 16 << 16, true},       {base, (16 << 16) + 1, false}, {base - 1, 16, false},
+      {base + 4096, 4096, true},    {base, 0, false},              {0xA0000, 65536, false},
+      {base + (16 << 16), 1, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dpmiMapPhysical(c.physical, c.size) != nullptr, c.mapped) << std::hex << c.physical << " " << c.size;
+}
+
+TEST(Dpmi, DosBlocksAreFirstFitAndFreedBySelector) {
+  bootWithCard(nullptr);
+  uint16_t a, aSel, b, bSel, c, cSel;
+  ASSERT_TRUE(dpmiAllocateDosMemory(0x20, a, aSel));
+  ASSERT_TRUE(dpmiAllocateDosMemory(0x10, b, bSel));
+  EXPECT_GE(b, a + 0x20) << "blocks do not overlap";
+  EXPECT_NE(aSel, bSel);
+  EXPECT_TRUE(dpmiFreeDosMemory(aSel));
+  EXPECT_FALSE(dpmiFreeDosMemory(aSel)) << "a block is freed once";
+  ASSERT_TRUE(dpmiAllocateDosMemory(0x10, c, cSel));
+  EXPECT_EQ(c, a) << "the freed space is used again";
+  EXPECT_FALSE(dpmiAllocateDosMemory(0, c, cSel));
+  EXPECT_FALSE(dpmiAllocateDosMemory(0xFFFF, c, cSel)) << "more than conventional memory holds";
+  EXPECT_FALSE(dpmiFreeDosMemory(0x1234));
+  // Whatever is handed out stays below the video area and the card's ROM.
+  uint16_t last = 0, lastSel;
+  while (dpmiAllocateDosMemory(0x100, last, lastSel)) ASSERT_LE(last + 0x100, 0xA000);
+}
+
+TEST(Dpmi, RealModeCallsReachOnlyTheVideoBios) {
+  bootWithCard(nullptr);
+  RealModeRegisters regs{};
+  regs.eax = 0x4F00;
+  EXPECT_FALSE(dpmiSimulateRealModeInterrupt(0x21, regs));
+  EXPECT_EQ(regs.eax, 0x4F00u);
+  // ES:DI whose record would reach past the first megabyte fails instead of writing there.
+  regs.es = 0xFFFF;
+  regs.edi = 0xFF00;
+  EXPECT_TRUE(dpmiSimulateRealModeInterrupt(0x10, regs));
+  EXPECT_EQ(regs.eax & 0xFFFF, 0x014Fu);
+}
+
+void startProgram() {
+  static InterruptHandler previous;
+  previous = dosGetVector(9);
+  dosSetVector(9, [] { previous(); });
+  ASSERT_TRUE(machineProgramStarted());
+}
+
+TEST(Ports, TimerDivisorTakesLowThenHighByte) {
+  bootWithCard(nullptr);
+  struct Case {
+    uint8_t low, high;
+    uint32_t divisor;
+  };
+  for (const Case& c : std::vector<Case>{{0x95, 0x42, 17045}, {0, 0, 65536}, {1, 0, 1}, {0, 1, 256}}) {
+    outPort(0x43, 0x34);
+    outPort(0x40, c.low);
+    outPort(0x40, c.high);
+    EXPECT_EQ(machineTimerDivisor(), c.divisor);
+  }
+}
+
+// Reads 3DAh the way the program's retrace wait does.
+void waitForRetrace() {
+  while (inPort(0x3DA) & 8) {
+  }
+  while (!(inPort(0x3DA) & 8)) {
+  }
+}
+
+TEST(Ports, RetraceBitWaitsAndNeverReturnsTwiceInOneRetrace) {
+  bootWithCard(nullptr);
+  // Before the main loop the virtual clock stands still: each read shows the other edge.
+  uint8_t first = inPort(0x3DA) & 8;
+  EXPECT_NE(inPort(0x3DA) & 8, first);
+  EXPECT_EQ(machineNanoseconds(), 0u);
+
+  ASSERT_EQ(setMode(0x4111), 0x004F);
+  startProgram();
+  const uint64_t period = 1'000'000'000 / 60;
+  // The program starts inside retrace 0: the wait goes on to retrace 1, then 2, 3.
+  for (uint64_t retrace = 1; retrace <= 3; ++retrace) {
+    waitForRetrace();
+    EXPECT_EQ(machineRetraceCount(), retrace);
+    EXPECT_EQ(machineNanoseconds(), retrace * period);
+  }
+  // Two reads never give the same bit: each one waited for the next edge.
+  uint8_t previous = inPort(0x3DA) & 8;
+  for (int i = 0; i < 10; ++i) {
+    uint8_t bit = inPort(0x3DA) & 8;
+    EXPECT_NE(bit, previous);
+    previous = bit;
+  }
+}
+
+TEST(Ports, RetraceWaitOnTheRealClockSleepsToTheNextRetrace) {
+  machineBoot(MachineClock::Real);
+  ASSERT_EQ(setMode(0x4111), 0x004F);
+  uint64_t before = machineRetraceCount();
+  waitForRetrace();
+  uint64_t first = machineRetraceCount();
+  waitForRetrace();
+  EXPECT_GT(first, before);
+  EXPECT_GT(machineRetraceCount(), first);
+  EXPECT_TRUE(machineInRetrace(machineNanoseconds()) || machineRetraceCount() > first);
+  machineBoot(MachineClock::Virtual);  // ends the timer thread
+}
+
+std::atomic<int> TimerInterrupts{0};
+
+TEST(Machine, TimerInterruptsFollowTheProgrammedRateOverAVirtualMinute) {
+  struct Case {
+    uint32_t divisor;
+    int interrupts;  // 60 s x 1193182 Hz / divisor
+  };
+  for (const Case& c : std::vector<Case>{{65536, 1092}, {17045, 4200}, {1193, 60009}}) {
+    bootWithCard(nullptr);
+    static InterruptHandler bios;
+    bios = dosGetVector(8);
+    TimerInterrupts = 0;
+    dosSetVector(8, [] {
+      ++TimerInterrupts;
+      bios();
+    });
+    outPort(0x43, 0x34);
+    outPort(0x40, uint8_t(c.divisor));
+    outPort(0x40, uint8_t(c.divisor >> 8));
+    machineWaitUntil(60'000'000'000);
+    EXPECT_EQ(TimerInterrupts, 0) << "the clock stands still before the main loop";
+    startProgram();
+    machineWaitUntil(60'000'000'000);
+    EXPECT_EQ(TimerInterrupts, c.interrupts) << c.divisor;
+    EXPECT_EQ(machineBiosTicks(), uint32_t(c.interrupts)) << "every tick chained to the BIOS";
+  }
+}
+
+TEST(Machine, BiosClockRunsAt18Point2HzWithoutTheProgramsTimer) {
+  bootWithCard(nullptr);
+  startProgram();
+  machineWaitUntil(60'000'000'000);
+  EXPECT_EQ(machineBiosTicks(), 1092u);
+}
+
+std::vector<uint8_t> HandlerSaw;
+
+TEST(Machine, KeyboardBytesReachTheHandlerAndTheBiosBuffer) {
+  bootWithCard(nullptr);
+  static InterruptHandler bios;
+  bios = dosGetVector(9);
+  HandlerSaw.clear();
+  dosSetVector(9, [] {
+    HandlerSaw.push_back(inPort(0x60));
+    bios();
+  });
+  for (uint8_t byte : {0x1F, 0x9F, 0x2A, 0x1F, 0x9F, 0xAA, 0xE0, 0x48, 0xE0, 0xC8, 0x1C, 0x9C})
+    machineKeyboardByte(byte);
+  EXPECT_EQ(HandlerSaw, (std::vector<uint8_t>{0x1F, 0x9F, 0x2A, 0x1F, 0x9F, 0xAA, 0xE0, 0x48, 0xE0, 0xC8, 0x1C,
+                                              0x9C}));
+  // s, S (with shift), the grey cursor up as 0 then its scan code, Enter.
+  std::vector<uint8_t> typed;
+  while (dosInputStatus()) typed.push_back(dosReadNoEcho());
+  EXPECT_EQ(typed, (std::vector<uint8_t>{'s', 'S', 0, 0x48, '\r'}));
+  machineRequestClose();
+  EXPECT_EQ(dosReadNoEcho(), 0) << "an empty buffer gives up once the host closes the program";
+}
+
+TEST(Machine, FullBiosBufferDropsFurtherKeys) {
+  bootWithCard(nullptr);
+  for (int i = 0; i < 40; ++i) machineKeyboardByte(0x1E);  // 'a' held down
+  int buffered = 0;
+  while (dosInputStatus()) buffered += dosReadNoEcho() == 'a';
+  EXPECT_EQ(buffered, 15);
+}
+
+TEST(MouseDriver, PositionStaysInsideTheRanges) {
+  bootWithCard(nullptr);
+  MouseRegisters range{7, 0, 630, 0};
+  mouseInterrupt(range);
+  range = {8, 0, 480, 0};
+  mouseInterrupt(range);
+  struct Case {
+    int x, y;  // set by the host
+    uint16_t cx, dx;
+  };
+  for (const Case& c : std::vector<Case>{{100, 200, 100, 200}, {-5, 900, 0, 480}, {700, -1, 630, 0}}) {
+    mouseDriverSetPosition(c.x, c.y);
+    MouseRegisters regs{3, 0, 0, 0};
+    mouseInterrupt(regs);
+    EXPECT_EQ(regs.cx, c.cx);
+    EXPECT_EQ(regs.dx, c.dx);
+  }
+  mouseDriverMove(-1000, 5);
+  mouseDriverButtons(3);
+  MouseRegisters regs{3, 0, 0, 0};
+  mouseInterrupt(regs);
+  EXPECT_EQ(regs.bx, 3);
+  EXPECT_EQ(regs.cx, 0);
+  EXPECT_EQ(regs.dx, 5);
+  MouseRegisters park{4, 0, 1000, 300};
+  mouseInterrupt(park);
+  regs = {3, 0, 0, 0};
+  mouseInterrupt(regs);
+  EXPECT_EQ(regs.cx, 630);
+  EXPECT_EQ(regs.dx, 300);
+}
+
+const char* HeroesModule = "/usr/share/games/heroes/mod/heroes01.xm";
+
+std::string writeFile(const std::string& name, const std::string& bytes) {
+  std::string path = (std::filesystem::temp_directory_path() / name).string();
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+TEST(AudioKit, WithoutOutputTheSilentDeviceAndNoModuleFromBadFiles) {
+  bootWithCard(nullptr);
+  ASSERT_EQ(audioInitialize(), 0);
+  AudioDeviceRequest request{AudioAutoDevice, AudioFormat16BitStereo, 44100};
+  EXPECT_EQ(audioOpenDevice(request), 0);
+  AudioDeviceCaps caps{};
+  EXPECT_EQ(audioDeviceCaps(request.deviceNumber, caps), 0);
+  EXPECT_STREQ(caps.name, "Silence");
+
+  std::string damaged = writeFile("platform_test_damaged.xm", "Extended Module: but nothing after it");
+  struct Case {
+    std::string path;
+    uint32_t offset;
+  };
+  for (const Case& c : std::vector<Case>{{"/nonexistent/tk_theme.xm", 0}, {damaged, 0}, {damaged, 1000}}) {
+    AudioModule* module = reinterpret_cast<AudioModule*>(1);
+    EXPECT_NE(audioLoadModule(c.path.c_str(), c.offset, &module), 0) << c.path;
+    EXPECT_EQ(module, nullptr);
+    EXPECT_EQ(audioModuleChannels(module), 0);
+  }
+  std::remove(damaged.c_str());
+  EXPECT_EQ(audioUpdate(), 0);
+  EXPECT_EQ(audioCloseDevice(), 0);
+  EXPECT_EQ(audioUpdate(), 0) << "update with no device open returns at once";
+}
+
+struct FakeOutput {
+  static inline int queued = 0;
+  static inline int rate = 0;
+  static bool open(int sampleRate) { return rate = sampleRate, queued = 0, true; }
+  static void queue(const int16_t*, int count) { queued += count; }
+  static int queuedFrames() { return queued; }
+  static void close() {}
+};
+
+TEST(AudioKit, ModuleAtAnOffsetPlaysIntoABoundedHostQueue) {
+  std::ifstream in(HeroesModule, std::ios::binary);
+  if (!in) GTEST_SKIP() << HeroesModule << " is not installed";
+  std::string module((std::istreambuf_iterator<char>(in)), {});
+  std::string path = writeFile("platform_test_offset.xm", std::string(100, 'x') + module);
+
+  bootWithCard(nullptr);
+  const HostAudio output{FakeOutput::open, FakeOutput::queue, FakeOutput::queuedFrames, FakeOutput::close,
+                         "Test output"};
+  audioKitSetOutput(&output);
+  audioInitialize();
+  AudioDeviceRequest request{AudioAutoDevice, AudioFormat16BitStereo, 44100};
+  ASSERT_EQ(audioOpenDevice(request), 0);
+  AudioDeviceCaps caps{};
+  audioDeviceCaps(request.deviceNumber, caps);
+  EXPECT_STREQ(caps.name, "Test output");
+  EXPECT_EQ(FakeOutput::rate, 44100);
+
+  AudioModule* loaded = nullptr;
+  ASSERT_EQ(audioLoadModule(path.c_str(), 100, &loaded), 0);
+  std::remove(path.c_str());
+  ASSERT_GT(audioModuleChannels(loaded), 0);
+  EXPECT_EQ(audioOpenVoices(audioModuleChannels(loaded)), 0);
+  EXPECT_EQ(audioPlayModule(loaded), 0);
+
+  audioUpdate();
+  EXPECT_EQ(FakeOutput::queued, 2 * 630) << "an empty queue gets a second stretch";
+  audioUpdate();
+  EXPECT_EQ(FakeOutput::queued, 3 * 630);
+  for (int i = 0; i < 100; ++i) audioUpdate();  // the output plays nothing: the queue must not grow
+  EXPECT_LE(FakeOutput::queued, 5 * 630);
+
+  const char* stillOpen = nullptr;
+  EXPECT_FALSE(machineExitCheck(&stillOpen)) << "the device is open";
+  audioStopModule();
+  audioCloseVoices();
+  audioFreeModule(loaded);
+  audioCloseDevice();
+  const char* why = nullptr;
+  EXPECT_TRUE(machineExitCheck(&why)) << why;
+}
+
+TEST(Machine, ExitCheckNamesWhatWasLeftChanged) {
+  struct Case {
+    const char* name;
+    void (*leave)();
+    const char* reason;  // part of the reason; null: the check passes
+  };
+  static InterruptHandler bios;
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, nullptr},
+      {"timer vector", [] { dosSetVector(8, [] {}); }, "08h"},
+      {"keyboard vector", [] { dosSetVector(9, [] {}); }, "09h"},
+      {"vector put back",
+       [] {
+         bios = dosGetVector(8);
+         dosSetVector(8, [] {});
+         dosSetVector(8, bios);
+       },
+       nullptr},
+      {"timer rate",
+       [] {
+         outPort(0x43, 0x34);
+         outPort(0x40, 0x95);
+         outPort(0x40, 0x42);
+       },
+       "timer"},
+      {"audio kit",
+       [] {
+         audioInitialize();
+         AudioDeviceRequest request{AudioAutoDevice, AudioFormat16BitStereo, 44100};
+         audioOpenDevice(request);
+       },
+       "audio"},
+  };
+  for (const Case& c : cases) {
+    bootWithCard(nullptr);
+    c.leave();
+    const char* why = nullptr;
+    EXPECT_EQ(machineExitCheck(&why), c.reason == nullptr) << c.name;
+    if (c.reason) {
+      EXPECT_NE(std::string(why ? why : "").find(c.reason), std::string::npos) << why;
+    }
+  }
+}
+
+ScriptCommand expect(uint64_t frame, ScriptAction action) {
+  ScriptCommand command{};
+  command.frame = frame;
+  command.action = action;
+  return command;
+}
+ScriptCommand expectKey(uint64_t frame, ScriptAction action, uint8_t make, bool extended) {
+  ScriptCommand command = expect(frame, action);
+  command.key = {make, extended};
+  return command;
+}
+
+TEST(Script, LinesAndTheirCommands) {
+  ScriptCommand mouse = expect(5, ScriptAction::Mouse);
+  mouse.x = -10;
+  mouse.y = 700;
+  ScriptCommand right = expect(5, ScriptAction::ButtonDown);
+  right.button = 2;
+  ScriptCommand left = expect(6, ScriptAction::ButtonUp);
+  left.button = 1;
+  ScriptCommand capture = expect(7, ScriptAction::Capture);
+  capture.file = "shots/menu one.png";
+  const std::vector<std::pair<std::string, ScriptCommand>> good = {
+      {"at 0 key down Escape", expectKey(0, ScriptAction::KeyDown, 0x01, false)},
+      {"at 12 key up GreyPageDown  # grey keys carry E0h", expectKey(12, ScriptAction::KeyUp, 0x51, true)},
+      {"at 3 key down 0x2A", expectKey(3, ScriptAction::KeyDown, 0x2A, false)},
+      {"at 3 key down S\r", expectKey(3, ScriptAction::KeyDown, 0x1F, false)},
+      {"at 5 mouse -10 700", mouse},
+      {"at 5 button right down", right},
+      {"at 6 button left up", left},
+      {"at 7 capture shots/menu one.png ", capture},
+      {"\tat 9 quit", expect(9, ScriptAction::Quit)},
+  };
+  for (const auto& [line, want] : good) {
+    SCOPED_TRACE(line);
+    ScriptCommand command{};
+    bool isCommand = false;
+    std::string error;
+    ASSERT_TRUE(parseScriptLine(line, command, isCommand, error)) << error;
+    EXPECT_TRUE(isCommand);
+    EXPECT_EQ(command.frame, want.frame);
+    EXPECT_EQ(command.action, want.action);
+    EXPECT_EQ(command.key.make, want.key.make);
+    EXPECT_EQ(command.key.extended, want.key.extended);
+    EXPECT_EQ(command.x, want.x);
+    EXPECT_EQ(command.y, want.y);
+    EXPECT_EQ(command.button, want.button);
+    EXPECT_EQ(command.file, want.file);
+  }
+  for (const std::string line : {"", "   # a comment", "\r"}) {
+    ScriptCommand command{};
+    bool isCommand = true;
+    std::string error;
+    EXPECT_TRUE(parseScriptLine(line, command, isCommand, error));
+    EXPECT_FALSE(isCommand) << line;
+  }
+  const std::vector<std::string> bad = {
+      "at -1 quit",         "at x quit",          "at 1",                  "quit",
+      "at 1 key down Home", "at 1 key down 0x80", "at 1 key down 0xE0",    "at 1 key sideways Up",
+      "at 1 key down Up Down", "at 1 mouse 10",   "at 1 mouse ten 10",     "at 1 button middle down",
+      "at 1 capture",       "at 1 quit now",      "at 1 jump",             "at 99999999999999999999 quit",
+  };
+  for (const std::string& line : bad) {
+    ScriptCommand command{};
+    bool isCommand = false;
+    std::string error;
+    EXPECT_FALSE(parseScriptLine(line, command, isCommand, error)) << line;
+    EXPECT_FALSE(error.empty()) << line;
+  }
+}
+
+TEST(Script, FileIsOrderedByFrameAndErrorsNameTheLine) {
+  std::string good = writeFile("platform_test_good.txt", "at 5 quit\n# wait\nat 2 key down Up\nat 5 capture a.png\nat 2 key up Up\n");
+  std::vector<ScriptCommand> commands;
+  std::string error;
+  ASSERT_TRUE(readScript(good.c_str(), commands, error)) << error;
+  std::vector<ScriptAction> order;
+  for (const ScriptCommand& c : commands) order.push_back(c.action);
+  EXPECT_EQ(order, (std::vector<ScriptAction>{ScriptAction::KeyDown, ScriptAction::KeyUp, ScriptAction::Quit,
+                                              ScriptAction::Capture}));
+  std::string bad = writeFile("platform_test_bad.txt", "at 1 quit\n\nat 2 kye down Up\n");
+  EXPECT_FALSE(readScript(bad.c_str(), commands, error));
+  EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+  EXPECT_FALSE(readScript("/nonexistent/script.txt", commands, error));
+  std::remove(good.c_str());
+  std::remove(bad.c_str());
+}
+
+TEST(PngFile, ChannelsWidenToFullRange) {
+  const std::vector<uint16_t> pixels = {0xFFFF, 0xF800, 0x07E0, 0x001F, 0x0000, 0x8410};
+  std::string path = (std::filesystem::temp_directory_path() / "platform_test.png").string();
+  std::string error;
+  ASSERT_TRUE(writePngRgb565(path.c_str(), pixels.data(), 3, 2, error)) << error;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  EXPECT_EQ(image.width, 3u);
+  EXPECT_EQ(image.height, 2u);
+  EXPECT_EQ(rgb, (std::vector<uint8_t>{255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 132, 130, 132}));
+  std::remove(path.c_str());
+  EXPECT_FALSE(writePngRgb565("/nonexistent/dir/x.png", pixels.data(), 3, 2, error));
+  EXPECT_NE(error.find("/nonexistent/dir/x.png"), std::string::npos);
+}
+
+ViewerResult runHeadless(const std::string& folder, const std::string& script, const std::string& card = "",
+                         std::vector<std::string> args = {"/ns"}) {
+  ViewerRun run;
+  run.folder = folder;
+  run.script = script;
+  run.card = card;
+  run.args = std::move(args);
+  run.timeoutSeconds = 60;
+  return runViewer(run);
+}
+
+TEST(HeadlessHost, BadScriptOrCardIsOneMessageBeforeTheProgramRuns) {
+  struct Case {
+    std::string script, card;
+    std::string message;  // part of the one line on standard error
+  };
+  const std::vector<Case> cases = {
+      {"at 1 quit\nat 2 key down Home\n", "", "line 2"},
+      {"at 1 quit\n", "memory=lots", "TARNWICK_CARD"},
+  };
+  for (const Case& c : cases) {
+    TestFolder folder;
+    ViewerResult result = runHeadless(folder.path, c.script, c.card);
+    EXPECT_EQ(result.status, 2) << c.message;
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
+}
+
+TEST(HeadlessHost, SameScriptGivesTheSameFramesAndARunEndsByItself) {
+  TestFolder folder;
+  writeIssue(folder.path, standardIssue());
+  const std::string script =
+      "at 0 capture a0.png\nat 3 key down Down\nat 40 key up Down\nat 41 mouse 300 200\n"
+      "at 45 key down Enter\nat 46 key up Enter\nat 60 capture a60.png\n";
+  ViewerResult first = runHeadless(folder.path, script);
+  std::vector<Capture> shots;
+  for (const char* name : {"a0.png", "a60.png"}) shots.push_back(readCapture(folder.file(name)));
+  ViewerResult second = runHeadless(folder.path, script);
+  EXPECT_FALSE(first.timedOut);
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_FALSE(first.machineCheckFailed()) << first.err;
+  EXPECT_EQ(first.out, second.out);
+  EXPECT_EQ(first.err, second.err);
+  int index = 0;
+  for (const char* name : {"a0.png", "a60.png"}) {
+    Capture again = readCapture(folder.file(name));
+    ASSERT_TRUE(shots[index].ok && again.ok) << name;
+    EXPECT_TRUE(shots[index].pixels == again.pixels) << name;
+    ++index;
+  }
+  EXPECT_FALSE(shots[0].pixels == shots[1].pixels) << "the keys changed the screen";
+
+  // Without a script the run ends on its own, as after a window close.
+  ViewerResult unscripted = runHeadless(folder.path, "");
+  EXPECT_FALSE(unscripted.timedOut);
+  EXPECT_EQ(unscripted.status, 0) << unscripted.err;
+  EXPECT_FALSE(unscripted.machineCheckFailed()) << unscripted.err;
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// The command line, and start-up and shutdown of the real viewer run headless on configured cards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shell/startup.h"
+#include "support/test_issue.h"
+#include "support/viewer_run.h"
+
+namespace {
+
+TEST(CommandLineTest, KeywordMatch) {
+  struct Case {
+    const char* argument;
+    const char* keyword;
+    bool match;
+  };
+  const Case cases[] = {
+      {"/", "/h", true},       {"-", "-h", true},       {"/h", "/h", true},     {"/H", "/h", true},
+      {"-H", "-h", true},      {"/?", "/?", true},      {"-", "-?", true},      {"/n", "/ns", true},
+      {"/NS", "/ns", true},    {"/Ns", "/ns", true},    {"/m", "/m1", true},    {"/M1", "/m1", true},
+      {"/nsx", "/ns", false},  {"/m12", "/m1", false},  {"", "/h", false},      {nullptr, "/h", false},
+      {"-", "/h", false},      {"h", "/h", false},      {"/x", "/h", false},    {"/hh", "/h", false},
+      {"\\h", "/h", false},    {"/\xC8", "/h", false},  // only A-Z fold
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(matchKeyword(c.argument, c.keyword), c.match)
+        << (c.argument ? c.argument : "(absent)") << " against " << c.keyword;
+}
+
+TEST(CommandLineTest, Options) {
+  struct Case {
+    std::vector<const char*> args;
+    bool sound, oneMegabyte;
+  };
+  const Case cases[] = {
+      {{}, true, false},
+      {{"/ns"}, false, false},
+      {{"/n"}, false, false},
+      {{"/nsx"}, true, false},
+      {{"/m1", "/ns"}, false, true},
+      {{"/NS", "/M1"}, false, true},
+      {{"/ns", "/h"}, false, false},        // help counts only first
+      {{"x", "/ns"}, false, false},
+      {{"x", "y", "/ns"}, true, false},     // a third argument is ignored
+      {{"/ns", "/ns"}, false, false},
+      {{"/m1", "x", "/ns"}, true, true},
+  };
+  for (const Case& c : cases) {
+    SoundEnabled = 1;
+    OneMegabyteMode = false;
+    std::vector<char*> argv{const_cast<char*>("tarnwick")};
+    for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
+    readCommandLine(int(argv.size()), argv.data());
+    std::string what;
+    for (const char* arg : c.args) what += std::string(arg) + " ";
+    EXPECT_EQ(SoundEnabled == 1, c.sound) << what;
+    EXPECT_EQ(OneMegabyteMode, c.oneMegabyte) << what;
+  }
+  SoundEnabled = 1;
+  OneMegabyteMode = false;
+}
+
+constexpr const char* HelpScreen =
+    " [Tarnwick] Issue #02\n"
+    " \n"
+    " /h /? -h -?       this screen\n"
+    " /ns               no sound\n"
+    " /m1               use 1 Mb of video memory\n"
+    " \n";
+
+// A folder with the standard issue; runs get their own temporary directory inside it, so that a
+// test can see that the working files are gone afterwards.
+class ViewerStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directory(folder.file("tmp")); }
+
+  ViewerResult run(std::vector<std::string> args, std::string card = "", std::string script = "at 1 quit\n") {
+    ViewerRun viewer{folder.path, script, card, std::move(args), {{"TMPDIR", folder.file("tmp")}}};
+    ViewerResult result = runViewer(viewer);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.signal, 0) << result.err;
+    EXPECT_FALSE(result.machineCheckFailed()) << result.err;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.file("tmp"))) << "working files left behind";
+    for (const char* name : {"temp", "temp2", "intro.bmp"})
+      EXPECT_FALSE(std::filesystem::exists(folder.file(name))) << name;
+    return result;
+  }
+
+  TestFolder folder;
+};
+
+TEST_F(ViewerStartTest, HelpScreen) {
+  const std::vector<std::vector<std::string>> helpArgs = {{"/h"}, {"/"}, {"-"}, {"-?"}, {"/?"}, {"/H", "/ns"}};
+  for (const auto& args : helpArgs) {
+    ViewerResult result = run(args);
+    EXPECT_EQ(result.out, HelpScreen) << args[0];  // and no device line: the music never started
+    EXPECT_EQ(result.status, 1) << args[0];
+  }
+}
+
+TEST_F(ViewerStartTest, VideoFailures) {
+  struct Case {
+    const char* card;
+    std::vector<std::string> args;
+    const char* out;
+    int status;
+  };
+  const Case cases[] = {
+      {"none", {}, "Silence detected. \nCould not find VBE 2.0. Driver not loaded?\n", 1},
+      {"none", {"/ns"}, "Could not find VBE 2.0. Driver not loaded?\n", 1},
+      {"modes=0x110:640x480x16r1", {}, "Silence detected. \nOK\nMode not supported\n", 0},
+      {"modes=0x111:640x480x16;refuse", {"/ns"}, "OK\nMode not supported\n", 0},
+      {"modes=0x101:640x480x8", {"/ns"}, "OK\nMode not supported\n", 0},
+  };
+  for (const Case& c : cases) {
+    ViewerResult result = run(c.args, c.card);
+    EXPECT_EQ(result.out, c.out) << c.card;
+    EXPECT_EQ(result.status, c.status) << c.card;
+  }
+}
+
+TEST_F(ViewerStartTest, StartsAndEndsCleanly) {
+  writeIssue(folder.path, standardIssue());
+  std::filesystem::copy_file("/usr/share/games/heroes/mod/heroes01.xm", folder.file("tk_theme.xm"));
+  struct Case {
+    std::vector<std::string> args;
+    const char* card;
+    const char* out;
+  };
+  const Case cases[] = {
+      {{}, "", "Silence detected. \nOK\n"},  // no sound card: the silent device, and on
+      {{"/ns"}, "", "OK\n"},
+      {{"/ns", "/h"}, "", "OK\n"},  // help only in first place
+      {{"/m1"}, "modes=0x111:640x480x16;memory=16", "Silence detected. \nOK\n"},
+      // Two matching modes, neither of them 0x111's number first: the first listed is set.
+      {{"/ns"}, "modes=0x120:640x480x16,0x111:640x480x16", "OK\n"},
+  };
+  for (const Case& c : cases) {
+    ViewerResult result = run(c.args, c.card, "at 0 capture intro.png\nat 1 quit\n");
+    EXPECT_EQ(result.out, c.out) << c.card;
+    EXPECT_EQ(result.status, 0) << c.card << result.err;
+    Capture intro = readCapture(folder.file("intro.png"));
+    ASSERT_TRUE(intro.ok) << c.card;
+    EXPECT_EQ(intro.at(320, 100), toRgb565(standardIntroColour)) << c.card;
+  }
+}
+
+TEST_F(ViewerStartTest, MissingModuleMeansNoMusic) {
+  writeIssue(folder.path, standardIssue());
+  ViewerResult result = run({});
+  EXPECT_EQ(result.out, "Silence detected. \nOK\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+// The frames in OneMegabyteMode are the frames of page flipping: the page copied into video
+// memory is always the one just drawn.
+TEST_F(ViewerStartTest, OneMegabyteModeShowsTheFramesOfPageFlipping) {
+  writeIssue(folder.path, standardIssue());
+  const std::string script = "at 0 capture f0.png\nat 1 capture f1.png\nat 2 capture f2.png\n"
+                             "at 3 capture f3.png\nat 4 quit\n";
+  std::vector<Capture> flipped;
+  run({"/ns"}, "", script);
+  for (const char* name : {"f0.png", "f1.png", "f2.png", "f3.png"}) flipped.push_back(readCapture(folder.file(name)));
+  run({"/ns", "/m1"}, "modes=0x111:640x480x16;memory=16", script);
+  int frame = 0;
+  for (const char* name : {"f0.png", "f1.png", "f2.png", "f3.png"}) {
+    Capture copied = readCapture(folder.file(name));
+    ASSERT_TRUE(copied.ok && flipped[frame].ok) << name;
+    EXPECT_TRUE(copied.pixels == flipped[frame].pixels) << name;
+    ++frame;
+  }
+  // Frame 1 is the menu over picture 9, not an empty page.
+  const uint16_t background = toRgb565(standardPictureColour(9));
+  EXPECT_GT(std::count(flipped[1].pixels.begin(), flipped[1].pixels.end(), background), 640 * 480 / 2);
+}
+
+TEST_F(ViewerStartTest, MissingArchiveEndsWithOneLineAndCleanUp) {
+  ViewerResult result = run({"/ns"});
+  EXPECT_NE(result.status, 0);
+  EXPECT_EQ(result.out.rfind("OK\n", 0), 0u) << result.out;
+  EXPECT_NE(result.out.find("tkm02.dat"), std::string::npos) << result.out;
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 2) << result.out;
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// tkmtool unpack ARCHIVE DIR: writes an archive's members into a new issue folder (FORMAT.md),
+// each in the form that pack turns back into exactly that member.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "archive/archive_image.h"
+#include "archive/codec.h"
+#include "file_bytes.h"
+#include "font_file.h"
+#include "manifest.h"
+#include "picture_members.h"
+#include "subcommands.h"
+#include "text_markup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t TextLineCapacity = 130;
+
+void printUnpackUsage(std::FILE* to) {
+  std::fprintf(to,
+               "usage: tkmtool unpack ARCHIVE DIR\n"
+               "Writes the members of ARCHIVE into the new or empty folder DIR as an issue\n"
+               "folder: issue.toml, the article texts with their colour markup, the pictures\n"
+               "upright, the font and the intro. 'tkmtool pack DIR' gives back the same members;\n"
+               "a member that can't be written in an editable form is kept as it is stored.\n");
+}
+
+bool sameBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+bool allZero(std::span<const uint8_t> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
+}
+
+std::string numbered(const char* folder, int number, int digits, const std::string& extension) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s/%0*d.%s", folder, digits, number, extension.c_str());
+  return name;
+}
+
+struct Unpacker {
+  fs::path folder;
+  std::string error;
+
+  bool write(const std::string& name, std::span<const uint8_t> bytes) {
+    return writeFileBytes(folder / name, bytes, error);
+  }
+
+  // Whether pack gives back exactly `member` from the readable text.
+  static bool textComesBack(std::span<const uint8_t> member, const std::vector<uint8_t>& text) {
+    size_t lineStart = 0;
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+      if (text[i] == 13 && text[i + 1] == 10) {
+        if (i - lineStart > TextLineCapacity) return false;
+        lineStart = i + 2;
+      }
+    return text.size() - std::min(lineStart, text.size()) <= TextLineCapacity && sameBytes(compressBytes(text), member);
+  }
+
+  bool unpackArticle(int number, const ArticleRecord& record, std::span<const uint8_t> member,
+                     ManifestArticle& article) {
+    article.number = number;
+    auto title = std::span<const uint8_t>(record.title);
+    if (!allZero(title)) {
+      size_t length = title.size();
+      while (length > 0 && title[length - 1] == ' ') --length;
+      article.title = encodePlainText(title.first(length));
+    }
+    size_t nameLength = std::find(record.saveName, record.saveName + sizeof record.saveName, 0) - record.saveName;
+    if (nameLength > 0) article.saveName = encodePlainText({record.saveName, std::min<size_t>(nameLength, 19)});
+    article.placements.assign(record.placements, record.placements + std::min<int>(record.placementCount, PlacementCapacity));
+
+    std::vector<uint8_t> text;
+    bool expanded = expandBytes(member, text);
+    if (expanded && text.empty() && textComesBack(member, text)) return true;  // no text file needed
+    if (expanded && textComesBack(member, text)) {
+      article.text = numbered("articles", number, 2, "txt");
+      std::string readable = encodeArticleText(text);
+      return write(article.text, {reinterpret_cast<const uint8_t*>(readable.data()), readable.size()});
+    }
+    article.text = numbered("articles", number, 2, "member");
+    article.stored = true;
+    return write(article.text, member);
+  }
+
+  bool unpackPicture(int number, const PictureMember& member, ManifestPicture& picture) {
+    picture.number = number;
+    picture.kind = member.kind;
+    std::vector<uint8_t> file;
+    std::string extension;
+    if (uprightFileOf(member.kind, member.bytes, file, extension)) {
+      picture.file = numbered("pictures", number, 3, extension);
+      return write(picture.file, file);
+    }
+    picture.file = numbered("pictures", number, 3, "member");
+    picture.stored = true;
+    return write(picture.file, member.bytes);
+  }
+
+  bool unpackIntro(std::span<const uint8_t> intro, IssueManifest& manifest) {
+    std::vector<uint8_t> file;
+    std::string extension;
+    manifest.introStored = !uprightFileOf(JpegPicture, intro, file, extension);
+    manifest.intro = manifest.introStored ? "intro.member" : "intro.jpg";
+    return write(manifest.intro, manifest.introStored ? intro : std::span<const uint8_t>(file));
+  }
+
+  bool makeFolder() {
+    std::error_code problem;
+    if (fs::exists(folder, problem) && !fs::is_empty(folder, problem)) {
+      error = folder.string() + ": exists and is not empty";
+      return false;
+    }
+    fs::create_directories(folder / "articles", problem);
+    if (!problem) fs::create_directories(folder / "pictures", problem);
+    if (problem) error = folder.string() + ": " + problem.message();
+    return !problem;
+  }
+
+  bool unpackIssue(const ArchiveImage& archive) {
+    if (!makeFolder()) return false;
+    IssueManifest manifest;
+    manifest.font = "font.psf";
+    if (!write(manifest.font, psf1FontFile(archive.font)) || !unpackIntro(archive.intro, manifest)) return false;
+
+    const std::vector<uint8_t> emptyText = compressBytes({});
+    int textCount = int(archive.texts.size());
+    for (int number = 0; number < textCount; ++number) {
+      const ArticleRecord& record = archive.articles[number];
+      bool empty = allZero({reinterpret_cast<const uint8_t*>(&record), sizeof record}) &&
+                   sameBytes(archive.texts[number], emptyText);
+      if (empty && number + 1 < textCount) continue;  // pack makes it again for the missing number
+      ManifestArticle article;
+      if (!unpackArticle(number, record, archive.texts[number], article)) return false;
+      manifest.articles.push_back(std::move(article));
+    }
+    const std::vector<uint8_t> emptyPicture = emptyPictureMember();
+    int pictureCount = int(archive.pictures.size());
+    for (int number = 0; number < pictureCount; ++number) {
+      const PictureMember& member = archive.pictures[number];
+      ManifestPicture picture;
+      picture.number = number;
+      if (member.kind == CompressedBmpPicture && sameBytes(member.bytes, emptyPicture)) {
+        if (number + 1 < pictureCount) continue;
+      } else if (!unpackPicture(number, member, picture)) {
+        return false;
+      }
+      manifest.pictures.push_back(std::move(picture));
+    }
+    std::string text = manifestText(manifest);
+    return write("issue.toml", {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  }
+};
+
+}  // namespace
+
+int runUnpack(int argc, char** argv) {
+  if (argc == 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
+    printUnpackUsage(stdout);
+    return 0;
+  }
+  if (argc != 2) {
+    printUnpackUsage(stderr);
+    return 2;
+  }
+  std::vector<uint8_t> bytes;
+  ArchiveImage archive;
+  std::string error;
+  if (!readFileBytes(argv[0], bytes, error) || !readArchiveImage(bytes, archive, error)) {
+    std::fprintf(stderr, "tkmtool unpack: %s\n", error.c_str());
+    return 1;
+  }
+  Unpacker unpacker{argv[1], {}};
+  if (!unpacker.unpackIssue(archive)) {
+    std::fprintf(stderr, "tkmtool unpack: %s\n", unpacker.error.c_str());
+    return 1;
+  }
+  return 0;
+}
