@@ -1,6 +1,7 @@
 // The cost of one main-menu frame and one contents-list frame (background copy, list, particles,
 // highlight, pointer), printed as ratios to one 614,400-byte memcpy measured in the same run.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,22 @@ std::vector<Rgb565> Sprite(160 * 40, 0x7BEF);
 std::vector<Rgb565> Pointer(16 * 16, 0xFFFF);
 std::vector<uint8_t> Glyphs(FontBlockBytes);
 
+// The system's 8x16 console font (PSF1: a 4-byte header, then the glyphs); a dense made-up font
+// where it is missing.
+void loadFont() {
+  for (size_t i = 0; i < FontBytes; ++i) Glyphs[i] = uint8_t(i * 37);
+  gzFile file = gzopen("/usr/share/consolefonts/default8x16.psf.gz", "rb");
+  if (!file) return;
+  uint8_t header[4];
+  if (gzread(file, header, 4) == 4 && header[0] == 0x36 && header[1] == 0x04 && header[3] == 16)
+    gzread(file, Glyphs.data(), unsigned(FontBytes));
+  gzclose(file);
+}
+
+constexpr const char* Titles[] = {"WELCOME TO ISSUE #02", "HOW TO READ THIS ISSUE", "THE MOUSE",
+                                  "SCROLL SPEEDS AND THE TEXT SCREEN", "SAVING AN ARTICLE",
+                                  "INSIDE TKM02.DAT", "THE MEMBER CODEC", "PICTURES: JPEG AND BMP MEMBERS"};
+
 // A screen as the viewer has it after start-up: pictures, font, titles, particles.
 void prepareScreens() {
   DisplayState.drawBase = Surface.data();
@@ -32,13 +49,13 @@ void prepareScreens() {
   for (size_t i = 0; i < Pointer.size(); i += 3) Pointer[i] = ColourKey;
   PictureTable[PointerPicture] = {16, 16, Pointer.data()};
   ReaderBackground = DarkBackground.data();
-  for (size_t i = 0; i < FontBytes; ++i) Glyphs[i] = uint8_t(i * 37);
+  loadFont();
   Font = Glyphs.data();
   setSectionTable();
   for (int article = 0; article < ArticleCapacity; ++article) {
     std::memset(Articles[article].title, ' ', sizeof Articles[article].title);
-    std::snprintf(reinterpret_cast<char*>(Articles[article].title), 60,
-                  "Article %d: a title of a usual length for the list", article);
+    const char* title = Titles[article % 8];
+    std::memcpy(Articles[article].title, title, std::strlen(title));
   }
   initParticles();
   MouseState.x = 300;

@@ -188,6 +188,8 @@ TEST(Conversion, FailuresPrintOneMessageAndEndWithStatus255) {
        "Empty input file\n"},
       {"missing input", "missing.jpg", {}, folder.file("out.bmp"),
        "tkmtool: can't open " + folder.file("missing.jpg") + "\n"},
+      {"disk full", "full.jpg", encodeJpeg({}), "/dev/full",
+       "Output file write error --- out of disk space?\n"},
       {"output not creatable", "good.jpg", encodeJpeg({}), folder.file("no/such/dir.bmp"),
        "tkmtool: can't open " + folder.file("no/such/dir.bmp") + "\n"},
   };
@@ -199,6 +201,13 @@ TEST(Conversion, FailuresPrintOneMessageAndEndWithStatus255) {
     EXPECT_EQ(result.status, 255);
     EXPECT_EQ(result.err, c.message);
   }
+}
+
+TEST(Conversion, ViewerNamesItselfInTheCantOpenMessage) {
+  TestFolder folder;
+  const std::string missing = folder.file("missing.jpg");
+  EXPECT_EXIT(convertJpegToBmp(missing.c_str(), folder.file("out.bmp").c_str()),
+              testing::ExitedWithCode(255), "^tarnwick: can't open " + missing + "\n$");
 }
 
 TEST(Conversion, TruncatedJpegWarnsOnceAndStillConverts) {

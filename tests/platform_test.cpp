@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,11 +27,14 @@
 
 namespace {
 
-// A freshly booted headless machine with the given card.
+// A freshly booted headless machine with the given card (null: the default).
 void bootWithCard(const char* card) {
+  if (card)
+    setenv("TARNWICK_CARD", card, 1);
+  else
+    unsetenv("TARNWICK_CARD");
   machineBoot(MachineClock::Virtual);
-  std::string error;
-  ASSERT_TRUE(cardConfigure(card, nullptr, error)) << error;
+  unsetenv("TARNWICK_CARD");
 }
 
 // A VBE call through DPMI 0300h with a 512-byte DOS block at ES:DI.

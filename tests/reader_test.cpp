@@ -2,6 +2,7 @@
 // limits, the pictures' offset, the frame strips and the export records.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -470,20 +471,38 @@ TEST_F(ExportTest, UnsafeSaveNamesWriteNothing) {
   }
 }
 
-TEST_F(ExportTest, UnwritableTargetLeavesNoFileAndReturns) {
+// A directory standing where the file should go: the file cannot replace it.
+TEST_F(ExportTest, DirectoryInTheWayLeavesNoFile) {
   setArticle({"A"});
   setSaveName("ART.TXT");
-  // A directory standing where the file should go: the file cannot replace it.
   std::filesystem::create_directory("ART.TXT");
   exportArticle();
   EXPECT_TRUE(std::filesystem::is_directory("ART.TXT"));
+  EXPECT_TRUE(std::filesystem::is_empty("ART.TXT"));
   EXPECT_EQ(folderEntries(), std::vector<std::string>{"ART.TXT"});
-  std::filesystem::remove("ART.TXT");
+}
 
-  if (geteuid() == 0) GTEST_SKIP() << "a read-only folder does not stop root";
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_read |
-                                           std::filesystem::perms::owner_exec);
-  exportArticle();
+// Run as root, the export runs in a child process as an ordinary user, whom the mode stops.
+TEST_F(ExportTest, ReadOnlyFolderLeavesNoFile) {
+  setArticle({"A"});
+  setSaveName("ART.TXT");
+  using std::filesystem::perms;
+  std::filesystem::permissions(folder, perms::owner_read | perms::owner_exec | perms::group_read |
+                                           perms::group_exec | perms::others_read | perms::others_exec);
+  if (geteuid() == 0) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+      exportArticle();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  } else {
+    exportArticle();
+  }
   EXPECT_TRUE(folderEntries().empty());
 }
 

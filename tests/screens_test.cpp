@@ -52,7 +52,10 @@ std::unique_ptr<Run> runScript(Script script, const std::vector<int>& frames, in
   for (int frame : frames) script.at(frame, "capture f" + std::to_string(frame) + ".png");
   script.at(quitFrame, "quit");
   writeIssue(run->folder.path, issue);
-  run->result = runViewer({.folder = run->folder.path, .script = script.text});
+  ViewerRun viewer;
+  viewer.folder = run->folder.path;
+  viewer.script = script.text;
+  run->result = runViewer(viewer);
   for (int frame : frames) run->shots[frame] = readCapture(run->folder.file("f" + std::to_string(frame) + ".png"));
   return run;
 }
@@ -91,7 +94,9 @@ struct SpriteArea {
 };
 constexpr SpriteArea Sprites[4] = {{1, 272, 94}, {3, 243, 141}, {2, 253, 193}, {4, 281, 230}};
 
-enum class Shown { Gone, Menu, List, Reader };
+// Bare: the bright background without a highlight or window, the frame that is finished after
+// Esc on the menu ended the loop.
+enum class Shown { Gone, Intro, Menu, List, Reader, Bare };
 struct View {
   Shown screen;
   int section;  // the highlighted section on the menu, else -1
@@ -99,22 +104,26 @@ struct View {
 };
 
 // The menu shows a highlight sprite; the list keeps the bright background at the top of the
-// screen; the reader's background is dark everywhere.
+// screen and opens its dark window from line 270; the reader's background is dark everywhere.
 View viewOf(const Capture& shot) {
   if (!shot.ok) return {Shown::Gone, -1};
+  if (dominant(shot, 560, 20, 60, 30) == toRgb565(standardIntroColour)) return {Shown::Intro, -1};
   for (int s = 0; s < 4; ++s)
     if (dominant(shot, Sprites[s].x - 20, Sprites[s].y - 10, 40, 20) == pictureColour(Sprites[s].picture))
       return {Shown::Menu, s};
-  if (dominant(shot, 560, 20, 60, 30) == pictureColour(9)) return {Shown::List, -1};
-  return {Shown::Reader, -1};
+  if (dominant(shot, 560, 20, 60, 30) != pictureColour(9)) return {Shown::Reader, -1};
+  // The list window covers lines 270..272 from its first frame on.
+  return {dominant(shot, 20, 270, 40, 3) == pictureColour(9) ? Shown::Bare : Shown::List, -1};
 }
 
 std::string describe(const View& view) {
   switch (view.screen) {
     case Shown::Gone: return "gone";
+    case Shown::Intro: return "intro";
     case Shown::Menu: return "menu " + std::to_string(view.section);
     case Shown::List: return "list";
     case Shown::Reader: return "reader";
+    case Shown::Bare: return "bare";
   }
   return "?";
 }
@@ -186,11 +195,14 @@ TEST(Screens, HoldingEscapeWalksBackAndEndsThreeTicksApart) {
   EXPECT_EQ(run->result.status, 0);
   EXPECT_FALSE(run->result.machineCheckFailed()) << run->result.err;
   auto seen = changes(*run);
-  ASSERT_EQ(seen.size(), 4u);
+  // Esc on the menu finishes its frame without a screen to draw, then the program ends.
+  ASSERT_EQ(seen.size(), 5u);
   EXPECT_EQ(seen[0].second, "reader");
   EXPECT_EQ(seen[1].second, "list");
   EXPECT_EQ(seen[2].second, "menu 0");
-  EXPECT_EQ(seen[3].second, "gone");
+  EXPECT_EQ(seen[3].second, "bare");
+  EXPECT_EQ(seen[4].second, "gone");
+  EXPECT_EQ(seen[4].first, seen[3].first + 1);
   // Three ticks of 18.2 Hz take 7 to 10 frames at 60 Hz, depending on where the first falls.
   int toMenu = seen[2].first - seen[1].first, toEnd = seen[3].first - seen[2].first;
   EXPECT_TRUE(toMenu >= 7 && toMenu <= 10) << toMenu;
@@ -198,7 +210,7 @@ TEST(Screens, HoldingEscapeWalksBackAndEndsThreeTicksApart) {
   EXPECT_TRUE(toMenu + toEnd >= 17 && toMenu + toEnd <= 20) << toMenu + toEnd;
 }
 
-TEST(Screens, MenuClicksAndButtons) {
+TEST(Screens, MenuClicksButtonsAndKeys) {
   struct Case {
     const char* what;
     Script input;
@@ -214,7 +226,10 @@ TEST(Screens, MenuClicksAndButtons) {
       {"both buttons held: neither a click nor a right click",
        Script().at(30, "mouse 300 120").at(31, "button left down").at(31, "button right down"),
        {"menu 0"}},
-      {"a right click ends the program", Script().click(30, 500, 400, "right"), {"menu 0", "gone"}},
+      {"a right click ends the program", Script().click(30, 500, 400, "right"), {"menu 0", "bare", "gone"}},
+      {"Enter is taken before Esc: both together open the list",
+       Script().at(30, "key down Enter").at(30, "key down Escape").at(32, "key up Enter").at(32, "key up Escape"),
+       {"menu 0", "list"}},
   };
   for (Case& c : cases) {
     auto run = runScript(c.input, frameRange(25, 60), 100);
@@ -328,7 +343,7 @@ TEST(ContentsList, SectionsOpenOnTheirFirstArticle) {
 TEST(ContentsList, TitlesSlideThroughTheBand) {
   struct Case {
     const char* what;
-    std::vector<std::string> keys;  // on section 3's open list, 15 frames apart from frame 140
+    std::vector<std::string> keys;  // on section 3's open list, 25 frames apart from frame 140
     int before;                     // the offset against the final rest before the last key
     std::vector<int> offsets;       // from the first frame after the last key that differs
   };
@@ -343,8 +358,8 @@ TEST(ContentsList, TitlesSlideThroughTheBand) {
   for (const Case& c : cases) {
     Script script;
     script.press(20, "Down").press(35, "Down").press(50, "Down").press(70, "Enter");
-    for (size_t i = 0; i < c.keys.size(); ++i) script.press(int(140 + 15 * i), c.keys[i]);
-    int keyFrame = int(140 + 15 * (c.keys.size() - 1));
+    for (size_t i = 0; i < c.keys.size(); ++i) script.press(int(140 + 25 * i), c.keys[i]);
+    int keyFrame = int(140 + 25 * (c.keys.size() - 1));
     std::vector<int> frames = frameRange(keyFrame - 2, keyFrame + 24);
     frames.push_back(250);  // long after: the titles at rest
     auto run = runScript(script, frames, 260);
@@ -389,7 +404,7 @@ TEST(ContentsList, RapidDownsRestartTheSlide) {
 
 TEST(Reader, LeavingAndEnteringAgainShowsTheArticleFromItsStart) {
   Script script;
-  script.press(20, "Enter").press(40, "Down").press(60, "Enter");
+  script.press(20, "Enter").press(40, "Down").press(60, "Enter").at(70, "mouse 600 275");
   script.at(85, "key down Down").at(100, "key up Down").at(101, "mouse 600 275");
   script.press(120, "Escape").press(140, "Enter").at(150, "mouse 600 275");
   auto run = runScript(script, {80, 110, 130, 170}, 200, issueWithLongArticles());
@@ -403,9 +418,9 @@ TEST(Reader, LeavingAndEnteringAgainShowsTheArticleFromItsStart) {
 
 TEST(Screens, TheSameScriptGivesTheSameFrames) {
   Script script;
-  script.at(15, "mouse 300 210").press(25, "Enter").click(45, 300, 250).press(60, "Escape")
-      .press(80, "Down").press(90, "Down").press(110, "Escape").press(130, "Escape");
-  std::vector<int> frames = {0, 10, 30, 50, 56, 70, 85, 95, 100, 120, 125};
+  script.at(15, "mouse 300 210").press(25, "Enter").click(55, 300, 275).press(75, "Escape")
+      .press(90, "Down").press(100, "Down").press(115, "Escape").press(135, "Escape");
+  std::vector<int> frames = {0, 10, 20, 30, 50, 60, 70, 85, 95, 105, 120, 130};
   auto first = runScript(script, frames, 150, issueWithLongArticles());
   auto second = runScript(script, frames, 150, issueWithLongArticles());
   for (int frame : frames) {
@@ -413,6 +428,8 @@ TEST(Screens, TheSameScriptGivesTheSameFrames) {
     EXPECT_EQ(first->shots[frame].pixels, second->shots[frame].pixels) << "frame " << frame;
   }
   EXPECT_EQ(first->result.out, second->result.out);
+  std::vector<std::string> expected = {"intro", "menu 0", "menu 2", "list", "reader", "list", "menu 3"};
+  EXPECT_EQ(screensSeen(*first), expected) << "the script reaches every screen";
 }
 
 }  // namespace

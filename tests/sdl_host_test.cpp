@@ -23,6 +23,7 @@
 #include "host/sdl_settings.h"
 #include "host/window_scaling.h"
 #include "platform/machine.h"
+#include "platform/mouse_driver.h"
 #include "platform/ports.h"
 
 namespace {
@@ -131,6 +132,61 @@ TEST(HostKeys, AreKeptFromTheProgram) {
     EXPECT_EQ(handleKeyEvent(input, steps[i].event), steps[i].action) << "step " << i;
     EXPECT_EQ(inPort(0x60), steps[i].latch) << "step " << i;
   }
+}
+
+SDL_MouseButtonEvent buttonEvent(uint8_t button, bool down) {
+  SDL_MouseButtonEvent event{};
+  event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  event.button = button;
+  return event;
+}
+
+MouseRegisters readDriver() {
+  MouseRegisters regs{3, 0, 0, 0};
+  mouseInterrupt(regs);
+  return regs;
+}
+
+// The click that takes the mouse is not the program's; buttons never stay down after focus loss;
+// motion moves the driver only while the mouse is taken.
+TEST(HostMouse, ClicksAndMotionReachTheDriver) {
+  machineBoot(MachineClock::Virtual);
+  MouseRegisters range{7, 0, 0, 630};
+  mouseInterrupt(range);
+  range = {8, 0, 0, 480};
+  mouseInterrupt(range);
+  mouseDriverSetPosition(100, 100);
+  SdlInput input;
+  SDL_MouseMotionEvent motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.xrel = 10;
+  motion.yrel = -4;
+
+  handleMouseMotion(input, motion, 0.5);
+  EXPECT_EQ(readDriver().cx, 100);  // not taken yet
+  struct Step {
+    SDL_MouseButtonEvent event;
+    uint16_t buttons;
+  };
+  const std::vector<Step> steps = {
+      {buttonEvent(SDL_BUTTON_LEFT, true), 0},  // takes the mouse
+      {buttonEvent(SDL_BUTTON_LEFT, false), 0},
+      {buttonEvent(SDL_BUTTON_RIGHT, true), 2},
+      {buttonEvent(SDL_BUTTON_LEFT, true), 3},
+      {buttonEvent(SDL_BUTTON_MIDDLE, true), 3},
+      {buttonEvent(SDL_BUTTON_RIGHT, false), 1},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    handleMouseButton(input, steps[i].event);
+    EXPECT_EQ(readDriver().bx, steps[i].buttons) << "step " << i;
+  }
+  handleMouseMotion(input, motion, 0.5);
+  EXPECT_EQ(readDriver().cx, 105);
+  EXPECT_EQ(readDriver().dx, 98);
+  releaseMouse(input);
+  EXPECT_EQ(readDriver().bx, 0);
+  handleMouseMotion(input, motion, 0.5);
+  EXPECT_EQ(readDriver().cx, 105);
 }
 
 TEST(WindowScaling, PagePlacedWithAspectKept) {

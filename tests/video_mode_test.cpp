@@ -40,7 +40,7 @@ TEST(VideoModeTest, ControllerQueryCopiesModeListAndStrings) {
   bootWithCard("modes=0x111:640x480x16,0x101:640x480x8");
   ASSERT_EQ(queryController(), ReplyOk);
   EXPECT_EQ(std::memcmp(VbeInfo.vbeSignature, "VESA", 4), 0);
-  EXPECT_EQ(VbeInfo.videoModePtr, 0u);
+  EXPECT_EQ(uint32_t(VbeInfo.videoModePtr), 0u);
   EXPECT_EQ(modeSlot(0), 0x111);
   EXPECT_EQ(modeSlot(1), 0x101);
   EXPECT_EQ(modeSlot(2), 0xFFFF);
@@ -108,8 +108,8 @@ TEST(VideoModeTest, ModeAreaCutsWhatDoesNotFit) {
     const int kept = std::min(c.modes, 512);
     EXPECT_EQ(modeSlot(kept - 1), 0x200 + kept - 1) << c.modes;
     EXPECT_EQ(modeSlot(kept), 0xFFFF) << c.modes;
-    EXPECT_EQ(VbeInfo.oemStringPtr, c.oemString) << c.modes;
-    EXPECT_EQ(VbeInfo.oemVendorNamePtr, 0u) << c.modes;
+    EXPECT_EQ(uint32_t(VbeInfo.oemStringPtr), c.oemString) << c.modes;
+    EXPECT_EQ(uint32_t(VbeInfo.oemVendorNamePtr), 0u) << c.modes;
     if (c.oemString) {
       EXPECT_EQ(ModeArea[ModeAreaBytes - 1], 0) << "the cut string ends in a zero";
     }

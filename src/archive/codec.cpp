@@ -38,6 +38,8 @@ static_assert(FirstCopySymbol + DistanceClasses * LengthsPerClass == CodeSymbolC
 // ---- The encoder's choices ------------------------------------------------------------------
 
 constexpr int HashKeys = 16384;
+constexpr int PrefixKeyBits = 15;
+constexpr int PrefixKeys = 1 << PrefixKeyBits;
 constexpr int PreloadBytes = 64;          // look-ahead read before coding starts
 constexpr int WordListScanEnd = 66;       // line starts examined for the word-list test
 constexpr int WordListSharedBytes = 16;   // shared line-start bytes above this: a word list
@@ -72,10 +74,24 @@ void halveFrequencies(CodeTree& tree) {
   for (int node = 1; node <= CodeNodeCount; ++node) tree.freq[node] = int16_t(tree.freq[node] >> 1);
 }
 
-// Makes path[level] the sum of its children and every node above it on the path the sum of its
-// two children, then halves everything when the root has just become exactly 2000. The sums wrap
-// at 16 bits; adding in int and storing the low 16 bits gives the same values.
-void sumPath(CodeTree& tree, const uint16_t* path, int level) {
+// Halves everything when the root has just become exactly 2000; true when it did.
+bool halveAtLimit(CodeTree& tree) {
+  if (tree.freq[CodeRoot] != HalvingFrequency) return false;
+  halveFrequencies(tree);
+  return true;
+}
+
+// The path of one symbol: path[0] is the root, path[depth] the leaf, and sibling[j] the other
+// child of path[j] (the sibling of path[j + 1]) as the path was taken.
+struct CodePath {
+  uint16_t path[MaxPathNodes + 1];
+  uint16_t sibling[MaxPathNodes];
+  int depth;
+};
+
+// Makes path[level] and every node above it the sum of its two children. The sums wrap at 16
+// bits; adding in int and storing the low 16 bits gives the same values.
+bool sumPath(CodeTree& tree, const uint16_t* path, int level) {
   unsigned node = path[level];
   int sum = tree.freq[tree.child[2 * node]] + tree.freq[tree.child[2 * node + 1]];
   tree.freq[node] = int16_t(sum);
@@ -83,45 +99,62 @@ void sumPath(CodeTree& tree, const uint16_t* path, int level) {
     sum += tree.freq[siblingOf(tree, path[j + 1])];
     tree.freq[path[j]] = int16_t(sum);
   }
-  if (tree.freq[CodeRoot] == HalvingFrequency) halveFrequencies(tree);
+  return halveAtLimit(tree);
 }
 
-// The update after a symbol whose leaf is path[depth], path[0] being the root. A node that
-// outweighs its parent's sibling trades places with it. The exchanges only move nodes below the
-// level being looked at, so the ancestors on the path stay ancestors throughout.
-void updateModel(CodeTree& tree, const uint16_t* path, int depth) {
+// The update after a symbol. The leaf's count goes up and the sums along its path are made
+// again; then, from the leaf upwards, a node that outweighs its parent's sibling trades places
+// with it and the sums are made again from its old parent.
+//
+// Two facts keep this cheap. The exchanges only move nodes below the level being looked at, so
+// the ancestors on the path (and the siblings noted above them) stay as they were. And once the
+// path holds true sums, an exchange changes only the old parent's sum: the grandparent loses the
+// uncle's weight on one side and gains the same on the other, so nothing above it changes and
+// the root cannot newly reach 2000. Only after a halving, which breaks the sums, is the whole
+// path made again.
+void updateModel(CodeTree& tree, const CodePath& code) {
+  const uint16_t* path = code.path;
+  const int depth = code.depth;
   unsigned leaf = path[depth];
   tree.freq[leaf] = int16_t(tree.freq[leaf] + 1);
   if (depth == 1) return;
-  sumPath(tree, path, depth - 1);
+  int sum = tree.freq[leaf];
+  for (int j = depth - 1; j >= 0; --j) {
+    sum += tree.freq[code.sibling[j]];
+    tree.freq[path[j]] = int16_t(sum);
+  }
+  bool trueSums = !halveAtLimit(tree);
   for (int level = depth; level >= 2; --level) {
     unsigned a = path[level];
-    unsigned parentSlot = tree.slot[path[level - 1]];
-    unsigned uncleSlot = parentSlot ^ 1;
-    unsigned uncle = tree.child[uncleSlot];
-    if (tree.freq[a] > tree.freq[uncle]) {
-      unsigned slotOfA = tree.slot[a];
-      tree.child[uncleSlot] = uint16_t(a);
-      tree.slot[a] = uint16_t(uncleSlot);
-      tree.child[slotOfA] = uint16_t(uncle);
-      tree.slot[uncle] = uint16_t(slotOfA);
-      sumPath(tree, path, level - 1);
-    }
+    unsigned uncle = code.sibling[level - 2];
+    if (tree.freq[a] <= tree.freq[uncle]) continue;
+    unsigned slotOfA = tree.slot[a];
+    unsigned uncleSlot = tree.slot[uncle];
+    tree.child[uncleSlot] = uint16_t(a);
+    tree.slot[a] = uint16_t(uncleSlot);
+    tree.child[slotOfA] = uint16_t(uncle);
+    tree.slot[uncle] = uint16_t(slotOfA);
+    unsigned parent = path[level - 1];
+    if (trueSums)
+      tree.freq[parent] = int16_t(tree.freq[tree.child[2 * parent]] + tree.freq[tree.child[2 * parent + 1]]);
+    else
+      trueSums = !sumPath(tree, path, level - 1);
   }
 }
 
-// The path from the root down to the leaf of `symbol`, root first; returns the leaf's depth.
-int pathOf(const CodeTree& tree, int symbol, uint16_t (&nodes)[MaxPathNodes + 1],
-           const uint16_t*& path) {
-  int top = MaxPathNodes;
-  unsigned node = unsigned(symbol + CodeFirstLeaf);
-  nodes[top] = uint16_t(node);
-  while (node != CodeRoot) {
-    node = tree.slot[node] >> 1;
-    nodes[--top] = uint16_t(node);
+// The path from the root down to the leaf of `symbol`, found by climbing from the leaf.
+void pathOf(const CodeTree& tree, int symbol, CodePath& code) {
+  uint16_t climbed[MaxPathNodes + 1];
+  int depth = 0;
+  for (unsigned node = unsigned(symbol + CodeFirstLeaf); node != CodeRoot; node = tree.slot[node] >> 1)
+    climbed[depth++] = uint16_t(node);
+  code.path[0] = CodeRoot;
+  for (int level = 1; level <= depth; ++level) {
+    unsigned node = climbed[depth - level];
+    code.path[level] = uint16_t(node);
+    code.sibling[level - 1] = uint16_t(siblingOf(tree, node));
   }
-  path = nodes + top;
-  return MaxPathNodes - top;
+  code.depth = depth;
 }
 
 // ---- Bit input and output -------------------------------------------------------------------
@@ -259,12 +292,12 @@ void flushBits(BitWriter& writer) {
 // ---- Decoder --------------------------------------------------------------------------------
 
 // Walks from the root to a leaf, one bit a step, noting the path. -1 when the bits run out.
-int readSymbol(const CodeTree& tree, BitReader& reader, uint16_t* path, int& depth) {
+int readSymbol(const CodeTree& tree, BitReader& reader, CodePath& code) {
   uint64_t bits = reader.bits;
   int count = reader.count;
   unsigned node = CodeRoot;
   int level = 0;
-  path[0] = CodeRoot;
+  code.path[0] = CodeRoot;
   do {
     if (count == 0) {
       reader.bits = bits;
@@ -274,14 +307,16 @@ int readSymbol(const CodeTree& tree, BitReader& reader, uint16_t* path, int& dep
       count = reader.count;
       if (count == 0) return -1;
     }
-    node = tree.child[2 * node + unsigned(bits >> 63)];
+    unsigned index = 2 * node + unsigned(bits >> 63);
+    code.sibling[level] = tree.child[index ^ 1];
+    node = tree.child[index];
     bits <<= 1;
     --count;
-    path[++level] = uint16_t(node);
+    code.path[++level] = uint16_t(node);
   } while (node < unsigned(CodeFirstLeaf));
   reader.bits = bits;
   reader.count = count;
-  depth = level;
+  code.depth = level;
   return int(node) - CodeFirstLeaf;
 }
 
@@ -309,13 +344,12 @@ Outcome decode(BitReader& reader, ByteSink& sink) {
 
   CodeTree tree;
   initTree(tree);
-  uint16_t path[MaxPathNodes + 1];
+  CodePath code;
   for (;;) {
     if (reader.count < 32) refill(reader);
-    int depth = 0;
-    int symbol = readSymbol(tree, reader, path, depth);
+    int symbol = readSymbol(tree, reader, code);
     if (symbol < 0) break;
-    updateModel(tree, path, depth);
+    updateModel(tree, code);
     if (symbol < EndSymbol) {
       *out++ = uint8_t(symbol);
     } else if (symbol == EndSymbol) {
@@ -346,17 +380,36 @@ Outcome decode(BitReader& reader, ByteSink& sink) {
 
 // ---- Encoder --------------------------------------------------------------------------------
 
+// The hash chains. Every position from the oldest one still in the window to the newest one
+// added is "live"; a position leaves as the insert position overwrites it, always the oldest
+// first. Instead of unlinking it, a chain walk checks each link: a live entry has an age (its
+// distance back from the newest added position) below the number of live entries, older than
+// the entry before it, and the chain's own key. A link that fails leads to a reused or dead
+// position, and everything after it on the chain is dead too.
+//
+// Beside the chains of three-byte keys run chains of four-byte prefixes. Every match longer than
+// three bytes is among the entries that share the four bytes, so a search walks those first and
+// only falls back to the key's chain when none of them gives a copy of four bytes or more. The
+// search depth counts entries of the key's chain; `rank` says how far along its chain an entry
+// stands (keyAdds[k] - rank[q] newer entries came after it).
 struct EncoderTables {
   uint8_t window[WindowBytes + MirrorBytes];
-  int16_t head[HashKeys], tail[HashKeys];
-  int16_t succ[WindowBytes], pred[WindowBytes];
+  uint16_t head[HashKeys];           // the newest position added with each key
+  uint16_t keyAdds[HashKeys];        // positions added with each key, modulo 2^16
+  uint16_t succ[WindowBytes];        // the key's head when the position was added
+  uint16_t rank[WindowBytes];        // keyAdds of its key just after it was added
+  uint16_t prefixHead[PrefixKeys];   // the same for the four-byte prefixes
+  uint16_t prefixSucc[WindowBytes];
 };
 
 struct Encoder {
   EncoderTables* tables = nullptr;
   CodeTree tree;
+  CodePath code;
   BitWriter writer;
   int insert = 0;  // where the next input byte is stored
+  int newest = 0;  // the position added last
+  int live = 0;    // positions in the chains
   bool rawData = false;
   bool wordList = false;
   uint64_t taken = 0;
@@ -369,32 +422,36 @@ void storeByte(EncoderTables& tables, int position, uint8_t byte) {
 
 int wrapPosition(int position) { return position >= WindowBytes ? position - WindowBytes : position; }
 
-unsigned hashKey(const uint8_t* window, int position) {
-  return (window[position] ^ (unsigned(window[position + 1]) << 4) ^ (unsigned(window[position + 2]) << 8)) &
-         (HashKeys - 1);
+uint32_t load32(const uint8_t* bytes) {
+  uint32_t word;
+  std::memcpy(&word, bytes, 4);
+  return word;
 }
 
-void addToChain(EncoderTables& tables, int position) {
-  unsigned key = hashKey(tables.window, position);
-  if (tables.head[key] == -1) {
-    tables.tail[key] = int16_t(position);
-    tables.succ[position] = -1;
-  } else {
-    tables.succ[position] = tables.head[key];
-    tables.pred[tables.head[key]] = int16_t(position);
-  }
-  tables.head[key] = int16_t(position);
-  tables.pred[position] = -1;
+// The first three bytes of a position, lowest first (the window is little-endian on load).
+unsigned hashKey(uint32_t bytes) {
+  return ((bytes & 0xFF) ^ ((bytes >> 4) & 0xFF0) ^ ((bytes >> 8) & 0xFF00)) & (HashKeys - 1);
+}
+unsigned prefixKey(uint32_t bytes) { return (bytes * 2654435761u) >> (32 - PrefixKeyBits); }
+
+void addToChains(Encoder& encoder, int position) {
+  EncoderTables& tables = *encoder.tables;
+  uint32_t bytes = load32(tables.window + position);
+  unsigned key = hashKey(bytes);
+  tables.succ[position] = tables.head[key];
+  tables.head[key] = uint16_t(position);
+  tables.rank[position] = ++tables.keyAdds[key];
+  unsigned prefix = prefixKey(bytes);
+  tables.prefixSucc[position] = tables.prefixHead[prefix];
+  tables.prefixHead[prefix] = uint16_t(position);
+  encoder.newest = position;
+  ++encoder.live;
 }
 
-void removeOldest(EncoderTables& tables, int position) {
-  unsigned key = hashKey(tables.window, position);
-  if (tables.head[key] == tables.tail[key]) {
-    tables.head[key] = -1;
-  } else {
-    tables.succ[tables.pred[tables.tail[key]]] = -1;
-    tables.tail[key] = tables.pred[tables.tail[key]];
-  }
+// The age of a live position q (0 for the newest); anything not below `live` is not in a chain.
+int ageOf(const Encoder& encoder, int q) {
+  int age = encoder.newest - q;
+  return age < 0 ? age + WindowBytes : age;
 }
 
 // How many bytes at p and q agree, up to `limit` (at most 64; the mirror makes both runs
@@ -417,53 +474,118 @@ struct Match {
   int distance = 0;
 };
 
-// The longest usable match for position p among the first `depth` entries of its chain, most
-// recent first; among equal lengths the first found wins. A match stops at the insert position,
-// before reaching p itself, and at 64 bytes.
-Match longestMatch(const Encoder& encoder, int p, int depth) {
+struct Search {
+  int p;        // the position searched for, below 21,903
+  int longest;  // no match can be longer: 64, or less near the insert position
+  int depth;
+  int shortCopyFarthest;
+};
+
+// A candidate q measured against p: the match ends at `longest` and before reaching p.
+inline Match measure(const uint8_t* window, const Search& search, int q) {
+  int span = search.p - q;
+  if (span < 0) span += WindowBytes;
+  int length = matchLength(window, search.p, q, std::min(search.longest, span));
+  return {length, span - length};
+}
+
+bool usable(const Search& search, Match match, Match best) {
+  return match.length > best.length && match.distance <= LastDistance &&
+         (match.length > MinCopy || match.distance <= search.shortCopyFarthest);
+}
+
+// The key's chain, most recent first, exactly as deep as `depth`: the first match of the
+// greatest usable length wins. A word list gives up at the first candidate farther than 15 that
+// passes the quick test of the byte after the best length.
+Match searchKeyChain(const Encoder& encoder, const Search& search, int stopAt) {
   const EncoderTables& tables = *encoder.tables;
   const uint8_t* window = tables.window;
-  if (p == WindowBytes) p = 0;
-  int toInsert = encoder.insert - p;
-  if (toInsert < 0) toInsert += WindowBytes;
-  const int longest = std::min(MaxCopy, toInsert);
-  const int shortCopyFarthest = encoder.rawData ? RawShortCopyFarthest : TextShortCopyFarthest;
+  const int p = search.p;
+  const unsigned key = hashKey(load32(window + p));
   Match best;
-  if (longest == 0) return best;
   int examined = 0;
-  for (int q = tables.head[hashKey(window, p)]; q != -1; q = tables.succ[q]) {
-    if (++examined > depth) break;
+  int previousAge = -1;
+  for (int q = tables.head[key];; q = tables.succ[q]) {
+    int age = ageOf(encoder, q);
+    if (age <= previousAge || age >= encoder.live || hashKey(load32(window + q)) != key) break;
+    previousAge = age;
+    if (++examined > search.depth) break;
     if (window[p + best.length] != window[q + best.length]) continue;
-    int span = p - q;
-    if (span < 0) span += WindowBytes;
-    int length = matchLength(window, p, q, std::min(longest, span));
-    int distance = span - length;
-    if (encoder.wordList && distance > WordListFarthest) break;
-    if (length > best.length && distance <= LastDistance &&
-        (length > MinCopy || distance <= shortCopyFarthest)) {
-      best = {length, distance};
-      if (length == longest) break;  // nothing later can be longer
+    Match match = measure(window, search, q);
+    if (encoder.wordList && match.distance > WordListFarthest) break;
+    if (usable(search, match, best)) {
+      best = match;
+      if (best.length >= stopAt) break;  // nothing later can be longer
     }
   }
   return best;
 }
 
-void writeSymbol(Encoder& encoder, int symbol) {
-  uint16_t nodes[MaxPathNodes + 1];
-  const uint16_t* path = nullptr;
-  int depth = pathOf(encoder.tree, symbol, nodes, path);
-  uint32_t code = 0;
-  int codeBits = 0;
-  for (int level = 1; level <= depth; ++level) {
-    code = code << 1 | (encoder.tree.slot[path[level]] & 1);
-    if (++codeBits == 32) {
-      putBits(encoder.writer, code, 32);
-      code = 0;
-      codeBits = 0;
+// The same search over the entries that share p's first four bytes, which hold every match of
+// four bytes or more; it stops where the key chain's depth ends.
+Match searchPrefixChain(const Encoder& encoder, const Search& search) {
+  const EncoderTables& tables = *encoder.tables;
+  const uint8_t* window = tables.window;
+  const uint32_t bytes = load32(window + search.p);
+  const unsigned key = hashKey(bytes);
+  const unsigned prefix = prefixKey(bytes);
+  Match best;
+  int ending = 0;  // where the four bytes compared before measuring start
+  int previousAge = -1;
+  for (int q = tables.prefixHead[prefix];; q = tables.prefixSucc[q]) {
+    int age = ageOf(encoder, q);
+    if (age <= previousAge || age >= encoder.live) break;
+    uint32_t candidate = load32(window + q);
+    if (candidate != bytes) {
+      if (prefixKey(candidate) != prefix) break;
+      previousAge = age;
+      continue;
+    }
+    previousAge = age;
+    if (uint16_t(tables.keyAdds[key] - tables.rank[q]) >= search.depth) break;
+    // Only a candidate that also agrees in the four bytes up to the best length's end can beat it.
+    if (load32(window + search.p + ending) != load32(window + q + ending)) continue;
+    Match match = measure(window, search, q);
+    if (usable(search, match, best)) {
+      best = match;
+      if (best.length == search.longest) break;
+      ending = best.length - 3;
     }
   }
-  if (codeBits) putBits(encoder.writer, code, codeBits);
-  updateModel(encoder.tree, path, depth);
+  return best;
+}
+
+// The longest usable match for position p among the first `depth` entries of its key's chain,
+// most recent first; among equal lengths the first found wins.
+Match longestMatch(const Encoder& encoder, int p, int depth) {
+  if (p == WindowBytes) p = 0;
+  int toInsert = encoder.insert - p;
+  if (toInsert < 0) toInsert += WindowBytes;
+  Search search{p, std::min(MaxCopy, toInsert), depth,
+                encoder.rawData ? RawShortCopyFarthest : TextShortCopyFarthest};
+  if (search.longest == 0) return {};
+  if (encoder.wordList || search.longest <= MinCopy) return searchKeyChain(encoder, search, search.longest);
+  Match best = searchPrefixChain(encoder, search);
+  if (best.length > MinCopy) return best;
+  // No copy of four bytes or more: the best is a three-byte copy, the first usable one.
+  return searchKeyChain(encoder, search, MinCopy);
+}
+
+void writeSymbol(Encoder& encoder, int symbol) {
+  CodePath& code = encoder.code;
+  pathOf(encoder.tree, symbol, code);
+  uint32_t bits = 0;
+  int bitCount = 0;
+  for (int level = 1; level <= code.depth; ++level) {
+    bits = bits << 1 | (encoder.tree.slot[code.path[level]] & 1);
+    if (++bitCount == 32) {
+      putBits(encoder.writer, bits, 32);
+      bits = 0;
+      bitCount = 0;
+    }
+  }
+  if (bitCount) putBits(encoder.writer, bits, bitCount);
+  updateModel(encoder.tree, code);
 }
 
 void writeCopy(Encoder& encoder, Match match) {
@@ -533,8 +655,8 @@ void encodeWindow(Encoder& encoder, InputBytes& input, bool ended) {
     if (encoder.wordList && encoder.taken % 64 == 0 &&
         encoder.taken / (encoder.writer.bitsWritten / 8) < 2)  // three literals are out already
       encoder.wordList = false;
-    if (chainsFull) removeOldest(tables, encoder.insert);
-    addToChain(tables, add);
+    if (chainsFull) --encoder.live;  // the insert position's old entry leaves
+    addToChains(encoder, add);
     if (copyLeft) {
       if (--copyLeft == 1) copyLeft = 0;
     } else {
@@ -568,7 +690,6 @@ void encodeWindow(Encoder& encoder, InputBytes& input, bool ended) {
 Outcome encode(InputBytes& input, ByteSink& sink) {
   std::unique_ptr<EncoderTables> tables(new (std::nothrow) EncoderTables());
   if (!tables) return Outcome::NoMemory;
-  std::fill(std::begin(tables->head), std::end(tables->head), int16_t(-1));
   Encoder encoder;
   encoder.tables = tables.get();
   encoder.writer.sink = &sink;
@@ -595,10 +716,9 @@ void endOnFailure(Outcome outcome) {
 void initCodeTree(CodeTree& tree) { initTree(tree); }
 
 void updateCodeTree(CodeTree& tree, int symbol) {
-  uint16_t nodes[MaxPathNodes + 1];
-  const uint16_t* path = nullptr;
-  int depth = pathOf(tree, symbol, nodes, path);
-  updateModel(tree, path, depth);
+  CodePath code;
+  pathOf(tree, symbol, code);
+  updateModel(tree, code);
 }
 
 void expandStream(std::FILE* in, std::FILE* out) {

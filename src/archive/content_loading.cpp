@@ -39,13 +39,14 @@ TextIndexEntry TextEntries[TextCapacity];
   failStartup(message);
 }
 
-// The label, the bracket and the mark of item `item` over the intro on page 0. drawText does not
-// clip, so a mark that would leave the 640 columns (item 67 on) is not drawn.
+// The label, the bracket and the mark of item `item` over the intro on page 0. A glyph drawn at x
+// covers columns x + 1 to x + 8 and drawText does not clip, so a mark that would leave the 640
+// columns (item 67 on) is not drawn.
 void drawProgress(const char* label, int item) {
   drawText(LabelX, ProgressRow, label, MenuTextColour, 0);
   drawText(BracketX, ProgressRow, "]", MenuTextColour, 0);
   int markX = FirstMarkX + GlyphWidth * item;
-  if (markX + GlyphWidth <= ScreenWidth) drawText(markX, ProgressRow, ProgressMark, MenuTextColour, 0);
+  if (markX + GlyphWidth < ScreenWidth) drawText(markX, ProgressRow, ProgressMark, MenuTextColour, 0);
   if (OneMegabyteMode) copyPageZeroToVideoMemory();
 }
 

@@ -187,11 +187,30 @@ void runWindow(HostWindow& host, const SdlSettings& settings) {
   }
 }
 
+// SDL falls back on its offscreen driver when no window system answers; that shows nothing, so
+// it counts as a display only when asked for by name.
+bool openDisplay() {
+  // Windows: window sizes in points and the output in pixels, as on the other systems.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool invisible =
+      driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+  if (invisible && (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) {
+    SDL_Quit();
+    SDL_SetError("no window system found");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int runSdlHost(int argc, char** argv) {
   const SdlSettings settings = readSdlSettings();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  if (!openDisplay()) {
     std::fprintf(stderr,
                  "tarnwick: no display available (%s); run with TARNWICK_VIDEO=headless to run without a "
                  "window\n",

@@ -61,6 +61,15 @@ void writeGreyMap(std::FILE* file) {
   writeAll(file, map, sizeof map);
 }
 
+// Red, green, blue become blue, green, red (the two rows never overlap).
+void reverseTriples(const JSAMPLE* __restrict from, JSAMPLE* __restrict to, JDIMENSION pixels) {
+  for (JDIMENSION x = 0; x < pixels; ++x) {
+    to[3 * x] = from[3 * x + 2];
+    to[3 * x + 1] = from[3 * x + 1];
+    to[3 * x + 2] = from[3 * x];
+  }
+}
+
 }  // namespace
 
 void setUpBmpWriter(BmpWriter& writer, j_decompress_ptr decompressor, std::FILE* output) {
@@ -92,17 +101,11 @@ void storeBmpRows(BmpWriter& writer, j_decompress_ptr decompressor, JDIMENSION r
                                                         writer.currentRow, 1, TRUE)[0];
     ++writer.currentRow;
     const JSAMPLE* from = writer.rowBuffer[delivered];
-    if (writer.rowForm == BmpRowForm::Rgb24) {
-      for (JDIMENSION x = 0; x < decompressor->output_width; ++x, from += 3, to += 3) {
-        to[0] = from[2];
-        to[1] = from[1];
-        to[2] = from[0];
-      }
-    } else {
+    if (writer.rowForm == BmpRowForm::Rgb24)
+      reverseTriples(from, to, decompressor->output_width);
+    else
       std::memcpy(to, from, writer.dataWidth);
-      to += writer.dataWidth;
-    }
-    std::memset(to, 0, writer.padCount);
+    std::memset(to + writer.dataWidth, 0, writer.padCount);
   }
 }
 

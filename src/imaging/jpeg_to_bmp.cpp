@@ -11,6 +11,7 @@ namespace {
 
 constexpr int FirstAddonMessage = 1000;
 constexpr int LastAddonMessage = 1018;
+constexpr size_t OutputBufferBytes = 1 << 16;
 
 // Only BmpColourSpaceMessage (1005) is raised by this program; the other codes keep texts for the
 // conversion's other possible complaints.
@@ -105,6 +106,7 @@ void convertJpegToBmp(const char* jpegPath, const char* bmpPath) {
   conversion.errors.error_exit = exitOnJpegError;
   std::FILE* input = openOrExit(jpegPath, "rb");
   std::FILE* output = openOrExit(bmpPath, "wb");
+  std::setvbuf(output, nullptr, _IOFBF, OutputBufferBytes);  // the rows go out in large writes
   decompressJpegToBmp(conversion, input, output);
   std::fclose(input);
   std::fclose(output);

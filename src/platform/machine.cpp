@@ -123,12 +123,12 @@ void machineBoot(MachineClock clock) {
   RetraceOrigin = 0;
   RetracesAnnounced = 0;
 
+  dpmiReset();  // first: the card keeps its mode list in conventional memory
   std::string error;
   if (!cardConfigure(std::getenv("TARNWICK_CARD"), std::getenv("TARNWICK_REFRESH"), error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     std::exit(2);
   }
-  dpmiReset();
   portsReset();
   biosReset();
   dosResetVectors();

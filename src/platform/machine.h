@@ -15,12 +15,17 @@ bool machineCloseRequested();
 
 enum class MachineClock {
   Real,     // wall-clock time; a timer thread delivers vector 8
-  Virtual,  // time moves only while the program waits for a retrace (port 3DAh), or by one
-            // refresh period per page copied in the unpaced presentation; start-up takes none
+  Virtual,  // time moves only while the program waits (for a retrace on port 3DAh, a key, a
+            // delay), or by one refresh period per page copied in the unpaced presentation; it
+            // stands still until the program installs its keyboard handler, so start-up takes
+            // none. Timer interrupts and the retrace hook run on the program's thread, in time
+            // order, as the clock reaches them.
 };
 
 // Boots the machine: conventional memory, the BIOS handlers in vectors 8 and 9 (BIOS tick count,
-// keyboard buffer), the standard timer rate, and the card configured by TARNWICK_CARD.
+// keyboard buffer), the standard timer rate, the mouse driver, a closed audio kit without output,
+// and the card configured by TARNWICK_CARD and TARNWICK_REFRESH (a text it cannot read ends the
+// process with one line on standard error and status 2). Booting again starts afresh.
 void machineBoot(MachineClock clock);
 
 uint64_t machineNanoseconds();  // machine time since boot

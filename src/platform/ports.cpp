@@ -47,10 +47,13 @@ uint8_t readInputStatus() {
     LastRetraceBit = !LastRetraceBit;
     return LastRetraceBit ? 0x08 : 0x00;
   }
-  bool bit = machineInRetrace(machineNanoseconds());
-  while (bit == LastRetraceBit) {
-    machineWaitUntil(machineNextRetraceChange(machineNanoseconds()));
-    bit = machineInRetrace(machineNanoseconds());
+  uint64_t now = machineNanoseconds();
+  bool bit = machineInRetrace(now);
+  if (bit == LastRetraceBit) {
+    // The read sees the edge it waited for, even when the host woke it a little late (past a
+    // short retrace): a polling loop on the real card would have caught that edge.
+    machineWaitUntil(machineNextRetraceChange(now));
+    bit = !bit;
   }
   LastRetraceBit = bit;
   return bit ? 0x08 : 0x00;

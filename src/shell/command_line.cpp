@@ -1,7 +1,5 @@
 // The command line: the help screen and the two options, each matched by a case-insensitive prefix.
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "platform/dos.h"
 #include "shell/startup.h"
@@ -49,7 +47,7 @@ void readCommandLine(int argc, char** argv) {
   if (isHelpKeyword(first)) {
     std::fputs(HelpScreen, stdout);
     std::fflush(stdout);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    dosDelay(2000);
     dosExit(1);
   }
   if (optionGiven(first, second, "/ns")) SoundEnabled = 0;

@@ -35,12 +35,13 @@ void moveListDown() {
   }
 }
 
-// The window shows the darkened reader background nine lines higher than the picture around it.
+// The window shows the darkened reader background nine lines higher than the picture around it:
+// whole lines, which lie one after the other in both images, so one block copy.
 static void drawWindow(int inset, uint8_t* page) {
   const uint8_t* background = reinterpret_cast<const uint8_t*>(ReaderBackground);
-  for (int line = 172 + inset; line <= 370 - inset; ++line)
-    std::memcpy(page + size_t(line) * BytesPerLine, background + size_t(line + 9) * BytesPerLine,
-                BytesPerLine);
+  int first = 172 + inset, lines = 199 - 2 * inset;
+  std::memcpy(page + size_t(first) * BytesPerLine, background + size_t(first + 9) * BytesPerLine,
+              size_t(lines) * BytesPerLine);
 }
 
 static void putPixel(uint8_t* page, int x, int y, Rgb565 colour) {

@@ -183,7 +183,6 @@ bool decodeArticleText(std::string_view utf8, std::string_view name, std::vector
       text.insert(text.end(), {CarriageReturn, LineFeed});
       line.clear();
       ++lineNumber;
-      ++at;
       continue;
     }
     line.push_back({c, int(line.size()) + 1});

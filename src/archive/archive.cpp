@@ -1,0 +1,136 @@
+// The viewer's reads of the archive. Each opens the archive by name, reads, and closes it again.
+// Whatever does not fit the tables (a missing or short archive, a count above capacity, an
+// unknown picture kind, too many placements) ends start-up with one line naming the archive,
+// the block and the value.
+#include "archive/archive.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "archive/archive_layout.h"
+#include "shell/fatal_exit.h"
+#include "shell/working_files.h"
+
+ArchiveHeaderRecord ArchiveHeader;
+
+namespace {
+
+constexpr size_t CopyChunk = size_t(1) << 16;
+
+[[noreturn]] void failArchive(const std::string& problem) {
+  failStartup((std::string(ArchiveName) + ": " + problem).c_str());
+}
+
+std::FILE* openArchive(const char* block) {
+  std::FILE* archive = std::fopen(ArchiveName, "rb");
+  if (!archive) failArchive(std::string("cannot open the archive to read the ") + block + ": " + std::strerror(errno));
+  return archive;
+}
+
+uint64_t sizeOf(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return 0;
+  long size = std::ftell(file);
+  return size < 0 ? 0 : uint64_t(size);
+}
+
+// Positions `archive` at a block that must lie wholly inside the file; the problem, if any.
+std::string seekBlock(std::FILE* archive, const char* block, uint64_t position, uint64_t length) {
+  std::string problem = checkExtent(block, position, length, sizeOf(archive));
+  if (problem.empty() && std::fseek(archive, long(position), SEEK_SET) != 0)
+    problem = std::string(block) + ": cannot seek to position " + std::to_string(position);
+  return problem;
+}
+
+std::string shortRead(const char* block, size_t got, uint64_t length, uint64_t position) {
+  return std::string(block) + ": only " + std::to_string(got) + " of " + std::to_string(length) +
+         " bytes could be read at position " + std::to_string(position);
+}
+
+void readBlock(const char* block, uint64_t position, uint8_t* bytes, size_t length) {
+  std::FILE* archive = openArchive(block);
+  std::string problem = seekBlock(archive, block, position, length);
+  if (problem.empty()) {
+    size_t got = std::fread(bytes, 1, length, archive);
+    if (got != length) problem = shortRead(block, got, length, position);
+  }
+  std::fclose(archive);
+  if (!problem.empty()) failArchive(problem);
+}
+
+uint64_t blockPosition(uint32_t offset) { return uint64_t(offset) + HeaderBytes; }
+
+void failIfSet(const std::string& problem) {
+  if (!problem.empty()) failArchive(problem);
+}
+
+}  // namespace
+
+void readArchiveHeader() {
+  uint8_t bytes[HeaderBytes];
+  readBlock("header", 0, bytes, HeaderBytes);
+  ArchiveHeader = parseArchiveHeader(bytes);
+}
+
+void readFont(uint8_t* font) { readBlock("font block", blockPosition(ArchiveHeader.fontOffset), font, FontBytes); }
+
+void readArticleTable(ArticleRecord* records) {
+  std::vector<uint8_t> bytes(ArticleTableBytes);
+  readBlock("article table", blockPosition(ArchiveHeader.articleTableOffset), bytes.data(), bytes.size());
+  for (int article = 0; article < TextCapacity; ++article) {
+    parseArticleRecord(bytes.data() + ArticleRecordBytes * article, records[article]);
+    failIfSet(checkPlacementCount(article, records[article].placementCount));
+  }
+}
+
+uint16_t readPictureIndex(PictureIndexEntry* entries) {
+  std::vector<uint8_t> bytes(PictureIndexBytes);
+  readBlock("picture index", blockPosition(ArchiveHeader.pictureIndexOffset), bytes.data(), bytes.size());
+  uint16_t count = readU16(bytes.data());
+  failIfSet(checkPictureCount(count));
+  for (int picture = 0; picture < PictureIndexCapacity; ++picture) {
+    entries[picture] = parsePictureIndexEntry(bytes.data() + CountBytes + PictureIndexEntryBytes * picture);
+    if (picture < count) failIfSet(checkPictureKind(picture, entries[picture].kind));
+  }
+  return count;
+}
+
+uint16_t readTextIndex(TextIndexEntry* entries) {
+  std::vector<uint8_t> bytes(TextIndexBytes);
+  readBlock("text index", blockPosition(ArchiveHeader.textIndexOffset), bytes.data(), bytes.size());
+  uint16_t count = readU16(bytes.data());
+  failIfSet(checkTextCount(count));
+  for (int text = 0; text < TextCapacity; ++text)
+    entries[text] = parseTextIndexEntry(bytes.data() + CountBytes + TextIndexEntryBytes * text);
+  return count;
+}
+
+void extractMember(uint32_t position, uint32_t length) {
+  std::FILE* archive = openArchive("member");
+  std::string problem = seekBlock(archive, "member", position, length);
+  if (!problem.empty()) {
+    std::fclose(archive);
+    failArchive(problem);
+  }
+  std::FILE* temp = std::fopen(workingFile("temp").c_str(), "wb");
+  if (!temp) {
+    std::fclose(archive);
+    failStartup("Cannot create the working file temp.");
+  }
+  std::vector<uint8_t> buffer(std::min<size_t>(length, CopyChunk));
+  bool written = true;
+  for (uint32_t done = 0; done < length && problem.empty();) {
+    size_t want = std::min<size_t>(length - done, buffer.size());
+    size_t got = std::fread(buffer.data(), 1, want, archive);
+    if (got != want) problem = shortRead("member", done + got, length, position);
+    written = std::fwrite(buffer.data(), 1, got, temp) == got && written;
+    done += uint32_t(got);
+  }
+  written = std::fclose(temp) == 0 && written;
+  std::fclose(archive);
+  if (!problem.empty()) failArchive(problem);
+  if (!written) failStartup("Cannot write the working file temp.");
+}

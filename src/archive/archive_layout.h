@@ -1,0 +1,37 @@
+#pragma once
+// The archive's records as bytes: little-endian fields decoded and encoded one by one, and the
+// checks that the viewer's reads and the tools' whole-archive reader share.
+#include <cstdint>
+#include <string>
+
+#include "archive/archive.h"
+
+constexpr uint32_t FontBytes = 4096;
+constexpr uint32_t CountBytes = 2;  // the 16-bit count before each index
+constexpr uint32_t PictureIndexBytes = CountBytes + PictureIndexCapacity * PictureIndexEntryBytes;  // 6002
+constexpr uint32_t TextIndexBytes = CountBytes + TextCapacity * TextIndexEntryBytes;                // 802
+constexpr uint32_t PlacementBytes = 6;
+
+uint16_t readU16(const uint8_t* bytes);
+uint32_t readU32(const uint8_t* bytes);
+void writeU16(uint8_t* bytes, uint16_t value);
+void writeU32(uint8_t* bytes, uint32_t value);
+
+ArchiveHeaderRecord parseArchiveHeader(const uint8_t* bytes);            // HeaderBytes
+void parseArticleRecord(const uint8_t* bytes, ArticleRecord& record);   // ArticleRecordBytes
+PictureIndexEntry parsePictureIndexEntry(const uint8_t* bytes);         // PictureIndexEntryBytes
+TextIndexEntry parseTextIndexEntry(const uint8_t* bytes);               // TextIndexEntryBytes
+
+void formatArchiveHeader(const ArchiveHeaderRecord& header, uint8_t* bytes);
+void formatArticleRecord(const ArticleRecord& record, uint8_t* bytes);
+void formatPictureIndexEntry(const PictureIndexEntry& entry, uint8_t* bytes);
+void formatTextIndexEntry(const TextIndexEntry& entry, uint8_t* bytes);
+
+// Each check returns an empty string when the value is sound, else the message's text after the
+// archive's name, for example "picture index: count 501 is above 500".
+std::string checkPictureCount(uint16_t count);
+std::string checkTextCount(uint16_t count);
+std::string checkPictureKind(int picture, uint32_t kind);
+std::string checkPlacementCount(int article, uint16_t placementCount);
+// A block or member of `length` bytes at absolute `position` in a file of `fileSize` bytes.
+std::string checkExtent(const char* block, uint64_t position, uint64_t length, uint64_t fileSize);

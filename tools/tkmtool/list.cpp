@@ -1,0 +1,119 @@
+// tkmtool list: what an archive holds, checked as the viewer would need it.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "archive/archive_image.h"
+#include "archive/archive_layout.h"
+#include "file_bytes.h"
+#include "subcommands.h"
+
+namespace {
+
+void printUsage(std::FILE* to) {
+  std::fprintf(to,
+               "usage: tkmtool list ARCHIVE\n\n"
+               "Shows the header, every text and picture member with its offset, length and kind,\n"
+               "and each article's title, save name and placements.\n");
+}
+
+// Archive text is in the font's code page; bytes outside printable ASCII are shown as \xNN.
+std::string printable(const uint8_t* bytes, size_t length) {
+  std::string text;
+  for (size_t i = 0; i < length; ++i) {
+    if (bytes[i] >= 32 && bytes[i] < 127 && bytes[i] != '\\' && bytes[i] != '"') {
+      text += char(bytes[i]);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", bytes[i]);
+      text += escaped;
+    }
+  }
+  return text;
+}
+
+void printHeader(const ArchiveHeaderRecord& header) {
+  struct Block {
+    const char* name;
+    uint32_t length, offset;
+  };
+  const Block blocks[] = {
+      {"font block", header.fontLength, header.fontOffset},
+      {"picture data", header.pictureDataLength, header.pictureDataOffset},
+      {"text data", header.textDataLength, header.textDataOffset},
+      {"article table", header.articleTableLength, header.articleTableOffset},
+      {"picture index", header.pictureIndexLength, header.pictureIndexOffset},
+      {"text index", header.textIndexLength, header.textIndexOffset},
+      {"intro block", header.introLength, header.introOffset},
+  };
+  std::printf("header (offsets count from byte %u; the word before each offset):\n", HeaderBytes);
+  for (const Block& block : blocks)
+    std::printf("  %-14s offset %10u  position %10llu  word %10u\n", block.name, block.offset,
+                (unsigned long long)block.offset + HeaderBytes, block.length);
+}
+
+void printPictures(const uint8_t* file, const ArchiveHeaderRecord& header, const ArchiveImage& image) {
+  std::printf("pictures: %zu\n", image.pictures.size());
+  const uint8_t* index = file + HeaderBytes + header.pictureIndexOffset + CountBytes;
+  for (size_t picture = 0; picture < image.pictures.size(); ++picture) {
+    PictureIndexEntry entry = parsePictureIndexEntry(index + PictureIndexEntryBytes * picture);
+    std::printf("  picture %3zu  offset %10u  length %9u  kind %u (%s)\n", picture, entry.offset, entry.length,
+                entry.kind, entry.kind == JpegPicture ? "JPEG" : "compressed BMP");
+  }
+}
+
+void printTexts(const uint8_t* file, const ArchiveHeaderRecord& header, const ArchiveImage& image) {
+  std::printf("texts: %zu\n", image.texts.size());
+  const uint8_t* index = file + HeaderBytes + header.textIndexOffset + CountBytes;
+  for (size_t text = 0; text < image.texts.size(); ++text) {
+    TextIndexEntry entry = parseTextIndexEntry(index + TextIndexEntryBytes * text);
+    std::printf("  text %3zu  offset %10u  length %6u\n", text, entry.offset, unsigned(entry.length));
+  }
+}
+
+void printArticles(const ArchiveImage& image) {
+  std::printf("articles: %zu\n", image.texts.size());
+  for (size_t article = 0; article < image.texts.size(); ++article) {
+    const ArticleRecord& record = image.articles[article];
+    size_t titleLength = sizeof record.title;
+    while (titleLength > 0 && record.title[titleLength - 1] == ' ') --titleLength;
+    size_t nameLength = strnlen(reinterpret_cast<const char*>(record.saveName), sizeof record.saveName);
+    std::printf("  article %2zu  title \"%s\"  save name \"%s\"  placements %u\n", article,
+                printable(record.title, titleLength).c_str(), printable(record.saveName, nameLength).c_str(),
+                unsigned(record.placementCount));
+    for (int i = 0; i < record.placementCount; ++i)
+      std::printf("    picture %3u at x %u, y %u\n", unsigned(record.placements[i].picture),
+                  unsigned(record.placements[i].x), unsigned(record.placements[i].y));
+  }
+}
+
+}  // namespace
+
+int runList(int argc, char** argv) {
+  if (argc == 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
+    printUsage(stdout);
+    return 0;
+  }
+  if (argc != 1) {
+    printUsage(stderr);
+    return 2;
+  }
+  std::vector<uint8_t> file;
+  std::string error;
+  if (!readFileBytes(argv[0], file, error)) {
+    std::fprintf(stderr, "tkmtool: %s\n", error.c_str());
+    return 1;
+  }
+  ArchiveImage image;
+  if (!readArchiveImage(file, image, error)) {
+    std::fprintf(stderr, "tkmtool: %s: %s\n", argv[0], error.c_str());
+    return 1;
+  }
+  ArchiveHeaderRecord header = parseArchiveHeader(file.data());
+  std::printf("archive %s: %zu bytes\n", argv[0], file.size());
+  printHeader(header);
+  printPictures(file.data(), header, image);
+  printTexts(file.data(), header, image);
+  printArticles(image);
+  return 0;
+}
