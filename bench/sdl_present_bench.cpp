@@ -1,6 +1,7 @@
 // The SDL host's per-frame cost of showing a page (upload into the texture, draw, present), as a
-// ratio to one 614,400-byte memcpy measured in the same run. It needs a video driver: run it
-// under Xvfb, or with SDL_VIDEODRIVER=offscreen (or dummy).
+// ratio to one 614,400-byte memcpy measured in the same run. It needs a window: run it on a
+// desktop or under Xvfb (SDL_VIDEODRIVER=offscreen runs too, but its present reaches no screen,
+// so its figures say little).
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>

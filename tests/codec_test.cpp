@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "archive/code_tree.h"
 #include "archive/codec.h"
 
@@ -93,6 +95,36 @@ TEST(Codec, RoundTripsOfRealFiles) {
     EXPECT_TRUE(unpacked == c.input);
     for (std::FILE* file : {in, packed, out}) std::fclose(file);
   }
+}
+
+// Streams of real files as the encoder's rules make them, found by following those rules one
+// step at a time (plain doubly linked chains, every candidate measured) before the chains and
+// the search were made fast. A file that differs from the one pinned here is skipped.
+TEST(Codec, RealFilesEncodeToThePinnedStreams) {
+  struct Case {
+    std::string path;
+    size_t size;
+    uint32_t crc;
+    size_t streamSize;
+    uint32_t streamCrc;
+  };
+  const std::vector<Case> cases = {
+      {"/usr/include/zlib.h", 97323, 0x5b4dea2a, 26960, 0x40801b8e},
+      {"/usr/share/dict/words", 985084, 0xfd1fb3b2, 232606, 0xf3387725},
+      {"/usr/bin/ninja", 310664, 0xcf8d469b, 138272, 0xf99ab0f7},
+  };
+  auto crcOf = [](const Bytes& bytes) { return uint32_t(crc32(0, bytes.data(), uInt(bytes.size()))); };
+  int compared = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Bytes input = fileBytes(c.path);
+    if (input.size() != c.size || crcOf(input) != c.crc) continue;
+    Bytes stream = compressBytes(input);
+    EXPECT_EQ(stream.size(), c.streamSize);
+    EXPECT_EQ(crcOf(stream), c.streamCrc);
+    ++compared;
+  }
+  if (compared == 0) GTEST_SKIP() << "none of the pinned files is on this system";
 }
 
 // The root is 10 + freq[3] after the first update of symbol 0 in a fresh tree (its path sums
