@@ -60,6 +60,10 @@ void initColourTable() {
 
 void composeReaderBackground() {
   std::memcpy(ReaderBackground, CleanReaderBackground, ScreenBytes);
+  drawReaderStrips();
+}
+
+void drawReaderStrips() {
   drawStrip(PictureTable[HeaderStripPicture], HeaderStripRows, TextBand.top - HeaderStripRows);
   drawStrip(PictureTable[FooterStripPicture], FooterStripRows, TextBand.bottom);
 }

@@ -30,7 +30,9 @@ extern Rgb565* CleanReaderBackground;
 extern uint8_t* ExportBuffer;
 
 void initColourTable();
-void composeReaderBackground();
+void composeReaderBackground();  // the clean background, then the strips at the current band
+// The strips alone, as start-up draws them: an issue without picture 9 keeps the intro behind them.
+void drawReaderStrips();
 void drawArticleText(int page);
 void drawEmbeddedPictures(int page);
 void exportArticle();

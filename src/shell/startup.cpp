@@ -157,7 +157,7 @@ void prepareScreens() {
   initColourTable();
   FireHeat = static_cast<uint16_t*>(obtainBlock(FireBufferBytes, "fire"));
   FireImage = static_cast<Rgb565*>(obtainBlock(FireBufferBytes, "fire"));
-  composeReaderBackground();
+  drawReaderStrips();
 }
 
 void resetScreenState() {
