@@ -449,7 +449,8 @@ TEST(PackTest, UnpackKeepsMembersItCannotWriteBack) {
   TestFolder folder;
   std::string error;
   ASSERT_TRUE(writeFileBytes(folder.file("in.dat"), writeArchive(archive), error));
-  ASSERT_EQ(runTkmtool("unpack " + folder.file("in.dat") + " " + folder.file("issue")).status, 0);
+  ToolResult unpack = runTkmtool("unpack " + folder.file("in.dat") + " " + folder.file("issue"));
+  ASSERT_EQ(unpack.status, 0) << unpack.output;
   ToolResult pack = runTkmtool("pack " + folder.file("issue") + " " + folder.file("out.dat"));
   ASSERT_EQ(pack.status, 0) << pack.output;
   EXPECT_EQ(fileBytes(folder.file("out.dat")), fileBytes(folder.file("in.dat")));

@@ -15,8 +15,10 @@ bool failWith(const std::filesystem::path& path, const char* what, std::string& 
   return false;
 }
 
+// An empty member is written too (it has no data pointer, which fwrite must not be given).
 bool writeAll(std::FILE* file, std::span<const uint8_t> bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+  bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return written && std::fflush(file) == 0;
 }
 
 }  // namespace
