@@ -62,9 +62,9 @@ bool openWindow(const SdlSettings& settings, HostWindow& host) {
                                  PageWidth * scale, PageHeight * scale, flags);
   if (host.window == nullptr) return false;
   SDL_SetWindowMinimumSize(host.window, PageWidth, PageHeight);
-  // Paced by the card's retraces, not by the host display's.
-  host.renderer = SDL_CreateRenderer(host.window, -1, SDL_RENDERER_ACCELERATED);
-  if (host.renderer == nullptr) host.renderer = SDL_CreateRenderer(host.window, -1, SDL_RENDERER_SOFTWARE);
+  // Paced by the card's retraces, not by the host display's (no vsync). No flags, so that SDL's
+  // own SDL_RENDER_DRIVER setting can choose the renderer; without it SDL prefers an accelerated one.
+  host.renderer = SDL_CreateRenderer(host.window, -1, 0);
   if (host.renderer == nullptr || !createPageTexture(host.renderer, host.page)) return false;
   host.smooth = settings.smooth;
   SDL_SetTextureScaleMode(host.page.texture, host.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
