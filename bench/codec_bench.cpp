@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive/codec.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -99,18 +100,6 @@ void benchDeflate9(benchmark::State& state, const Input* input) {
   }
   state.SetBytesProcessed(int64_t(state.iterations() * input->bytes.size()));
 }
-
-// Keeps each benchmark's time per iteration beside the usual console lines.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "input/input.h"
 #include "reader/reader.h"
 #include "shell/screens.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -136,15 +137,6 @@ void ExportLongArticle(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-
-struct RatioReporter : benchmark::ConsoleReporter {
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "input/input.h"
 #include "reader/reader.h"
 #include "shell/screens.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -92,16 +93,6 @@ void ListFrame(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-
-// Keeps the time per iteration of every benchmark run for the ratios.
-struct RatioReporter : benchmark::ConsoleReporter {
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 

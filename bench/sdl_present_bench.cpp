@@ -14,6 +14,7 @@
 
 #include "host/page_texture.h"
 #include "host/window_scaling.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -79,15 +80,6 @@ void UploadRgb565AndPresent(benchmark::State& state) {
     drawAndPresent(ThroughSdl);
   }
 }
-
-struct RatioReporter : benchmark::ConsoleReporter {
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 bool openWindow() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -29,9 +29,9 @@ struct CodecCommand {
   void (*stream)(std::FILE* in, std::FILE* out);
 };
 
-void printUsage(const CodecCommand& command, std::FILE* to) {
-  std::fprintf(to, "usage: tkmtool %s IN OUT\n\n%s\nIN or OUT may be - for standard input or output.\n",
-               command.name, command.summary);
+std::string usageOf(const CodecCommand& command) {
+  return std::string("usage: tkmtool ") + command.name + " IN OUT\n\n" + command.summary +
+         "\nIN or OUT may be - for standard input or output.\n";
 }
 
 int fail(const std::string& what, const char* path) {
@@ -58,14 +58,7 @@ std::FILE* createPartialOutput(const std::string& path) {
 }
 
 int runCodec(const CodecCommand& command, int argc, char** argv) {
-  if (argc == 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
-    printUsage(command, stdout);
-    return 0;
-  }
-  if (argc != 2) {
-    printUsage(command, stderr);
-    return 2;
-  }
+  if (int status = checkArguments(argc, argv, 2, usageOf(command)); status >= 0) return status;
   const char* inPath = argv[0];
   const char* outPath = argv[1];
   bool toStdout = std::strcmp(outPath, "-") == 0;

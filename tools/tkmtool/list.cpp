@@ -10,12 +10,10 @@
 
 namespace {
 
-void printUsage(std::FILE* to) {
-  std::fprintf(to,
+constexpr const char* ListUsage =
                "usage: tkmtool list ARCHIVE\n\n"
                "Shows the header, every text and picture member with its offset, length and kind,\n"
-               "and each article's title, save name and placements.\n");
-}
+               "and each article's title, save name and placements.\n";
 
 // Archive text is in the font's code page; bytes outside printable ASCII are shown as \xNN.
 std::string printable(const uint8_t* bytes, size_t length) {
@@ -90,14 +88,7 @@ void printArticles(const ArchiveImage& image) {
 }  // namespace
 
 int runList(int argc, char** argv) {
-  if (argc == 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
-    printUsage(stdout);
-    return 0;
-  }
-  if (argc != 1) {
-    printUsage(stderr);
-    return 2;
-  }
+  if (int status = checkArguments(argc, argv, 1, ListUsage); status >= 0) return status;
   std::vector<uint8_t> file;
   std::string error;
   if (!readFileBytes(argv[0], file, error)) {

@@ -26,14 +26,12 @@ constexpr size_t TextLineCapacity = 130;
 constexpr size_t TextMemberCapacity = 65535;
 constexpr uint8_t Blank = 32;
 
-void printPackUsage(std::FILE* to) {
-  std::fprintf(to,
+constexpr const char* PackUsage =
                "usage: tkmtool pack DIR ARCHIVE\n"
                "Builds ARCHIVE from the issue folder DIR: its manifest issue.toml, the article\n"
                "texts, the pictures, the font and the intro (see tools/tkmtool/FORMAT.md).\n"
                "Every capacity of the format is checked; ARCHIVE is replaced only when the\n"
-               "whole archive could be made.\n");
-}
+               "whole archive could be made.\n";
 
 // One line on standard error, rewritten in place, while a pack runs at a terminal.
 struct Progress {
@@ -197,14 +195,7 @@ struct Packer {
 }  // namespace
 
 int runPack(int argc, char** argv) {
-  if (argc == 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
-    printPackUsage(stdout);
-    return 0;
-  }
-  if (argc != 2) {
-    printPackUsage(stderr);
-    return 2;
-  }
+  if (int status = checkArguments(argc, argv, 2, PackUsage); status >= 0) return status;
   Packer packer{argv[0], {}};
   ArchiveImage archive;
   if (!packer.packIssue(archive)) {

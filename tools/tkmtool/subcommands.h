@@ -8,3 +8,11 @@ int runList(int argc, char** argv);      // list ARCHIVE
 int runBmp(int argc, char** argv);       // bmp IN.jpg OUT.bmp: the viewer's own conversion
 int runPack(int argc, char** argv);      // pack DIR ARCHIVE
 int runUnpack(int argc, char** argv);    // unpack ARCHIVE DIR
+
+#include <string>
+
+// The start every subcommand shares: a lone "--help" or "-h" prints `usage` on standard output
+// (status 0), any other number of arguments than `expected` prints it on standard error (status
+// 2). Returns that status, or -1 when the subcommand has its arguments and goes on.
+int checkArguments(int argc, char** argv, int expected, const std::string& usage);
+

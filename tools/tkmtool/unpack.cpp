@@ -20,14 +20,12 @@ namespace {
 
 constexpr size_t TextLineCapacity = 130;
 
-void printUnpackUsage(std::FILE* to) {
-  std::fprintf(to,
+constexpr const char* UnpackUsage =
                "usage: tkmtool unpack ARCHIVE DIR\n"
                "Writes the members of ARCHIVE into the new or empty folder DIR as an issue\n"
                "folder: issue.toml, the article texts with their colour markup, the pictures\n"
                "upright, the font and the intro. 'tkmtool pack DIR' gives back the same members;\n"
-               "a member that can't be written in an editable form is kept as it is stored.\n");
-}
+               "a member that can't be written in an editable form is kept as it is stored.\n";
 
 bool sameBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
@@ -160,14 +158,7 @@ struct Unpacker {
 }  // namespace
 
 int runUnpack(int argc, char** argv) {
-  if (argc == 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
-    printUnpackUsage(stdout);
-    return 0;
-  }
-  if (argc != 2) {
-    printUnpackUsage(stderr);
-    return 2;
-  }
+  if (int status = checkArguments(argc, argv, 2, UnpackUsage); status >= 0) return status;
   std::vector<uint8_t> bytes;
   ArchiveImage archive;
   std::string error;
