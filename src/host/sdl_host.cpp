@@ -167,11 +167,26 @@ bool handleEvent(HostWindow& host, SdlInput& input, const SdlSettings& settings,
   }
 }
 
+// The window opens with the graphics mode: what the program prints before it (the help screen,
+// the device line, a failure) stays on the terminal without a blank window coming and going.
+// False when it can't be opened; the program is then asked to end.
+bool openWindowWithGraphics(const SdlSettings& settings, HostWindow& host) {
+  if (host.window != nullptr || !host.showingPage) return true;
+  if (openWindow(settings, host)) {
+    SDL_StopTextInput();
+    return true;
+  }
+  std::fprintf(stderr, "tarnwick: cannot open the window (%s)\n", SDL_GetError());
+  closeWindow(host);
+  machineRequestClose();
+  return false;
+}
+
 // Until the program has ended: events as they come, and each new retrace's page once.
-void runWindow(HostWindow& host, const SdlSettings& settings) {
+bool runWindow(HostWindow& host, const SdlSettings& settings) {
   SdlInput input;
   RetracePacer pacer;
-  bool redraw = true;
+  bool redraw = true, windowOpened = true;
   while (!ProgramEnded) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, millisecondsToNextLook(pacer, machineNanoseconds()))) {
@@ -179,12 +194,16 @@ void runWindow(HostWindow& host, const SdlSettings& settings) {
         redraw |= handleEvent(host, input, settings, event);
       } while (SDL_PollEvent(&event));
     }
-    if (takeNewRetrace(pacer, machineRetraceCount(), machineNanoseconds())) redraw |= takeVisiblePage(host);
-    if (redraw) {
+    if (takeNewRetrace(pacer, machineRetraceCount(), machineNanoseconds())) {
+      redraw |= takeVisiblePage(host);
+      if (windowOpened) windowOpened = openWindowWithGraphics(settings, host);
+    }
+    if (redraw && host.window != nullptr) {
       draw(host);
       redraw = false;
     }
   }
+  return windowOpened;
 }
 
 // SDL falls back on its offscreen driver when no window system answers; that shows nothing, so
@@ -218,13 +237,6 @@ int runSdlHost(int argc, char** argv) {
     return 1;
   }
   HostWindow host;
-  if (!openWindow(settings, host)) {
-    std::fprintf(stderr, "tarnwick: cannot open the window (%s)\n", SDL_GetError());
-    closeWindow(host);
-    SDL_Quit();
-    return 1;
-  }
-  SDL_StopTextInput();
   WakeEvent = SDL_RegisterEvents(1);
 
   machineBoot(MachineClock::Real);
@@ -233,10 +245,10 @@ int runSdlHost(int argc, char** argv) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audioKitSetOutput(&sdlAudioOutput());
   std::thread([argc, argv] { viewerMain(argc, argv); }).detach();
 
-  runWindow(host, settings);
+  const bool windowOpened = runWindow(host, settings);
   sdlAudioOutput().close();
   closeWindow(host);
   SDL_Quit();
   std::fflush(stdout);
-  std::exit(ProgramStatus);
+  std::exit(windowOpened ? int(ProgramStatus) : 1);
 }
