@@ -4,8 +4,8 @@
 // run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
-#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +20,7 @@
 #include "reader/reader.h"
 #include "shell/screens.h"
 #include "ratio_reporter.h"
+#include "support/test_issue.h"
 
 namespace {
 
@@ -37,16 +38,10 @@ std::vector<uint8_t> Export(ScreenBufferBytes);
 std::vector<uint16_t> Heat(ScreenBufferBytes / 2);
 std::vector<Rgb565> FirePixels(ScreenBufferBytes / 2);
 
-// The system's 8x16 console font (PSF1: a 4-byte header, then the glyphs), as the demo issue
-// has it; a dense made-up font where it is missing.
+// The system's 8x16 console font, as the demo issue has it.
 void loadFont() {
-  for (size_t i = 0; i < FontBytes; ++i) Glyphs[i] = uint8_t(i * 37);
-  gzFile file = gzopen("/usr/share/consolefonts/default8x16.psf.gz", "rb");
-  if (!file) return;
-  uint8_t header[4];
-  if (gzread(file, header, 4) == 4 && header[0] == 0x36 && header[1] == 0x04 && header[3] == 16)
-    gzread(file, Glyphs.data(), unsigned(FontBytes));
-  gzclose(file);
+  const std::vector<uint8_t> font = consoleFont();
+  std::copy(font.begin(), font.end(), Glyphs.begin());
 }
 
 // Every line full: 79 visible characters with a colour change every 20 columns.

@@ -1,8 +1,8 @@
 // The cost of one main-menu frame and one contents-list frame (background copy, list, particles,
 // highlight, pointer), printed as ratios to one 614,400-byte memcpy measured in the same run.
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -16,6 +16,7 @@
 #include "reader/reader.h"
 #include "shell/screens.h"
 #include "ratio_reporter.h"
+#include "support/test_issue.h"
 
 namespace {
 
@@ -26,16 +27,10 @@ std::vector<Rgb565> Sprite(160 * 40, 0x7BEF);
 std::vector<Rgb565> Pointer(16 * 16, 0xFFFF);
 std::vector<uint8_t> Glyphs(FontBlockBytes);
 
-// The system's 8x16 console font (PSF1: a 4-byte header, then the glyphs); a dense made-up font
-// where it is missing.
+// The system's 8x16 console font, as the demo issue has it.
 void loadFont() {
-  for (size_t i = 0; i < FontBytes; ++i) Glyphs[i] = uint8_t(i * 37);
-  gzFile file = gzopen("/usr/share/consolefonts/default8x16.psf.gz", "rb");
-  if (!file) return;
-  uint8_t header[4];
-  if (gzread(file, header, 4) == 4 && header[0] == 0x36 && header[1] == 0x04 && header[3] == 16)
-    gzread(file, Glyphs.data(), unsigned(FontBytes));
-  gzclose(file);
+  const std::vector<uint8_t> font = consoleFont();
+  std::copy(font.begin(), font.end(), Glyphs.begin());
 }
 
 constexpr const char* Titles[] = {"WELCOME TO ISSUE #02", "HOW TO READ THIS ISSUE", "THE MOUSE",

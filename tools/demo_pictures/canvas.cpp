@@ -1,14 +1,16 @@
 #include "canvas.h"
 
-#include <jpeglib.h>
-#include <png.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+
+#include "file_bytes.h"
+#include "font_file.h"
+#include "jpeg_memory.h"
+#include "png_files.h"
+#include "rgb_image.h"
 
 Colour mix(Colour a, Colour b, double t) {
   t = std::clamp(t, 0.0, 1.0);
@@ -90,25 +92,11 @@ void Canvas::paste(const Canvas& from, int x, int y) {
 }
 
 GlyphFont loadGlyphFont(const std::string& path) {
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (!file) throw std::runtime_error("can't open font " + path);
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[4096];
-  int n;
-  while ((n = gzread(file, chunk, sizeof chunk)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  gzclose(file);
-  auto word = [&](size_t at) {
-    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24;
-  };
-  size_t offset = 0;
-  if (bytes.size() >= 4 && bytes[0] == 0x36 && bytes[1] == 0x04 && bytes[3] == 16)
-    offset = 4;
-  else if (bytes.size() >= 32 && word(0) == 0x864ab572u && word(24) == 16 && word(28) == 8 && word(20) == 16)
-    offset = word(8);
-  else
-    throw std::runtime_error(path + " is not an 8x16 PSF font");
-  if (bytes.size() < offset + 4096) throw std::runtime_error(path + " holds fewer than 256 glyphs");
-  return {std::vector<uint8_t>(bytes.begin() + offset, bytes.begin() + offset + 4096)};
+  std::vector<uint8_t> file;
+  GlyphFont font;
+  std::string error;
+  if (!readFileBytes(path, file, error) || !readFontBytes(file, font.glyphs, error)) throw std::runtime_error(error);
+  return font;
 }
 
 void drawString(Canvas& canvas, const GlyphFont& font, int x, int y, const std::string& text, int scale,
@@ -130,48 +118,24 @@ void drawShadowedString(Canvas& canvas, const GlyphFont& font, int x, int y, con
 
 int stringWidth(const std::string& text, int scale) { return int(text.size()) * 8 * scale; }
 
+namespace {
+
+RgbImage imageOf(const Canvas& canvas) { return {canvas.width, canvas.height, canvas.rgb}; }
+
+void writeOrThrow(const std::string& path, const std::vector<uint8_t>& bytes, bool encoded, std::string& error) {
+  if (!encoded || !writeFileBytes(path, bytes, error)) throw std::runtime_error(path + ": " + error);
+}
+
+}  // namespace
+
 void savePng(const Canvas& canvas, const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw std::runtime_error("can't create " + path);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    throw std::runtime_error("can't write " + path);
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, canvas.width, canvas.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < canvas.height; ++y)
-    png_write_row(png, const_cast<png_bytep>(&canvas.rgb[size_t(y) * canvas.width * 3]));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
+  std::vector<uint8_t> png;
+  std::string error;
+  writeOrThrow(path, png, encodePng(imageOf(canvas), png, error), error);
 }
 
 void saveJpeg(const Canvas& canvas, const std::string& path, int quality) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw std::runtime_error("can't create " + path);
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr error;
-  cinfo.err = jpeg_std_error(&error);
-  jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, file);
-  cinfo.image_width = JDIMENSION(canvas.width);
-  cinfo.image_height = JDIMENSION(canvas.height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  cinfo.optimize_coding = TRUE;
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(&canvas.rgb[size_t(cinfo.next_scanline) * canvas.width * 3]);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::fclose(file);
+  std::vector<uint8_t> jpeg;
+  std::string error;
+  writeOrThrow(path, jpeg, encodeJpeg(imageOf(canvas), quality, jpeg, error), error);
 }

@@ -28,7 +28,7 @@ struct Canvas {
   void paste(const Canvas& from, int x, int y);
 };
 
-// The 256 glyphs of 8x16 pixels, bit 7 leftmost, from a PSF1 or PSF2 file (gzip allowed).
+// The 256 glyphs of 8x16 pixels, bit 7 leftmost, from a font file as tkmtool reads it.
 struct GlyphFont {
   std::vector<uint8_t> glyphs;  // 4096 bytes
 };
