@@ -1,7 +1,9 @@
 // Start-up loading of the demo issue against references measured in the same run, printed as
 // ratios:
 //   loadContent through the working files against the bare decoding of the same members in
-//   memory (codec expansion of texts and BMP members, JPEG decoding; goal <= 1.2);
+//   memory into what the viewer keeps (codec expansion and reflow of the texts; codec expansion
+//   or JPEG decoding of the pictures, packed into Rgb565, picture 9 also as the darkened
+//   background; goal <= 1.2);
 //   the peak memory of a headless start-up of the viewer against its fixed blocks plus the
 //   decoded pictures and lines (goal <= 1.5).
 #include <spawn.h>
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,6 +27,7 @@
 #include "archive/codec.h"
 #include "archive/content.h"
 #include "display/display.h"
+#include "imaging/imaging.h"
 #include "file_bytes.h"
 #include "jpeg_memory.h"
 #include "reader/reader.h"
@@ -42,15 +46,25 @@ double seconds(const std::function<void()>& work) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The fastest of `rounds` runs of each, taken in turn so that both see the same machine.
-std::pair<double, double> fastestPair(const std::function<void()>& subject, const std::function<void()>& reference,
-                                      int rounds) {
-  double bestSubject = 1e30, bestReference = 1e30;
+// `rounds` runs of each, taken in turn so that both see the same machine: the fastest of each and
+// the median of the rounds' ratios, which a machine that changes speed between rounds disturbs
+// less than the ratio of the two fastest.
+struct PairTimes {
+  double subject, reference, ratio;
+};
+
+PairTimes timePair(const std::function<void()>& subject, const std::function<void()>& reference, int rounds) {
+  PairTimes times{1e30, 1e30, 0};
+  std::vector<double> ratios;
   for (int round = 0; round < rounds; ++round) {
-    bestSubject = std::min(bestSubject, seconds(subject));
-    bestReference = std::min(bestReference, seconds(reference));
+    double subjectTime = seconds(subject), referenceTime = seconds(reference);
+    times.subject = std::min(times.subject, subjectTime);
+    times.reference = std::min(times.reference, referenceTime);
+    ratios.push_back(subjectTime / referenceTime);
   }
-  return {bestSubject, bestReference};
+  std::nth_element(ratios.begin(), ratios.begin() + rounds / 2, ratios.end());
+  times.ratio = ratios[rounds / 2];
+  return times;
 }
 
 // What start-up has in place when loadContent runs: the archive header, the font, a drawing
@@ -89,32 +103,63 @@ struct LoadingMachine {
   }
 };
 
-// The members' decoded sizes and the bare decoding of all of them.
-struct DecodedSizes {
+// The bare decoding of all members in memory into the form the viewer keeps: each text's lines
+// in a block of their size, each picture's Rgb565 pixels, and picture 9 once more at quarter
+// brightness as the reader's background with its clean copy. Released with the result.
+struct DecodedMembers {
+  std::vector<std::unique_ptr<uint8_t[]>> lines;
+  std::vector<std::unique_ptr<Rgb565[]>> pictures;
   size_t pictureBytes = 0, lineBytes = 0;
 };
 
-DecodedSizes decodeMembers(const ArchiveImage& archive, uint8_t* lineArea) {
-  DecodedSizes sizes;
+struct Backgrounds {
+  std::vector<Rgb565> reader = std::vector<Rgb565>(ScreenBufferBytes / 2);
+  std::vector<Rgb565> clean = std::vector<Rgb565>(ScreenBufferBytes / 2);
+};
+
+// Red, green, blue triples (a decoded JPEG) into Rgb565, each channel shifted right by `shift`.
+void packRgbTriples(const uint8_t* rgb, size_t count, Rgb565* pixels, int shift) {
+  for (size_t i = 0; i < count; ++i, rgb += 3) pixels[i] = packRgb565(rgb[0] >> shift, rgb[1] >> shift, rgb[2] >> shift);
+}
+
+Rgb565* keepPicture(DecodedMembers& decoded, size_t count) {
+  decoded.pictures.emplace_back(new Rgb565[count]);
+  decoded.pictureBytes += count * sizeof(Rgb565);
+  return decoded.pictures.back().get();
+}
+
+DecodedMembers decodeMembers(const ArchiveImage& archive, uint8_t* lineArea, Backgrounds& backgrounds) {
+  constexpr size_t PixelStart = 54, ScreenPixels = ScreenBytes / sizeof(Rgb565);
+  DecodedMembers decoded;
   std::vector<uint8_t> out;
   for (const std::vector<uint8_t>& text : archive.texts) {
     expandBytes(text, out);
-    sizes.lineBytes += size_t(reflowText(out.data(), out.size(), lineArea)) * TextLineBytes;
-    out.clear();
+    size_t bytes = size_t(reflowText(out.data(), out.size(), lineArea)) * TextLineBytes;
+    decoded.lines.emplace_back(new uint8_t[bytes]);
+    std::memcpy(decoded.lines.back().get(), lineArea, bytes);
+    decoded.lineBytes += bytes;
   }
-  for (const PictureMember& picture : archive.pictures) {
+  for (size_t number = 0; number < archive.pictures.size(); ++number) {
+    const PictureMember& picture = archive.pictures[number];
+    const bool background = number == MenuBackgroundPicture;
     if (picture.kind == CompressedBmpPicture) {
       expandBytes(picture.bytes, out);
-      if (out.size() > 54) sizes.pictureBytes += (out.size() - 54) / 3 * 2;
-      out.clear();
+      const uint8_t* triples = out.data() + std::min(out.size(), PixelStart);
+      size_t count = (out.size() - (triples - out.data())) / 3;
+      packBmpPixels(triples, count, keepPicture(decoded, count), Brightness::Full);
+      if (background)
+        packBmpPixels(triples, std::min(count, ScreenPixels), backgrounds.reader.data(), Brightness::Quarter);
     } else {
       RgbImage image;
       std::string error;
       decodeJpeg(picture.bytes, image, error);
-      sizes.pictureBytes += size_t(image.width) * image.height * 2;
+      size_t count = size_t(image.width) * image.height;
+      packRgbTriples(image.rgb.data(), count, keepPicture(decoded, count), 0);
+      if (background) packRgbTriples(image.rgb.data(), std::min(count, ScreenPixels), backgrounds.reader.data(), 2);
     }
+    if (background) std::memcpy(backgrounds.clean.data(), backgrounds.reader.data(), ScreenBytes);
   }
-  return sizes;
+  return decoded;
 }
 
 // The peak resident memory of a headless start-up that quits at the first frame, in bytes.
@@ -166,24 +211,33 @@ int main() {
   std::printf("demo issue: %zu texts, %zu pictures, %zu bytes\n", archive.texts.size(), archive.pictures.size(),
               bytes.size());
 
-  DecodedSizes sizes;
+  size_t pictureBytes = 0, lineBytes = 0;
   {
     LoadingMachine machine;
-    auto times = fastestPair([] { loadContent(); LoadingMachine::releaseContent(); },
-                             [&] { sizes = decodeMembers(archive, lineArea.data()); }, 5);
+    Backgrounds backgrounds;
+    PairTimes times = timePair([] { loadContent(); LoadingMachine::releaseContent(); },
+                               [&] {
+                                 DecodedMembers decoded = decodeMembers(archive, lineArea.data(), backgrounds);
+                                 pictureBytes = decoded.pictureBytes;
+                                 lineBytes = decoded.lineBytes;
+                               },
+                               21);
     std::printf("%-40s %9.3f ms   %-28s %9.3f ms   ratio %.3f (goal <= 1.2)\n", "loadContent through working files",
-                times.first * 1e3, "bare decoding in memory", times.second * 1e3, times.first / times.second);
+                times.subject * 1e3, "bare decoding in memory", times.reference * 1e3, times.ratio);
   }
 
   // The blocks start-up obtains (font, two backgrounds, two fire buffers, the export buffer),
-  // the stand-in machine's conventional memory and the card's 4 MiB of video memory.
+  // the stand-in machine's conventional memory and the card's 4 MiB of video memory. Both
+  // stand-ins count whole here, while the viewer makes resident only the pages it uses (the two
+  // frame pages and a few pages of conventional memory); the peak also holds the shared
+  // libraries' resident pages.
   const size_t fixedBlocks = FontBlockBytes + 5 * ScreenBufferBytes + (1u << 20) + (4u << 20);
-  const size_t reference = fixedBlocks + sizes.pictureBytes + sizes.lineBytes;
+  const size_t reference = fixedBlocks + pictureBytes + lineBytes;
   size_t peak = viewerPeakMemory();
   for (int run = 0; run < 2; ++run) peak = std::min(peak, viewerPeakMemory());
   std::printf("%-40s %9.2f MB   %-28s %9.2f MB   ratio %.3f (goal <= 1.5)\n", "peak memory of a start-up", peak / 1e6,
               "fixed blocks + decoded items", reference / 1e6, double(peak) / reference);
-  std::printf("  (fixed %.2f MB, pictures %.2f MB, lines %.2f MB)\n", fixedBlocks / 1e6, sizes.pictureBytes / 1e6,
-              sizes.lineBytes / 1e6);
+  std::printf("  (fixed %.2f MB, pictures %.2f MB, lines %.2f MB)\n", fixedBlocks / 1e6, pictureBytes / 1e6,
+              lineBytes / 1e6);
   return 0;
 }

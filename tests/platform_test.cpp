@@ -192,6 +192,39 @@ TEST(VideoBios, SecondPageOnAOneMegabyteCardShowsBlackBeyondItsMemory) {
   EXPECT_EQ(page[size_t(479) * 640], 0) << "line 991 is beyond it";
 }
 
+// What a mapping drew survives a mode set with bit 15 and no other: every later one clears it too.
+TEST(VideoBios, ModeSetClearsWhatWasDrawnUnlessBit15KeepsIt) {
+  bootWithCard(nullptr);
+  ASSERT_EQ(setMode(0x4111), 0x004F);
+  uint8_t* memory = dpmiMapPhysical(modeInfo(0x111).physBasePtr, 64 << 16);
+  ASSERT_NE(memory, nullptr);
+  std::vector<uint16_t> page(640 * 480);
+  const uint16_t marker = 0xF81F;
+  struct Case {
+    uint16_t bx;
+    uint16_t shown;
+  };
+  for (const Case& c : {Case{0xC111, marker}, Case{0x4111, 0}, Case{0x4111, 0}}) {
+    std::memcpy(memory, &marker, 2);
+    ASSERT_EQ(setMode(c.bx), 0x004F);
+    ASSERT_TRUE(cardVisiblePage(page.data()));
+    EXPECT_EQ(page[0], c.shown) << std::hex << c.bx;
+  }
+}
+
+// A boot clears conventional memory, also what was written through an address kept from before.
+TEST(Dpmi, BootClearsConventionalMemory) {
+  bootWithCard(nullptr);
+  uint16_t segment, selector;
+  ASSERT_TRUE(dpmiAllocateDosMemory(1, segment, selector));
+  uint8_t* kept = conventionalMemory() + size_t(segment) * 16;
+  for (int boot = 0; boot < 2; ++boot) {
+    kept[0] = 0xAA;
+    bootWithCard(nullptr);
+    EXPECT_EQ(kept[0], 0) << "boot " << boot;
+  }
+}
+
 TEST(Dpmi, MappingOnlyCoversTheCardsMemory) {
   bootWithCard("memory=16");
   const uint32_t base = modeInfo(0x111).physBasePtr;

@@ -4,10 +4,10 @@
 // the block and the value.
 #include "archive/archive.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,15 +19,15 @@ ArchiveHeaderRecord ArchiveHeader;
 
 namespace {
 
-constexpr size_t CopyChunk = size_t(1) << 16;
-
 [[noreturn]] void failArchive(const std::string& problem) {
   failStartup((std::string(ArchiveName) + ": " + problem).c_str());
 }
 
+// Unbuffered: every read is of one whole block, straight into its destination.
 std::FILE* openArchive(const char* block) {
   std::FILE* archive = std::fopen(ArchiveName, "rb");
   if (!archive) failArchive(std::string("cannot open the archive to read the ") + block + ": " + std::strerror(errno));
+  std::setvbuf(archive, nullptr, _IONBF, 0);
   return archive;
 }
 
@@ -115,21 +115,17 @@ void extractMember(uint32_t position, uint32_t length) {
     std::fclose(archive);
     failArchive(problem);
   }
-  std::FILE* temp = std::fopen(workingFile("temp").c_str(), "wb");
+  std::FILE* temp = createWorkingFile(workingFile("temp"));
   if (!temp) {
     std::fclose(archive);
     failStartup("Cannot create the working file temp.");
   }
-  std::vector<uint8_t> buffer(std::min<size_t>(length, CopyChunk));
-  bool written = true;
-  for (uint32_t done = 0; done < length && problem.empty();) {
-    size_t want = std::min<size_t>(length - done, buffer.size());
-    size_t got = std::fread(buffer.data(), 1, want, archive);
-    if (got != want) problem = shortRead("member", done + got, length, position);
-    written = std::fwrite(buffer.data(), 1, got, temp) == got && written;
-    done += uint32_t(got);
-  }
-  written = std::fclose(temp) == 0 && written;
+  std::setvbuf(temp, nullptr, _IONBF, 0);  // the member goes out in one write
+  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(length);
+  size_t got = std::fread(buffer.get(), 1, length, archive);
+  if (got != length) problem = shortRead("member", got, length, position);
+  bool written = std::fwrite(buffer.get(), 1, got, temp) == got;
+  written = closeWorkingFile(temp) && written;
   std::fclose(archive);
   if (!problem.empty()) failArchive(problem);
   if (!written) failStartup("Cannot write the working file temp.");

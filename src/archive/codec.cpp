@@ -740,14 +740,16 @@ void expandWorkingFile() {
   std::string temp2Path = workingFile("temp2");
   std::FILE* in = std::fopen(tempPath.c_str(), "rb");
   if (!in) failStartup("Cannot open the working file temp for expanding.");
-  std::FILE* out = std::fopen(temp2Path.c_str(), "wb");
+  std::FILE* out = createWorkingFile(temp2Path);
   if (!out) {
     std::fclose(in);
     failStartup("Cannot create the working file temp2.");
   }
+  // The stream moves in the codec's own large chunks; stdio's buffers would only copy them again.
+  std::setvbuf(in, nullptr, _IONBF, 0);
+  std::setvbuf(out, nullptr, _IONBF, 0);
   expandStream(in, out);
-  bool written = !std::ferror(out);
-  written = std::fclose(out) == 0 && written;
+  bool written = closeWorkingFile(out);
   std::fclose(in);
   if (!written) failStartup("Cannot write the working file temp2.");
 }

@@ -60,6 +60,7 @@ uint8_t* readExpandedText(int text, size_t& length) {
   std::string path = workingFile("temp2");
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) failItem("cannot open the working file temp2 for text", text);
+  std::setvbuf(file, nullptr, _IONBF, 0);  // one read, straight into the text buffer
   std::fseek(file, 0, SEEK_END);
   long size = std::ftell(file);
   std::fseek(file, 0, SEEK_SET);

@@ -33,6 +33,7 @@ uint32_t le32(const uint8_t* at) { return le16(at) | le16(at + 2) << 16; }
 FileBytes readWholeFile(const char* path) {
   std::FILE* file = std::fopen(path, "rb");
   if (!file) failOnFile("Can't open picture file", path);
+  std::setvbuf(file, nullptr, _IONBF, 0);  // one read, straight into the block
   long length = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
   std::fseek(file, 0, SEEK_SET);
@@ -54,12 +55,6 @@ Rgb565* reservePixels(size_t count, const char* path) {
 }
 
 int brightnessShift(Brightness brightness) { return brightness == Brightness::Quarter ? 2 : 0; }
-
-// `count` blue, green, red triples into Rgb565; each channel shifted right by `shift` first.
-void packTriples(const uint8_t* from, size_t count, Rgb565* to, int shift) {
-  for (size_t i = 0; i < count; ++i, from += 3)
-    to[i] = packRgb565(from[2] >> shift, from[1] >> shift, from[0] >> shift);
-}
 
 bool isIndexedForm(const FileBytes& file) { return le16(file.data.get() + 28) == 8; }
 
@@ -104,6 +99,12 @@ size_t unpackIndexed(const IndexedImage& image, Rgb565* to, size_t capacity) {
 
 }  // namespace
 
+void packBmpPixels(const uint8_t* triples, size_t count, Rgb565* pixels, Brightness brightness) {
+  const int shift = brightnessShift(brightness);
+  for (size_t i = 0; i < count; ++i, triples += 3)
+    pixels[i] = packRgb565(triples[2] >> shift, triples[1] >> shift, triples[0] >> shift);
+}
+
 void readBmpPicture(const char* path, int picture) {
   if (picture < 0 || picture >= PictureCapacity) failOnFile("Picture number out of range for", path);
   const FileBytes file = readWholeFile(path);
@@ -122,7 +123,7 @@ void readBmpPicture(const char* path, int picture) {
   target.width = uint16_t(le32(bytes + 18));
   target.height = uint16_t(le32(bytes + 22));
   target.pixels = reservePixels(count, path);
-  packTriples(bytes + PixelStart, count, target.pixels, 0);
+  packBmpPixels(bytes + PixelStart, count, target.pixels, Brightness::Full);
   // Drawing reads width x height pixels: a file with fewer keeps only its complete rows.
   if (target.width > 0 && count < size_t(target.width) * target.height)
     target.height = uint16_t(count / target.width);
@@ -130,11 +131,10 @@ void readBmpPicture(const char* path, int picture) {
 
 void readBmpScreenBuffer(const char* path, Rgb565* buffer, Brightness brightness) {
   const FileBytes file = readWholeFile(path);
-  const int shift = brightnessShift(brightness);
   if (isIndexedForm(file)) {
-    unpackIndexed(indexedImage(file, shift), buffer, ScreenBufferPixels);
+    unpackIndexed(indexedImage(file, brightnessShift(brightness)), buffer, ScreenBufferPixels);
     return;
   }
   const size_t count = std::min((file.length - PixelStart) / 3, ScreenBufferPixels);
-  packTriples(file.data.get() + PixelStart, count, buffer, shift);
+  packBmpPixels(file.data.get() + PixelStart, count, buffer, brightness);
 }

@@ -11,6 +11,8 @@ extern const char* ConversionProgramName;
 
 enum class Brightness { Full, Quarter };
 
+// Packs `count` blue, green, red triples (a 24-bit BMP file's pixel bytes) into Rgb565 pixels.
+void packBmpPixels(const uint8_t* triples, size_t count, Rgb565* pixels, Brightness brightness);
 // Reads the BMP file into PictureTable[picture].
 void readBmpPicture(const char* path, int picture);
 // Reads the BMP file's pixels into a 640x480 screen buffer of 350,000 pixels, from its start.

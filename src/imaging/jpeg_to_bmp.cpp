@@ -2,8 +2,11 @@
 
 #include <jerror.h>
 
+#include <memory>
+
 #include "imaging/imaging.h"
 #include "shell/fatal_exit.h"
+#include "shell/working_files.h"
 
 const char* ConversionProgramName = "tarnwick";
 
@@ -11,7 +14,7 @@ namespace {
 
 constexpr int FirstAddonMessage = 1000;
 constexpr int LastAddonMessage = 1018;
-constexpr size_t OutputBufferBytes = 1 << 16;
+constexpr size_t TransferBufferBytes = 1 << 16;
 
 // Only BmpColourSpaceMessage (1005) is raised by this program; the other codes keep texts for the
 // conversion's other possible complaints.
@@ -44,13 +47,9 @@ static_assert(BmpColourSpaceMessage - FirstAddonMessage == 5);
   fatalExit(255);
 }
 
-std::FILE* openOrExit(const char* path, const char* mode) {
-  std::FILE* file = std::fopen(path, mode);
-  if (!file) {
-    std::fprintf(stderr, "%s: can't open %s\n", ConversionProgramName, path);
-    fatalExit(255);
-  }
-  return file;
+[[noreturn]] void exitCantOpen(const char* path) {
+  std::fprintf(stderr, "%s: can't open %s\n", ConversionProgramName, path);
+  fatalExit(255);
 }
 
 unsigned nextMarkerByte(j_decompress_ptr decompressor) {
@@ -104,10 +103,20 @@ void convertJpegToBmp(const char* jpegPath, const char* bmpPath) {
   JpegConversion conversion;
   setUpJpegErrors(conversion.errors);
   conversion.errors.error_exit = exitOnJpegError;
-  std::FILE* input = openOrExit(jpegPath, "rb");
-  std::FILE* output = openOrExit(bmpPath, "wb");
-  std::setvbuf(output, nullptr, _IOFBF, OutputBufferBytes);  // the rows go out in large writes
+  std::FILE* input = std::fopen(jpegPath, "rb");
+  if (!input) exitCantOpen(jpegPath);
+  std::FILE* output = createWorkingFile(bmpPath);
+  if (!output) exitCantOpen(bmpPath);
+  // The library asks for 4 KB at a time and the rows go out one by one: both move in large
+  // transfers instead, through buffers of our own (given none, stdio takes the 4 KB block size).
+  auto inputBuffer = std::make_unique_for_overwrite<char[]>(TransferBufferBytes);
+  auto outputBuffer = std::make_unique_for_overwrite<char[]>(TransferBufferBytes);
+  std::setvbuf(input, inputBuffer.get(), _IOFBF, TransferBufferBytes);
+  std::setvbuf(output, outputBuffer.get(), _IOFBF, TransferBufferBytes);
   decompressJpegToBmp(conversion, input, output);
   std::fclose(input);
-  std::fclose(output);
+  if (!closeWorkingFile(output)) {
+    std::fprintf(stderr, "%s: can't write %s\n", ConversionProgramName, bmpPath);
+    fatalExit(255);
+  }
 }

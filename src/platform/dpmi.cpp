@@ -3,6 +3,7 @@
 #include "platform/dpmi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -10,7 +11,10 @@
 #include "platform/video_bios.h"
 
 namespace {
+// Zero from the start; a reset clears it only once its address has been handed out, so that only
+// the pages the program and the BIOS use become resident.
 uint8_t Memory[ConventionalMemorySize];
+std::atomic<bool> HandedOut{false};
 
 // DOS hands out blocks from the memory above itself up to the video area at A000h.
 constexpr uint16_t FirstFreeSegment = 0x1000;
@@ -27,10 +31,13 @@ constexpr uint16_t FirstSelector = 0x00A7;
 constexpr uint16_t SelectorStep = 8;
 }  // namespace
 
-uint8_t* conventionalMemory() { return Memory; }
+uint8_t* conventionalMemory() {
+  HandedOut = true;
+  return Memory;
+}
 
 void dpmiReset() {
-  std::fill(std::begin(Memory), std::end(Memory), 0);
+  if (HandedOut) std::fill(std::begin(Memory), std::end(Memory), 0);
   std::lock_guard lock(BlockMutex);
   Blocks.clear();
   NextSelector = FirstSelector;

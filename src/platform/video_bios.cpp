@@ -3,9 +3,11 @@
 #include "platform/video_bios.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
-#include <vector>
+#include <string>
 
 #include "platform/card_config.h"
 #include "platform/machine_internal.h"
@@ -30,9 +32,18 @@ constexpr int VisibleWidth = 640, VisibleHeight = 480;
 // not have lands in memory that is never shown instead of outside the buffer.
 constexpr size_t MinimumBacking = 2 << 20;
 
+struct FreeBlock {
+  void operator()(uint8_t* block) const { std::free(block); }
+};
+
+// The memory comes zero-filled from calloc, and a mode set clears it only once a mapping has been
+// handed out (which may write to it from then on), so that only the pages the program draws into
+// become resident.
 struct CardState {
   CardConfig config;
-  std::vector<uint8_t> memory;  // the card's memory, then the unseen backing
+  std::unique_ptr<uint8_t[], FreeBlock> memory;  // the card's memory, then the unseen backing
+  size_t backingBytes = 0;
+  bool mapped = false;  // a mapping into this memory has been handed out
   size_t memoryBytes = 0;
   const CardMode* mode = nullptr;  // null: text mode
   uint32_t lineBytes = 0;
@@ -160,7 +171,7 @@ void setMode(RealModeRegisters& regs) {
   Card.mode = mode;
   Card.lineBytes = lineBytes;
   Card.displayStart = 0;
-  if (!keepMemory) std::fill(Card.memory.begin(), Card.memory.end(), 0);
+  if (!keepMemory && Card.mapped) std::memset(Card.memory.get(), 0, Card.backingBytes);
   machineGraphicsModeSet();
   setRegisterAx(regs, VbeSuccess);
 }
@@ -210,7 +221,14 @@ bool cardConfigure(const char* card, const char* refresh, std::string& error) {
   std::lock_guard lock(CardMutex);
   Card.config = std::move(config);
   Card.memoryBytes = size_t(Card.config.memoryUnits) << 16;
-  Card.memory.assign(std::max(Card.memoryBytes, MinimumBacking), 0);
+  Card.backingBytes = std::max(Card.memoryBytes, MinimumBacking);
+  Card.memory.reset();
+  Card.memory.reset(static_cast<uint8_t*>(std::calloc(Card.backingBytes, 1)));
+  Card.mapped = false;
+  if (!Card.memory) {
+    error = "no room for " + std::to_string(Card.backingBytes) + " bytes of video memory";
+    return false;
+  }
   enterTextMode();
   writeRom();
   return true;
@@ -223,7 +241,8 @@ uint8_t* cardMapPhysical(uint32_t physical, uint32_t size) {
   if (size == 0 || physical < PhysicalBase) return nullptr;
   size_t offset = physical - PhysicalBase;
   if (offset + size > Card.memoryBytes) return nullptr;
-  return Card.memory.data() + offset;
+  Card.mapped = true;
+  return Card.memory.get() + offset;
 }
 
 void videoBiosInterrupt(RealModeRegisters& regs) {
@@ -255,7 +274,7 @@ bool cardVisiblePage(uint16_t* out) {
     size_t line = Card.displayStart + size_t(y) * Card.lineBytes;
     size_t available = line < Card.memoryBytes ? (Card.memoryBytes - line) / 2 : 0;
     size_t shown = std::min<size_t>(available, VisibleWidth);
-    if (shown) std::memcpy(out + size_t(y) * VisibleWidth, Card.memory.data() + line, shown * 2);
+    if (shown) std::memcpy(out + size_t(y) * VisibleWidth, Card.memory.get() + line, shown * 2);
     std::fill(out + size_t(y) * VisibleWidth + shown, out + size_t(y + 1) * VisibleWidth, 0);
   }
   return true;
