@@ -197,6 +197,50 @@ TEST_F(Drawing, CopyPicturePaintsTheVisibleLinesOfOnePage) {
   EXPECT_EQ(drawnPixels(), image.size());
 }
 
+// Glyph rows are blended in memory blocks, so where they land must not depend on how the surface
+// lies in memory: at every start 0..15 bytes past an aligned address, rows of band and list
+// glyphs that use every column (the band's edges and column 640 among them) match the glyph
+// rule applied pixel by pixel.
+TEST(GlyphRule, SameImageWhereverTheSurfaceLiesInMemory) {
+  std::vector<uint8_t> font(FontBlockBytes);
+  for (size_t i = 0; i < font.size(); ++i) font[i] = uint8_t(i * 37 + 11);
+  Font = font.data();
+  const TextBandRecord savedBand = TextBand;
+  TextBand = {80, 462, 25};
+  constexpr int ClipTop = 199, ClipBottom = 345;
+  auto glyphAt = [](int column) { return uint8_t(33 + 3 * column); };  // never the space
+  std::vector<Rgb565> expected(SurfaceBytes / 2, 0);
+  for (int line = 0; line < 480; ++line)
+    for (int column = 0; column < 80; ++column) {
+      const int x = 8 + 8 * column, y = (line + 5) / 16 * 16 - 5;  // the glyph row of lines y..y + 15
+      const bool band = (y + 5) / 16 % 2 == 0;
+      const uint8_t bits = font[16 * glyphAt(column) + (line - y)];
+      for (int k = 0; k < 8; ++k) {
+        const int pixelColumn = x + 8 - k;
+        const bool shown = band ? TextBand.top < line && line < TextBand.bottom && pixelColumn < 640
+                                : ClipTop < line && line < ClipBottom;
+        if (bits >> k & 1 && shown)
+          expected[size_t(line) * 640 + pixelColumn] = band ? Ink : (265 <= line && line <= 279 ? Ink : Other);
+      }
+    }
+  std::vector<uint8_t> storage(SurfaceBytes + 32);
+  const size_t aligned = (16 - reinterpret_cast<uintptr_t>(storage.data()) % 16) % 16;
+  for (size_t offset = 0; offset < 16; ++offset) {
+    uint8_t* surface = storage.data() + aligned + offset;
+    std::fill(storage.begin(), storage.end(), 0);
+    DisplayState.drawBase = surface;
+    for (int y = -5; y < 480; y += 16)
+      for (int column = 0; column < 80; ++column) {
+        if ((y + 5) / 16 % 2 == 0) drawBandGlyph(8 + 8 * column, y, glyphAt(column), Ink, 0);
+        else drawListGlyph(8 + 8 * column, y, glyphAt(column), Ink, Other, 0, ClipTop, ClipBottom);
+      }
+    EXPECT_EQ(std::memcmp(surface, expected.data(), SurfaceBytes), 0) << "surface at offset " << offset;
+  }
+  DisplayState.drawBase = nullptr;
+  Font = nullptr;
+  TextBand = savedBand;
+}
+
 TEST(KeyedIntoBuffer, WritesByLineAndRowOffsets) {
   struct Case {
     int width, firstLine;

@@ -191,6 +191,34 @@ TEST_F(FireFixture, HeatStaysAtMostSixtyAndTheEdgeRowsStayCold) {
   EXPECT_GT(hot, 0);
 }
 
+// The step as its rule reads: column by column, each from the top, in place, the seed of a
+// column renewed after it. The field starts with heat in every row, the edge rows included, so
+// that the neighbours taken past the row ends in storage order all count.
+TEST_F(FireFixture, StepsLikeTheInPlaceWalkColumnByColumn) {
+  uint32_t state = 99;
+  for (int at = 0; at < 103 * FireColumns; ++at) FireHeat[at] = uint16_t((state = state * 69069 + 1) >> 16) % 61;
+  std::vector<uint16_t> heat(FireHeat, FireHeat + 103 * FireColumns);
+  std::vector<Rgb565> image(101 * FireColumns, 0);
+  for (int frame = 0; frame < 300; ++frame) {
+    const uint32_t before = RandomState;
+    for (int column = 0; column < FireColumns; ++column) {
+      for (int row = 0; row <= 99; ++row) {
+        const int at = (row + 1) * FireColumns + column;
+        const uint16_t value = uint16_t((heat[at] + heat[at + 1] + heat[at - 1] + heat[at + FireColumns + 1]) / 4);
+        heat[at - FireColumns] = value;
+        image[at - FireColumns] = FirePalette[value];
+      }
+      heat[101 * FireColumns + column] = (nextRandom() & 128) ? 160 : 0;
+    }
+    const uint32_t after = RandomState;
+    RandomState = before;
+    stepFire(0);
+    ASSERT_EQ(RandomState, after);
+    ASSERT_TRUE(std::equal(heat.begin(), heat.end(), FireHeat)) << "heat after frame " << frame;
+    ASSERT_TRUE(std::equal(image.begin(), image.end(), FireImage)) << "image after frame " << frame;
+  }
+}
+
 TEST_F(FireFixture, ShownSixHundredPixelsBelowTheTextTopInsideTheBand) {
   struct Case {
     TextBandRecord band;

@@ -43,7 +43,7 @@ int64_t lineOffset(int page, int64_t line, int64_t column) {
 }
 
 // For every glyph row value, the mask of its eight pixels (leftmost first) as two 64-bit words of
-// four 16-bit pixels each, so that a whole glyph row is blended into the page in two steps.
+// four 16-bit pixels each, so that a whole glyph row is blended into the page in one 16-byte step.
 // (Pixel i of a row is bytes 2i and 2i + 1, which a little-endian 64-bit load puts at bit 16i.)
 static_assert(std::endian::native == std::endian::little);
 struct RowMask {
@@ -57,11 +57,15 @@ constexpr auto RowMasks = [] {
   return masks;
 }();
 
-void blendWord(uint8_t* at, uint64_t mask, uint64_t colours) {
-  uint64_t pixels;
-  std::memcpy(&pixels, at, sizeof pixels);
-  pixels = (pixels & ~mask) | (colours & mask);
-  std::memcpy(at, &pixels, sizeof pixels);
+uint64_t fourTimes(Rgb565 colour) { return uint64_t(colour) * 0x0001000100010001ull; }
+
+// The eight pixels at `at` take `colours` where the mask is set and keep their value elsewhere.
+void blendRow(uint8_t* at, const RowMask& mask, uint64_t colours) {
+  uint64_t pixels[2];
+  std::memcpy(pixels, at, sizeof pixels);
+  pixels[0] = (pixels[0] & ~mask.left) | (colours & mask.left);
+  pixels[1] = (pixels[1] & ~mask.right) | (colours & mask.right);
+  std::memcpy(at, pixels, sizeof pixels);
 }
 
 // The glyph rule for one glyph row: bit k of `bits` lights column x + 8 - k of `line`. Column and
@@ -73,10 +77,7 @@ void drawGlyphRow(int page, int x, int line, uint8_t bits, Rgb565 colour, int co
   const int first = x + 1, last = x + GlyphWidth;
   if (first >= 0 && last < std::min(columnLimit, ScreenWidth) &&
       lineStart + int64_t(last + 1) * 2 <= int64_t(SurfaceBytes)) {
-    uint8_t* row = DisplayState.drawBase + lineStart + int64_t(first) * 2;
-    const uint64_t colours = uint64_t(colour) * 0x0001000100010001ull;
-    blendWord(row, RowMasks[bits].left, colours);
-    blendWord(row + 8, RowMasks[bits].right, colours);
+    blendRow(DisplayState.drawBase + lineStart + int64_t(first) * 2, RowMasks[bits], fourTimes(colour));
     return;
   }
   for (int bit = 0; bit < GlyphWidth; ++bit) {
@@ -86,8 +87,44 @@ void drawGlyphRow(int page, int x, int line, uint8_t bits, Rgb565 colour, int co
 }
 
 constexpr int AnyColumn = 1 << 16;
+constexpr int AnyLineAbove = -1, AnyLineBelow = 1 << 16;
 
 const uint8_t* glyphOf(uint8_t character) { return Font + GlyphRows * character; }
+
+// A glyph's 16 row bytes as two little-endian words, row r in byte r % 8 of word r / 8, so that
+// all rows are masked and moved at once.
+constexpr uint64_t EveryByte = 0x0101010101010101;
+struct GlyphWords {
+  uint64_t upper, lower;
+};
+inline GlyphWords wordsOf(const uint8_t* glyph, uint8_t shownColumns) {
+  uint64_t upper, lower;
+  std::memcpy(&upper, glyph, sizeof upper);
+  std::memcpy(&lower, glyph + 8, sizeof lower);
+  return {upper & shownColumns * EveryByte, lower & shownColumns * EveryByte};
+}
+// The first row with a set bit and the row after the last one, of a glyph that is not blank.
+inline int firstSetRow(GlyphWords rows) {
+  return (std::countr_zero(rows.upper) + (rows.upper ? 0 : std::countr_zero(rows.lower))) / 8;
+}
+inline int endOfSetRows(GlyphWords rows) {
+  return GlyphRows - (std::countl_zero(rows.lower) + (rows.lower ? 0 : std::countl_zero(rows.upper))) / 8;
+}
+// Every row's pixels moved `count` (0..8) columns right or left; those that leave the row are dropped.
+inline GlyphWords movedRight(GlyphWords rows, int count) {
+  const uint64_t kept = uint64_t(0xFF >> count) * EveryByte;
+  return {rows.upper >> count & kept, rows.lower >> count & kept};
+}
+inline GlyphWords movedLeft(GlyphWords rows, int count) {
+  const uint64_t kept = uint64_t(0xFF << count & 0xFF) * EveryByte;
+  return {rows.upper << count & kept, rows.lower << count & kept};
+}
+
+// The bits of a glyph row at x (columns x + 1 to x + 8, not reduced) whose columns lie below columnLimit.
+uint8_t bitsBelow(int x, int columnLimit) {
+  const int cut = x + GlyphWidth + 1 - columnLimit;  // bits 0 to cut - 1 fall at or beyond the limit
+  return cut <= 0 ? 0xFF : cut >= GlyphWidth ? 0 : uint8_t(0xFF << cut);
+}
 
 // Keyed rows 0..height-1 and columns 0..width-2; nothing right of lastColumn or below lastLine.
 void blitKeyedUpTo(const Picture& picture, int x, int y, int page, int lastColumn, int lastLine) {
@@ -99,43 +136,65 @@ void blitKeyedUpTo(const Picture& picture, int x, int y, int page, int lastColum
   }
 }
 
-// Glyph rows firstRow to endRow - 1 of `glyph` at x, y; colourOf(line) gives each row's colour.
-// Where the rows lie on whole lines of the surface without any 16-bit wrap, they are blended in
-// straight down the page; otherwise row by row with the reduction and the column limit.
+// The glyph rule row by row, with lines reduced to 16 bits and kept strictly between above and below.
 template <typename ColourOfLine>
-void drawGlyphRows(int page, int x, int y, const uint8_t* glyph, int firstRow, int endRow, int columnLimit,
-                   ColourOfLine colourOf) {
-  if (firstRow >= endRow) return;
-  const int first = x + 1, last = x + GlyphWidth;
-  const int64_t lastLineEnd = int64_t(page) * PageStride + int64_t(y + endRow - 1) * BytesPerLine + int64_t(last + 1) * 2;
-  if (y + firstRow >= 0 && y + endRow <= 0x10000 && first >= 0 && last < std::min(columnLimit, ScreenWidth) &&
-      lastLineEnd <= int64_t(SurfaceBytes)) {
-    uint8_t* at = DisplayState.drawBase + int64_t(page) * PageStride + int64_t(y + firstRow) * BytesPerLine + first * 2;
-    for (int row = firstRow; row < endRow; ++row, at += BytesPerLine) {
-      const RowMask& mask = RowMasks[glyph[row]];
-      const uint64_t colours = uint64_t(colourOf(y + row)) * 0x0001000100010001ull;
-      blendWord(at, mask.left, colours);
-      blendWord(at + 8, mask.right, colours);
-    }
-    return;
-  }
-  for (int row = firstRow; row < endRow; ++row)
-    drawGlyphRow(page, x, y + row, glyph[row], colourOf(uint16_t(y + row)), columnLimit);
-}
-
-// The rows of a glyph at line y whose 16-bit lines lie strictly between above and below.
-template <typename ColourOfLine>
-void drawClippedGlyph(int page, int x, int y, uint8_t character, int above, int below, int columnLimit,
-                      ColourOfLine colourOf) {
-  const uint8_t* glyph = glyphOf(character);
-  if (y >= 0 && y + GlyphRows <= 0x10000) {
-    drawGlyphRows(page, x, y, glyph, std::max(0, above + 1 - y), std::min(GlyphRows, below - y), columnLimit, colourOf);
-    return;
-  }
+void drawRowByRow(int page, int x, int y, const uint8_t* glyph, int above, int below, int columnLimit,
+                  ColourOfLine colourOf) {
   for (int row = 0; row < GlyphRows; ++row) {
     const int line = uint16_t(y + row);
     if (above < line && line < below) drawGlyphRow(page, x, line, glyph[row], colourOf(line), columnLimit);
   }
+}
+
+// Rows firstRow..endRow-1 of `rows` into the 16-byte blocks from `block` down the page, row r
+// in colourOf(y + r).
+template <typename ColourOfLine>
+void blendRows(uint8_t* block, GlyphWords rows, int y, int firstRow, int endRow, ColourOfLine colourOf) {
+  uint8_t bits[GlyphRows];
+  std::memcpy(bits, &rows.upper, 8);
+  std::memcpy(bits + 8, &rows.lower, 8);
+  for (int row = firstRow; row < endRow; ++row, block += BytesPerLine)
+    blendRow(block, RowMasks[bits[row]], fourTimes(colourOf(y + row)));
+}
+
+// The rows of a glyph at x, y whose 16-bit lines lie strictly between above and below, each in
+// colourOf(line). Where no line or column is reduced and the rows lie inside the surface, only
+// the rows from the first to the last set one are blended in, straight down the page, as 16-byte
+// blocks aligned in memory: a row that starts `shift` pixels into its block fills the block's
+// last 8 - shift pixels, and the first `shift` pixels of the next block when the glyph has any
+// set there. (The row's own unaligned 16 bytes would share memory words with the row of the
+// glyph beside it, and the processor would then wait for that store before every load.)
+template <typename ColourOfLine>
+void drawClippedGlyph(int page, int x, int y, uint8_t character, int above, int below, int columnLimit,
+                      ColourOfLine colourOf) {
+  const uint8_t* glyph = glyphOf(character);
+  if (y < 0 || y + GlyphRows > 0x10000 || x + 1 < 0 || x + GlyphWidth > 0xFFFF) {
+    drawRowByRow(page, x, y, glyph, above, below, columnLimit, colourOf);
+    return;
+  }
+  const GlyphWords rows = wordsOf(glyph, bitsBelow(x, columnLimit));
+  if ((rows.upper | rows.lower) == 0) return;
+  const int firstRow = std::max(firstSetRow(rows), above + 1 - y);
+  const int endRow = std::min(endOfSetRows(rows), below - y);
+  if (firstRow >= endRow) return;
+
+  // Lines are whole 16-byte blocks, so column x + 1 lies equally far into a block on every line.
+  static_assert(BytesPerLine % 16 == 0 && PageStride % BytesPerLine == 0);
+  const uintptr_t address = reinterpret_cast<uintptr_t>(DisplayState.drawBase) + uintptr_t(2 * (x + 1));
+  const int shift = int(address % 16) / 2;
+  const GlyphWords inNext = movedLeft(rows, 8 - shift);
+  const bool spills = (inNext.upper | inNext.lower) != 0;
+  const int blockByte = 2 * (x + 1 - shift);  // in the line
+  const int64_t firstLine = int64_t(page) * (PageStride / BytesPerLine) + y + firstRow;
+  const int64_t lastLine = firstLine + (endRow - 1 - firstRow);
+  if (address % 2 != 0 || blockByte < 0 || blockByte + (spills ? 32 : 16) > int(BytesPerLine) || firstLine < 0 ||
+      lastLine >= int64_t(SurfaceBytes / BytesPerLine)) {
+    drawRowByRow(page, x, y, glyph, above, below, columnLimit, colourOf);
+    return;
+  }
+  uint8_t* block = DisplayState.drawBase + firstLine * BytesPerLine + blockByte;
+  blendRows(block, movedRight(rows, shift), y, firstRow, endRow, colourOf);
+  if (spills) blendRows(block + 16, inNext, y, firstRow, endRow, colourOf);
 }
 
 }  // namespace
@@ -144,8 +203,8 @@ Rgb565 rgb565(uint8_t red, uint8_t green, uint8_t blue) { return packRgb565(red,
 
 void drawText(int x, int y, const char* text, Rgb565 colour, int page) {
   for (int i = 0; text[i] != 0; ++i)
-    drawGlyphRows(page, x + GlyphWidth * i, y, glyphOf(uint8_t(text[i])), 0, GlyphRows, AnyColumn,
-                  [colour](int) { return colour; });
+    drawClippedGlyph(page, x + GlyphWidth * i, y, uint8_t(text[i]), AnyLineAbove, AnyLineBelow, AnyColumn,
+                     [colour](int) { return colour; });
 }
 
 void drawBandGlyph(int x, int y, uint8_t character, Rgb565 colour, int page) {

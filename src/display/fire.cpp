@@ -1,5 +1,6 @@
 // The fire of one article: a heat field averaged upwards in place from a random seed row, shown
 // through a palette 600 pixels below the top of the article's text.
+#include <algorithm>
 #include <cstring>
 
 #include "display/effects.h"
@@ -30,19 +31,64 @@ void buildFirePalette() {
   }
 }
 
-// Column by column, each cell of rows 0..99 is averaged with its right, left and lower-right
-// neighbours and moves one row up; the left neighbour already holds this step's value. The seed
-// row gets its new heat after its column has been read.
+// The quarter of the sum of four cells, (a + b + c + d) / 4, taken without a carry past 16 bits.
+static uint16_t quarterOfSum(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
+  return uint16_t((a >> 2) + (b >> 2) + (c >> 2) + (d >> 2) + (((a & 3) + (b & 3) + (c & 3) + (d & 3)) >> 2));
+}
+
+// Cell c of a new row: the average of here[c], here[c + 1], left[c] and below[c + 1]. (The new
+// row goes into a buffer of its own and its sums stay within 16 bits, so that the compiler can
+// work on many cells at once.)
+static void averageRow(uint16_t* __restrict fresh, const uint16_t* here, const uint16_t* left,
+                       const uint16_t* below) {
+  for (int column = 0; column < FireColumns; ++column)
+    fresh[column] = quarterOfSum(here[column], here[column + 1], left[column], below[column + 1]);
+}
+
+// One step of the heat field. Its rule walks column by column, each column from row 0 down to
+// row 99: cell (r, c) becomes the average of (r, c), (r, c + 1), (r, c - 1) and (r + 1, c + 1),
+// stored in place at (r - 1, c); after its column, the seed row 100 gets new heat. In that walk
+// the left neighbour has already been overwritten this step (by the cell below it, one column
+// back) and the other three have not, except where storage order carries a neighbour past a
+// row end: left of column 0 lies (r - 1, 159), still old, and right of column 159 lie (r + 1, 0)
+// and (r + 2, 0), already new (the seed of column 0 included). So the rows can as well be made
+// whole, from the bottom up, each from the new row below it and copies of the old rows.
 static void advanceHeat() {
-  for (int column = 0; column < FireColumns; ++column) {
-    for (int row = 0; row <= 99; ++row) {
-      int at = cellIndex(row, column);
-      uint16_t heat = uint16_t((FireHeat[at] + FireHeat[at + 1] + FireHeat[at - 1] +
-                                FireHeat[at + FireColumns + 1]) / 4);
-      FireHeat[at - FireColumns] = heat;
-      FireImage[at - FireColumns] = FirePalette[heat];
-    }
+  constexpr int RowCells = FireColumns + 1;  // a row and the cell after its end as the walk reads it
+  uint16_t oldRows[3][RowCells];
+  uint16_t* below = oldRows[0];  // row r + 1 before this step
+  uint16_t* here = oldRows[1];   // row r before this step
+  uint16_t* above = oldRows[2];  // the new row r - 1, then a copy of its old values
+  const size_t rowBytes = sizeof oldRows[0];
+  std::memcpy(below, FireHeat + cellIndex(FireSeedRow, 0), rowBytes);
+  for (int column = 0; column < FireColumns; ++column)
     FireHeat[cellIndex(FireSeedRow, column)] = (nextRandom() & 128) ? FireSeedHeat : 0;
+  std::memcpy(here, FireHeat + cellIndex(FireSeedRow - 1, 0), rowBytes);
+
+  for (int row = FireSeedRow - 1; row >= 0; --row) {
+    uint16_t* target = FireHeat + cellIndex(row - 1, 0);
+    averageRow(above, here, FireHeat + cellIndex(row, 0) - 1, below);
+    std::swap_ranges(above, above + FireColumns, target);  // the new row in, the old one out
+    above[FireColumns] = target[FireColumns];
+    uint16_t* spare = below;  // one row up: the old copies of its rows below, at and above it
+    below = here;
+    here = above;
+    above = spare;
+  }
+}
+
+// Every heat cell of rows -1..98, the rows a step writes, shown through the palette; four cells
+// at a time, read and written as one 64-bit word each.
+static void paintImage() {
+  static_assert(FireColumns % 4 == 0);
+  const uint16_t* heat = FireHeat;
+  Rgb565* image = FireImage;
+  for (int at = cellIndex(-1, 0); at < cellIndex(FireSeedRow - 1, 0); at += 4) {
+    uint64_t four;
+    std::memcpy(&four, heat + at, sizeof four);
+    const uint64_t pixels = uint64_t(FirePalette[four & 0xFFFF]) | uint64_t(FirePalette[four >> 16 & 0xFFFF]) << 16 |
+                            uint64_t(FirePalette[four >> 32 & 0xFFFF]) << 32 | uint64_t(FirePalette[four >> 48]) << 48;
+    std::memcpy(image + at, &pixels, sizeof pixels);
   }
 }
 
@@ -61,5 +107,6 @@ static void showFire(int page) {
 
 void stepFire(int page) {
   advanceHeat();
+  paintImage();
   showFire(page);
 }

@@ -27,17 +27,19 @@ void drawStrip(const Picture& strip, int stripRows, int firstLine) {
 // One stored line at screen row y. A markup 8, 2, c sets the colour and takes the next byte in
 // the same step, so a markup straight after another is drawn as glyphs.
 void drawLine(const uint8_t* line, int y, int page) {
+  Rgb565 colour = ColourTable[CurrentColour];
   int column = 0;
   for (int i = 0; i < TextLineBytes; ++i, ++column) {
     uint8_t b = line[i];
     if (b == MarkupStart && i + 2 < TextLineBytes && line[i + 1] == MarkupSecond) {
       CurrentColour = line[i + 2];
+      colour = ColourTable[CurrentColour];
       i += 3;
       if (i >= TextLineBytes) return;
       b = line[i];
     }
     if (column == VisibleColumns) return;
-    if (b != ' ') drawBandGlyph(8 + 8 * column, y, b, ColourTable[CurrentColour], page);
+    if (b != ' ') drawBandGlyph(8 + 8 * column, y, b, colour, page);
   }
 }
 
