@@ -1,7 +1,7 @@
 // The cost of one reader frame in the full band (background copy, a dense screen of coloured text,
-// pictures, pointer; once more with the fire of its article) and of one export of the longest
-// article the line area holds, printed as ratios to one 614,400-byte memcpy measured in the same
-// run.
+// pictures, pointer; once more with the fire of its article; once on the densest screen of the
+// demo issue's text) and of one export of the longest article the line area holds, printed as
+// ratios to one 614,400-byte memcpy measured in the same run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,10 +9,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "archive/archive_image.h"
+#include "archive/codec.h"
 #include "archive/content.h"
 #include "display/display.h"
 #include "display/effects.h"
@@ -26,6 +30,7 @@ namespace {
 
 constexpr int DenseArticle = 3;
 constexpr int LongArticle = 4;
+constexpr int DemoArticle = 5;
 constexpr int LongArticleLines = LineAreaBytes / TextLineBytes;  // 3846
 
 std::vector<uint8_t> Surface(2 * PageStride);
@@ -33,7 +38,8 @@ std::vector<Rgb565> Background(ScreenBufferBytes / 2, 0x1082);
 std::vector<Rgb565> Pointer(16 * 16, 0xFFFF);
 std::vector<Rgb565> Illustration(200 * 120, 0x7BEF);
 std::vector<uint8_t> Glyphs(FontBlockBytes);
-std::vector<uint8_t> DenseLines, LongLines;
+std::vector<uint8_t> DenseLines, LongLines, DemoLines;
+int32_t DemoPosition = -1;  // where the demo's densest screen starts; -1 without the demo issue
 std::vector<uint8_t> Export(ScreenBufferBytes);
 std::vector<uint16_t> Heat(ScreenBufferBytes / 2);
 std::vector<Rgb565> FirePixels(ScreenBufferBytes / 2);
@@ -96,10 +102,45 @@ void prepareReader() {
   buildFirePalette();
   TextBand = {80, 462, 25};
   ScrollSettings = {8, 2};
-  ScrollPosition = 185;  // the fire in view: its rows 310 to 408
-  FineCounter = 2;
   MouseState.x = 300;
   MouseState.y = 270;
+}
+
+// The glyphs a line shows: its first 80 positions that are neither blanks nor colour markups.
+int shownGlyphs(const uint8_t* line) {
+  int glyphs = 0;
+  for (int i = 0, column = 0; i < TextLineBytes && column < 80; ++i, ++column) {
+    if (line[i] == 8 && i + 2 < TextLineBytes && line[i + 1] == 2) i += 3;
+    if (i < TextLineBytes && line[i] != ' ') ++glyphs;
+  }
+  return glyphs;
+}
+
+// Of every text of the demo issue, the full band of 25 lines that shows the most glyphs.
+void loadDemoDensestScreen() {
+  std::ifstream file(std::string(DEMO_DIR) + "/tkm02.dat", std::ios::binary);
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  ArchiveImage archive;
+  std::string error;
+  if (!file || !readArchiveImage(bytes, archive, error)) return;
+  std::vector<uint8_t> area(LineAreaBytes), text;
+  int most = -1;
+  for (const std::vector<uint8_t>& member : archive.texts) {
+    if (!expandBytes(member, text)) continue;
+    const int lines = reflowText(text.data(), text.size(), area.data());
+    if (lines > LineAreaLines) continue;
+    for (int first = 0; first < lines; ++first) {
+      int glyphs = 0;
+      for (int line = first; line < std::min(lines, first + 25); ++line)
+        glyphs += shownGlyphs(&area[size_t(line) * TextLineBytes]);
+      if (glyphs <= most) continue;
+      most = glyphs;
+      DemoLines.assign(area.begin(), area.begin() + size_t(lines) * TextLineBytes);
+      DemoPosition = ScrollSettings.step * first + 1;
+    }
+  }
+  Articles[DemoArticle].lines = DemoLines.data();
+  Articles[DemoArticle].lineCount = uint16_t(DemoLines.size() / TextLineBytes);
 }
 
 void Memcpy614400(benchmark::State& state) {
@@ -109,8 +150,10 @@ void Memcpy614400(benchmark::State& state) {
   }
 }
 
-void readerFrame(benchmark::State& state, uint16_t article) {
+void readerFrame(benchmark::State& state, uint16_t article, int32_t position) {
   CurrentArticle = article;
+  ScrollPosition = position;
+  FineCounter = 2;
   for (auto _ : state) {
     copyPicture(ReaderBackground, 0);
     drawArticleText(0);
@@ -120,8 +163,13 @@ void readerFrame(benchmark::State& state, uint16_t article) {
     benchmark::ClobberMemory();
   }
 }
-void ReaderFrame(benchmark::State& state) { readerFrame(state, DenseArticle); }
-void ReaderFrameWithFire(benchmark::State& state) { readerFrame(state, FireArticle); }
+// Position 185 puts the fire in view: its rows 310 to 408.
+void ReaderFrame(benchmark::State& state) { readerFrame(state, DenseArticle, 185); }
+void ReaderFrameWithFire(benchmark::State& state) { readerFrame(state, FireArticle, 185); }
+void DemoDensestScreen(benchmark::State& state) {
+  if (DemoPosition < 0) return state.SkipWithError("the demo issue is not built");
+  readerFrame(state, DemoArticle, DemoPosition);
+}
 
 // One export of 3846 lines into a file of the current directory (the benchmark runs in a
 // temporary one).
@@ -138,10 +186,12 @@ void ExportLongArticle(benchmark::State& state) {
 BENCHMARK(Memcpy614400);
 BENCHMARK(ReaderFrame);
 BENCHMARK(ReaderFrameWithFire);
+BENCHMARK(DemoDensestScreen);
 BENCHMARK(ExportLongArticle);
 
 int main(int argc, char** argv) {
   prepareReader();
+  loadDemoDensestScreen();
   const std::filesystem::path previous = std::filesystem::current_path();
   std::string folder = (std::filesystem::temp_directory_path() / "reader-bench-XXXXXX").string();
   if (!mkdtemp(folder.data())) return 1;
@@ -155,7 +205,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(folder);
   double reference = reporter.seconds["Memcpy614400"];
   if (reference <= 0) return 0;
-  for (const char* name : {"ReaderFrame", "ReaderFrameWithFire"})
+  for (const char* name : {"ReaderFrame", "ReaderFrameWithFire", "DemoDensestScreen"})
     std::printf("%s / memcpy of 614,400 bytes: %.2f (goal at most 3)\n", name,
                 reporter.seconds[name] / reference);
   std::printf("ExportLongArticle (%d lines, %d bytes) / memcpy of 614,400 bytes: %.2f\n",
