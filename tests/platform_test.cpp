@@ -22,20 +22,11 @@
 #include "platform/mouse_driver.h"
 #include "platform/ports.h"
 #include "platform/video_bios.h"
+#include "support/machine_boot.h"
 #include "support/test_issue.h"
 #include "support/viewer_run.h"
 
 namespace {
-
-// A freshly booted headless machine with the given card (null: the default).
-void bootWithCard(const char* card) {
-  if (card)
-    setenv("TARNWICK_CARD", card, 1);
-  else
-    unsetenv("TARNWICK_CARD");
-  machineBoot(MachineClock::Virtual);
-  unsetenv("TARNWICK_CARD");
-}
 
 // A VBE call through DPMI 0300h with a 512-byte DOS block at ES:DI.
 struct BiosCall {

@@ -11,16 +11,9 @@
 #include "input/input.h"
 #include "platform/machine.h"
 #include "shell/startup.h"
+#include "support/machine_boot.h"
 
 namespace {
-
-void bootWithCard(const char* card) {
-  if (card)
-    setenv("TARNWICK_CARD", card, 1);
-  else
-    unsetenv("TARNWICK_CARD");
-  machineBoot(MachineClock::Virtual);
-}
 
 uint16_t modeSlot(int slot) { return uint16_t(ModeArea[2 * slot] | ModeArea[2 * slot + 1] << 8); }
 
