@@ -1,8 +1,5 @@
 // tkmtool compress / expand: the member codec on plain files. The output is written to a
 // temporary file beside OUT and renamed over it at the end, so a failure leaves no partial file.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +7,7 @@
 #include <string>
 
 #include "archive/codec.h"
+#include "file_bytes.h"
 #include "shell/fatal_exit.h"
 #include "subcommands.h"
 
@@ -39,24 +37,6 @@ int fail(const std::string& what, const char* path) {
   return 1;
 }
 
-// A new file beside `path`, with the permissions an ordinary new file would get.
-std::FILE* createPartialOutput(const std::string& path) {
-  std::string temp = path + ".XXXXXX";
-  int descriptor = mkstemp(temp.data());
-  if (descriptor < 0) return nullptr;
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(descriptor, 0666 & ~mask);
-  std::FILE* file = fdopen(descriptor, "wb");
-  if (!file) {
-    close(descriptor);
-    std::remove(temp.c_str());
-    return nullptr;
-  }
-  PartialOutput = temp;
-  return file;
-}
-
 int runCodec(const CodecCommand& command, int argc, char** argv) {
   if (int status = checkArguments(argc, argv, 2, usageOf(command)); status >= 0) return status;
   const char* inPath = argv[0];
@@ -64,7 +44,7 @@ int runCodec(const CodecCommand& command, int argc, char** argv) {
   bool toStdout = std::strcmp(outPath, "-") == 0;
   std::FILE* in = std::strcmp(inPath, "-") == 0 ? stdin : std::fopen(inPath, "rb");
   if (!in) return fail("cannot open", inPath);
-  std::FILE* out = toStdout ? stdout : createPartialOutput(outPath);
+  std::FILE* out = toStdout ? stdout : createFileBeside(outPath, PartialOutput);
   if (!out) {
     int status = fail("cannot create a file beside", outPath);
     if (in != stdin) std::fclose(in);

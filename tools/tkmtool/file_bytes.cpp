@@ -43,17 +43,29 @@ bool writeFileBytes(const std::filesystem::path& path, std::span<const uint8_t> 
   return ok || failWith(path, "cannot write", error);
 }
 
-bool replaceFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error) {
-  std::string temporary = path.string() + ".XXXXXX";
+std::FILE* createFileBeside(const std::filesystem::path& path, std::string& temporary) {
+  temporary = path.string() + ".XXXXXX";
   int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return failWith(path, "cannot create a temporary file next to it", error);
-  std::FILE* file = fdopen(descriptor, "wb");
-  bool ok = file && writeAll(file, bytes) && fsync(fileno(file)) == 0;
-  if (file ? std::fclose(file) != 0 : close(descriptor) != 0) ok = false;
-  // mkstemp makes the file private; the archive gets the usual permissions.
+  if (descriptor < 0) return nullptr;
+  // mkstemp makes the file private; the output gets the usual permissions.
   mode_t mask = umask(0);
   umask(mask);
-  if (ok) ok = chmod(temporary.c_str(), 0666 & ~mask) == 0 && std::rename(temporary.c_str(), path.c_str()) == 0;
+  std::FILE* file = fchmod(descriptor, 0666 & ~mask) == 0 ? fdopen(descriptor, "wb") : nullptr;
+  if (!file) {
+    close(descriptor);
+    std::remove(temporary.c_str());
+    temporary.clear();
+  }
+  return file;
+}
+
+bool replaceFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error) {
+  std::string temporary;
+  std::FILE* file = createFileBeside(path, temporary);
+  if (!file) return failWith(path, "cannot create a temporary file next to it", error);
+  bool ok = writeAll(file, bytes) && fsync(fileno(file)) == 0;
+  if (std::fclose(file) != 0) ok = false;
+  if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) {
     int reason = errno;
     std::remove(temporary.c_str());
