@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/page_texture.h"
+#include "host/pixel_widening.h"
 #include "host/window_scaling.h"
 #include "ratio_reporter.h"
 

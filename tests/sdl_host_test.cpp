@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/page_texture.h"
+#include "host/pixel_widening.h"
 #include "host/retrace_pacing.h"
 #include "host/scan_codes.h"
 #include "host/screenshot.h"
@@ -127,11 +128,34 @@ TEST(HostKeys, AreKeptFromTheProgram) {
       {keyEvent(SDL_SCANCODE_DOWN, true), HostKey::None, 0x50},
       {keyEvent(SDL_SCANCODE_DOWN, true, 0, true), HostKey::None, 0x50},  // typematic: make again
       {keyEvent(SDL_SCANCODE_DOWN, false), HostKey::None, 0xD0},
+      // Enter held, then Alt: Enter's repeats and its release stay the program's.
+      {keyEvent(SDL_SCANCODE_RETURN, false), HostKey::None, 0x9C},
+      {keyEvent(SDL_SCANCODE_RETURN, true), HostKey::None, 0x1C},
+      {keyEvent(SDL_SCANCODE_LALT, true, KMOD_LALT), HostKey::None, 0x38},
+      {keyEvent(SDL_SCANCODE_RETURN, true, KMOD_LALT, true), HostKey::None, 0x1C},
+      {keyEvent(SDL_SCANCODE_RETURN, false, KMOD_LALT), HostKey::None, 0x9C},
+      // A repeat never becomes a host key, even of a key the host did not see go down.
+      {keyEvent(SDL_SCANCODE_F11, true, 0, true), HostKey::None, 0x57},
+      {keyEvent(SDL_SCANCODE_F11, false), HostKey::None, 0xD7},
+      {keyEvent(SDL_SCANCODE_LALT, false), HostKey::None, 0xB8},
+      {keyEvent(SDL_SCANCODE_F10, true, KMOD_LCTRL), HostKey::ReleaseMouse, 0xB8},
+      {keyEvent(SDL_SCANCODE_F10, false, KMOD_LCTRL), HostKey::None, 0xB8},
+      {keyEvent(SDL_SCANCODE_F10, true), HostKey::None, 0x44},  // F10 alone is the program's
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(handleKeyEvent(input, steps[i].event), steps[i].action) << "step " << i;
     EXPECT_EQ(inPort(0x60), steps[i].latch) << "step " << i;
   }
+  // Focus lost with F10 and Up held: both come up, and a later release sends nothing more.
+  handleKeyEvent(input, keyEvent(SDL_SCANCODE_UP, true));
+  std::vector<uint8_t> sent;
+  for (int key : {SDL_SCANCODE_F10, SDL_SCANCODE_UP}) {
+    releaseEverything(input);
+    sent.push_back(inPort(0x60));
+    handleKeyEvent(input, keyEvent(SDL_Scancode(key), false));
+    sent.push_back(inPort(0x60));
+  }
+  EXPECT_EQ(sent, (std::vector<uint8_t>{0xC8, 0xC8, 0xC8, 0xC8}));
 }
 
 SDL_MouseButtonEvent buttonEvent(uint8_t button, bool down) {
@@ -218,7 +242,8 @@ TEST(WindowScaling, FirstScaleFitsTheDesktop) {
   EXPECT_EQ(initialWindowScale(0, 1920, 1040), 2);
   EXPECT_EQ(initialWindowScale(0, 3840, 2100), 4);
   EXPECT_EQ(initialWindowScale(0, 600, 400), 1);
-  EXPECT_EQ(initialWindowScale(3, 800, 600), 3);  // asked for: kept
+  EXPECT_EQ(initialWindowScale(3, 800, 600), 1);  // asked for more than fits: clamped
+  EXPECT_EQ(initialWindowScale(2, 3840, 2100), 2);  // asked for: kept
 }
 
 TEST(WindowScaling, MotionBecomesPageUnitsWithoutLosingFractions) {
