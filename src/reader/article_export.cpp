@@ -83,13 +83,17 @@ std::string replaceFile(const std::string& name, const uint8_t* bytes, size_t si
   return {};
 }
 
-// One line for a run of exports failing alike, not one for every frame while F2 is held; an
-// export that works (empty `failure`) ends the run.
-void noteExportResult(const std::string& failure) {
-  static std::string reported;
-  if (failure == reported) return;
-  reported = failure;
-  if (!failure.empty()) std::fprintf(stderr, "article not exported: %s\n", failure.c_str());
+// One line for each press of F2 (the export runs in every frame while it is held): the file
+// written, or why not.
+bool PressReported = false;
+std::string Reported;
+
+void noteExportResult(const std::string& failure, const char* name = nullptr) {
+  const std::string line = failure.empty() ? std::string("article exported: ") + name : "article not exported: " + failure;
+  if (PressReported && line == Reported) return;
+  PressReported = true;
+  Reported = line;
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 }  // namespace
@@ -113,5 +117,7 @@ void exportArticle() {
     makeRecord(article.lines + n * TextLineBytes, ExportBuffer + n * TextLineBytes);
 
   std::string failure = replaceFile(name, ExportBuffer, size);
-  noteExportResult(failure.empty() ? failure : std::string(name) + ": " + failure);
+  noteExportResult(failure.empty() ? failure : std::string(name) + ": " + failure, name);
 }
+
+void endExportPress() { PressReported = false; }

@@ -36,6 +36,7 @@ void drawReaderStrips();
 void drawArticleText(int page);
 void drawEmbeddedPictures(int page);
 void exportArticle();
+void endExportPress();  // F2 is up: the next export is a new press, reported again
 
 // The reader's scrolling, in the order the main loop runs its steps within a frame:
 void scrollByMouseEdges();  // pointer above or below the band: one unit per frame
