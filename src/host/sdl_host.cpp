@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/fullscreen.h"
 #include "host/page_texture.h"
 #include "host/renderer_kind.h"
 #include "host/retrace_pacing.h"
@@ -34,6 +35,7 @@ struct HostWindow {
   SDL_Renderer* renderer = nullptr;  // null: the window surface is drawn on
   PageTexture page;
   WindowSurface surface;
+  Fullscreen fullscreen;
   bool smooth = false;
   std::vector<uint16_t> pixels = std::vector<uint16_t>(PageWidth * PageHeight);
   bool showingPage = false;  // false: black (text mode, or nothing shown yet)
@@ -82,12 +84,11 @@ void chooseRenderer(const SdlSettings& settings, HostWindow& host) {
 
 bool openWindow(const SdlSettings& settings, HostWindow& host) {
   const int scale = windowScale(settings);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  host.window = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 PageWidth * scale, PageHeight * scale, flags);
+  host.window = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, PageWidth * scale,
+                                 PageHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (host.window == nullptr) return false;
   SDL_SetWindowMinimumSize(host.window, PageWidth, PageHeight);
+  if (settings.fullscreen) toggleFullscreen(host.window, host.fullscreen);
   host.smooth = settings.smooth;
   chooseRenderer(settings, host);
   if (host.renderer == nullptr) return SDL_GetWindowSurface(host.window) != nullptr;
@@ -148,11 +149,6 @@ bool takeVisiblePage(HostWindow& host) {
   return host.showingPage || wasShowingPage;
 }
 
-void toggleFullscreen(HostWindow& host) {
-  const bool fullscreen = (SDL_GetWindowFlags(host.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(host.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
-
 void takeScreenshot(HostWindow& host, const SdlSettings& settings) {
   if (!host.showingPage) std::fill(host.pixels.begin(), host.pixels.end(), 0);
   const int used = saveScreenshot(settings.screenshotFolder, host.pixels.data(), host.nextScreenshot);
@@ -169,7 +165,7 @@ bool handleEvent(HostWindow& host, SdlInput& input, const SdlSettings& settings,
     case SDL_KEYUP:
       switch (handleKeyEvent(input, event.key)) {
         case HostKey::ToggleFullscreen:
-          toggleFullscreen(host);
+          toggleFullscreen(host.window, host.fullscreen);
           return true;
         case HostKey::Screenshot:
           takeScreenshot(host, settings);
