@@ -412,6 +412,42 @@ TEST(PageTexture, FormatChoiceAndWidening) {
   }
 }
 
+// Every RGB565 value, through the vector code and its tail alike (an odd count), in both byte
+// orders: 5 and 6 bits widened with their top bits repeated below, the fourth byte 0xFF.
+TEST(PixelWidening, EveryValueInBothOrders) {
+  std::vector<uint16_t> in(65536 + 7);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = uint16_t(i * 40503u);  // odd step: every value
+  auto channel = [](uint32_t value, int bits) { return bits == 5 ? (value << 3 | value >> 2) : (value << 2 | value >> 4); };
+  for (uint32_t format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888}) {
+    std::vector<uint32_t> out(in.size());
+    widenRgb565(in.data(), out.data(), int(in.size()), format);
+    size_t wrong = 0;
+    for (size_t i = 0; i < in.size(); ++i) {
+      const uint32_t r = channel(in[i] >> 11, 5), g = channel((in[i] >> 5) & 63, 6), b = channel(in[i] & 31, 5);
+      const uint32_t rgb = format == SDL_PIXELFORMAT_ARGB8888 ? (r << 16 | g << 8 | b) : (b << 16 | g << 8 | r);
+      wrong += out[i] != (0xFF000000u | rgb);
+    }
+    EXPECT_EQ(wrong, 0u) << SDL_GetPixelFormatName(format);
+  }
+}
+
+// Scaled by whole numbers: each pixel a block, rows `pitch` apart, the bytes past a row untouched.
+TEST(PixelWidening, ScaledIntoRowsWithPadding) {
+  const std::vector<uint16_t> in = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000, 0x8410};  // 3 x 2
+  for (int scale : {1, 2, 3}) {
+    const int width = 3 * scale, pitch = (width + 2) * 4;
+    std::vector<uint32_t> out(size_t(pitch / 4) * 2 * scale, 0x12345678);
+    widenRgb565Scaled(in.data(), 3, 2, scale, SDL_PIXELFORMAT_RGB888, reinterpret_cast<uint8_t*>(out.data()), pitch);
+    std::vector<uint32_t> single(in.size());
+    widenRgb565(in.data(), single.data(), int(in.size()), SDL_PIXELFORMAT_RGB888);
+    for (int y = 0; y < 2 * scale; ++y)
+      for (int x = 0; x < pitch / 4; ++x) {
+        const uint32_t expected = x < width ? single[size_t(y / scale) * 3 + x / scale] : 0x12345678u;
+        EXPECT_EQ(out[size_t(y) * (pitch / 4) + x], expected) << "scale " << scale << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(Screenshot, NextFreeNumberAndClearFailure) {
   EXPECT_EQ(screenshotName(7), "tarnwick-0007.png");
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tarnwick_screenshot_test";

@@ -92,12 +92,22 @@ void widenFast(const uint16_t* in, uint32_t* out, int count) {
 }
 #endif
 
+// Each pixel twice side by side.
+void doubleAcross(const uint32_t* in, uint32_t* out, int count) {
+  int i = 0;
+#ifdef TARNWICK_X86_VECTORS
+  for (; i + 4 <= count; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi32(p, p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 4), _mm_unpackhi_epi32(p, p));
+  }
+#endif
+  for (; i < count; ++i) out[2 * i] = out[2 * i + 1] = in[i];
+}
+
 // Each pixel `scale` times side by side.
 void repeatAcross(const uint32_t* in, uint32_t* out, int count, int scale) {
-  if (scale == 2) {
-    for (int i = 0; i < count; ++i) out[2 * i] = out[2 * i + 1] = in[i];
-    return;
-  }
+  if (scale == 2) return doubleAcross(in, out, count);
   for (int i = 0; i < count; ++i) std::fill_n(out + i * scale, scale, in[i]);
 }
 
