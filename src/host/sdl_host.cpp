@@ -193,6 +193,8 @@ bool handleEvent(HostWindow& host, SdlInput& input, const SdlSettings& settings,
           releaseEverything(input);
           return false;
         case SDL_WINDOWEVENT_EXPOSED:
+          repaintWholeSurface(host.surface);
+          return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           return true;
         default:

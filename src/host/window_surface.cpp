@@ -46,6 +46,8 @@ bool showOnWindowSurface(SDL_Window* window, WindowSurface& surface, const uint1
   return SDL_UpdateWindowSurfaceRects(window, &changed, 1) == 0;
 }
 
+void repaintWholeSurface(WindowSurface& surface) { surface.drawnOn = nullptr; }
+
 void closeWindowSurface(WindowSurface& surface) {
   if (surface.shrunk != nullptr) SDL_FreeSurface(surface.shrunk);
   surface = {};

@@ -16,4 +16,7 @@ struct WindowSurface {
 // Shows `page` (640x480 RGB565), or black for null, centred with the aspect kept. False (with
 // SDL's error) when the window has no surface.
 bool showOnWindowSurface(SDL_Window* window, WindowSurface& surface, const uint16_t* page);
+// The window system has lost what the window showed (it was covered): the next show repaints
+// the whole surface, the black around the page too.
+void repaintWholeSurface(WindowSurface& surface);
 void closeWindowSurface(WindowSurface& surface);
