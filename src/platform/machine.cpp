@@ -231,7 +231,7 @@ void machineWaitUntil(uint64_t deadline) {
 uint64_t machineCopyWait() {
   const uint64_t reached = Clock == MachineClock::Virtual ? RetracesAnnounced : machineRetraceCount();
   CopyRetrace = std::max(CopyRetrace, reached) + 1;
-  const uint64_t lead = Clock == MachineClock::Virtual ? 1 : CopyLead;
+  const uint64_t lead = Clock == MachineClock::Virtual ? 1 : std::min(CopyLead, cardRefreshPeriod() / 2);
   machineWaitUntil(retraceStart(CopyRetrace) - lead);
   return CopyRetrace;
 }
