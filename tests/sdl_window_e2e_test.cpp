@@ -164,6 +164,9 @@ class SdlWindowTest : public ::testing::Test {
     environment.push_back({"DISPLAY", x->display});
     environment.push_back({"TARNWICK_VIDEO", ""});
     environment.push_back({"TARNWICK_SCREENSHOTS", folder.path});
+    // In the sanitizer build: the window system's libraries (D-Bus, the GL driver SDL loads and
+    // unloads) keep memory until the process ends; the viewer's own code is leak-checked headless.
+    environment.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
     auto viewer = std::make_unique<Process>(folder.path, args, environment);
     for (int i = 0; i < 200 && window.empty() && viewer->running(); ++i) {
       std::this_thread::sleep_for(50ms);
