@@ -269,6 +269,17 @@ TEST_F(SdlWindowTest, OneMegabyteModeIsPacedByTheRefresh) {
   EXPECT_LT(viewer->cpuSeconds() - before, 0.75) << "more than half a core over 1.5 s";
 }
 
+TEST_F(SdlWindowTest, StartsInFullScreenWithoutWindowManager) {
+  auto viewer = start({"/ns"}, {{"TARNWICK_FULLSCREEN", "1"}});
+  ASSERT_FALSE(window.empty());
+  std::this_thread::sleep_for(300ms);
+  const Geometry full = geometry();
+  EXPECT_EQ(full.x, 0);
+  EXPECT_EQ(full.y, 0);
+  EXPECT_EQ(full.width, ScreenWidth);
+  EXPECT_EQ(full.height, ScreenHeight);
+}
+
 TEST_F(SdlWindowTest, ScaleLargerThanTheDisplayIsClamped) {
   auto viewer = start({"/ns"}, {{"TARNWICK_SCALE", "9"}});
   ASSERT_FALSE(window.empty());

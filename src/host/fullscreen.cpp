@@ -54,7 +54,7 @@ void toggleFullscreen(SDL_Window* window, Fullscreen& state) {
   if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) != 0) return;
   SDL_GetWindowPosition(window, &state.windowed.x, &state.windowed.y);
   SDL_GetWindowSize(window, &state.windowed.w, &state.windowed.h);
-  SDL_SetWindowPosition(window, display.x, display.y);
   SDL_SetWindowSize(window, display.w, display.h);
+  SDL_SetWindowPosition(window, display.x, display.y);
   state.byHand = true;
 }

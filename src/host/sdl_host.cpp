@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/host.h"
@@ -39,6 +40,7 @@ struct HostWindow {
   bool smooth = false;
   std::vector<uint16_t> pixels = std::vector<uint16_t>(PageWidth * PageHeight);
   bool showingPage = false;  // false: black (text mode, or nothing shown yet)
+  bool startFullscreen = false;  // TARNWICK_FULLSCREEN: once the window is shown
   int nextScreenshot = 1;
 };
 
@@ -88,8 +90,8 @@ bool openWindow(const SdlSettings& settings, HostWindow& host) {
                                  PageHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (host.window == nullptr) return false;
   SDL_SetWindowMinimumSize(host.window, PageWidth, PageHeight);
-  if (settings.fullscreen) toggleFullscreen(host.window, host.fullscreen);
   host.smooth = settings.smooth;
+  host.startFullscreen = settings.fullscreen;
   chooseRenderer(settings, host);
   if (host.renderer == nullptr) return SDL_GetWindowSurface(host.window) != nullptr;
   if (!createPageTexture(host.renderer, host.page)) return false;
@@ -275,6 +277,8 @@ bool runWindow(HostWindow& host, const SdlSettings& settings) {
     if (redraw && host.window != nullptr) {
       draw(host);
       redraw = false;
+      // After the first frame: on a bare X server a move made right at creation is lost.
+      if (std::exchange(host.startFullscreen, false)) toggleFullscreen(host.window, host.fullscreen);
     }
   }
   return windowOpened;
