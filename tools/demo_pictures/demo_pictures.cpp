@@ -45,6 +45,13 @@ void starfield(Canvas& c, int count, int maxY) {
   }
 }
 
+// The magazine's name in chrome capitals with a dark shadow `shadowX`, `shadowY` pixels away.
+void masthead(Canvas& c, int x, int y, int scaleX, int scaleY, int shadowX, int shadowY) {
+  drawCapitals(c, *TheFont, x + shadowX, y + shadowY, "TARNWICK", scaleX, scaleY, {60, 16, 40}, {30, 8, 24});
+  drawCapitals(c, *TheFont, x, y, "TARNWICK", scaleX, scaleY, {255, 244, 190}, {236, 120, 36});
+}
+int mastheadWidth(int scaleX) { return stringWidth("TARNWICK", scaleX); }
+
 // --- The main menu: background (picture 9) and the four highlight sprites (pictures 1 to 4) ---
 
 struct MenuEntry {
@@ -110,15 +117,14 @@ void neonText(Canvas& c, int x, int y, const std::string& s, int scale, Colour c
 }
 
 void nameplate(Canvas& c) {
-  const std::string name = "TARNWICK", issue = "ISSUE #02", hint = "ESC LEAVES";
-  int x = 320 - stringWidth(name, 3) / 2, hintX = 616 - stringWidth(hint, 1);
-  drawCapitals(c, *TheFont, x + 3, NameplateTop, name, 3, 2, {60, 16, 40}, {30, 8, 24});
-  drawCapitals(c, *TheFont, x, NameplateTop, name, 3, 2, {255, 244, 190}, {236, 120, 36});
+  const std::string issue = "ISSUE #02", hint = "ESC LEAVES";
+  int x = 320 - mastheadWidth(3) / 2, hintX = 616 - stringWidth(hint, 1);
+  masthead(c, x, NameplateTop, 3, 2, 3, 0);  // no room for a shadow below
   text(c, 24, NameplateTop + 2, issue, 1, Gold);
   text(c, hintX, NameplateTop + 2, hint, 1, Steel);
   // Rules from the side texts to the name.
   for (int i = 24 + stringWidth(issue, 1) + 12; i < x - 14; ++i) c.blend(i, NameplateTop + 10, Gold, 0.7);
-  for (int i = x + stringWidth(name, 3) + 14; i < hintX - 12; ++i) c.blend(i, NameplateTop + 10, Gold, 0.7);
+  for (int i = x + mastheadWidth(3) + 14; i < hintX - 12; ++i) c.blend(i, NameplateTop + 10, Gold, 0.7);
 }
 
 Canvas drawMenu(int highlighted) {
@@ -156,8 +162,7 @@ Canvas headerStrip() {
   c.verticalGradient(0, 0, 640, 72, {30, 20, 70}, {70, 30, 90});
   c.fillRect(0, 72, 640, 1, Gold);
   c.verticalGradient(0, 73, 640, 7, {36, 16, 50}, {10, 6, 16});
-  drawCapitals(c, *TheFont, 19, 21, "TARNWICK", 3, 3, {60, 16, 40}, {30, 8, 24});
-  drawCapitals(c, *TheFont, 16, 18, "TARNWICK", 3, 3, {255, 244, 190}, {236, 120, 36});
+  masthead(c, 16, 18, 3, 3, 3, 3);
   const std::string issue = "ISSUE #02", reader = "THE ARTICLE READER";
   int right = 624 - stringWidth(reader, 1);
   drawCapitals(c, *TheFont, right + 2, 20, issue, 2, 2, {20, 10, 40}, {20, 10, 40});
@@ -201,7 +206,7 @@ Canvas intro() {
   Canvas c(640, 480);
   landscape(c, 300);
   perspectiveGrid(c, 300, {120, 60, 160});
-  centredText(c, 320, 60, "TARNWICK", 6, Gold);
+  masthead(c, 320 - mastheadWidth(6) / 2, 72, 6, 6, 6, 6);
   centredText(c, 320, 170, "A DISK MAGAZINE", 2, Steel);
   centredText(c, 320, 206, "ISSUE #02", 2, White);
   // The progress lines are drawn at row 408: keep a quiet band for them.
