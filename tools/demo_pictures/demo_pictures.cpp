@@ -137,15 +137,13 @@ Canvas drawMenu(int highlighted) {
   for (int i = 0; i < 4; ++i) {
     const MenuEntry& e = MenuEntries[i];
     int w = e.right - e.left + 1, h = e.bottom - e.top + 1;
+    int labelX = (e.left + e.right) / 2 - stringWidth(e.label, 2) / 2, labelY = (e.top + e.bottom) / 2 - 16;
     if (i == highlighted) {
-      // Only the lit entry has a box: unlit labels alone keep the dimmed copy quiet behind the text.
+      // Only the lit entry has a box: unlit outlines alone keep the dimmed copy quiet behind the text.
       for (int y = e.top; y <= e.bottom; ++y)
         for (int x = e.left; x <= e.right; ++x) c.blend(x, y, {120, 60, 20}, 0.75);
       c.frameRect(e.left, e.top, w, h, Gold);
       for (int g = 1; g <= 3; ++g) c.frameRect(e.left - g, e.top - g, w + 2 * g, h + 2 * g, mix(Gold, Black, g / 4.0));
-    }
-    int labelX = (e.left + e.right) / 2 - stringWidth(e.label, 2) / 2, labelY = (e.top + e.bottom) / 2 - 16;
-    if (i == highlighted) {
       text(c, labelX, labelY, e.label, 2, Gold);
     } else {
       neonText(c, labelX, labelY, e.label, 2, {236, 200, 255});
