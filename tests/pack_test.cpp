@@ -305,18 +305,18 @@ TEST(PackTest, RefusesEachCapacityViolation) {
       {"501st picture", "[[picture]]\nnumber = 500\n", {}, "picture number 500 is beyond the 500 an archive holds"},
       {"numbers out of order", "[[article]]\nnumber = 3\n[[article]]\nnumber = 2\n", {}, "number 2 does not follow 3"},
       {"31 placements", article + placements(31), a("x\n"), "article 0: 31 placements (at most 30)"},
-      {"placement beyond the pictures", article + "placements = [{ x = 0, y = 0, picture = 500 }]\n", a("x\n"),
-       "article 0 placement 1: picture 500 is outside 0 to 499"},
+      {"placement beyond 16 bits", article + "placements = [{ x = 0, y = 0, picture = 65536 }]\n", a("x\n"),
+       "article 0 placement 1: picture 65536 is outside 0 to 65535"},
       {"title of 81", "[[article]]\ntitle = \"" + std::string(81, 'T') + "\"\n", {},
        "article 0: title is 81 characters (at most 80)"},
-      {"save name of 20", "[[article]]\nsave_name = \"" + std::string(16, 'S') + ".TXT\"\n", {},
-       "article 0: save name is 20 characters (at most 19)"},
+      {"save name of 21", "[[article]]\nsave_name = \"" + std::string(17, 'S') + ".TXT\"\n", {},
+       "article 0: save name is 21 characters (at most 20)"},
       {"line of 131 bytes", article, a("ok\n" + std::string(131, 'x') + "\n"),
-       "article 0 (a.txt): line 2 is 131 bytes with its markup (at most 130)"},
+       "article 0 (a.txt:2): the line is 131 bytes with its markup (at most 130)"},
       {"markup counts in the line", article, a(std::string(128, 'x') + "{R}"),
-       "article 0 (a.txt): line 1 is 131 bytes with its markup"},
+       "article 0 (a.txt:1): the line is 131 bytes with its markup"},
       {"compressed text over 65,535 bytes", article, a(incompressible), "article 0 (a.txt): the compressed text is "},
-      {"character outside the code page", article, a("ok\nab€\n"), "/a.txt:2:3: character U+20AC"},
+      {"character outside the code page", article, a("ok\nab€\n"), "article 0 (a.txt:2:3): character U+20AC"},
       {"title outside the code page", "[[article]]\ntitle = \"€\"\n", {}, "article 0: title: character U+20AC"},
       {"width not a multiple of 4", picture, {{"p.png", png(flat(6, 4, {1, 2, 3}))}},
        "picture 0 (p.png): is 6x4: the width must be a multiple of 4"},
@@ -340,7 +340,10 @@ TEST(PackTest, RefusesEachCapacityViolation) {
     ToolResult result = runTkmtool("pack " + issue.path() + " " + archive);
     EXPECT_EQ(result.status, 1) << c.name;
     EXPECT_NE(result.output.find(c.message), std::string::npos) << c.name << ": " << result.output;
-    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << c.name << ": one line";
+    size_t errors = 0;
+    for (size_t at = result.output.find(": error: "); at != std::string::npos; at = result.output.find(": error: ", at + 1))
+      ++errors;
+    EXPECT_EQ(errors, 1u) << c.name << ": one error: " << result.output;
     EXPECT_EQ(textOf(fileBytes(archive)), "old archive") << c.name;
     EXPECT_EQ(std::distance(fs::directory_iterator(issue.folder.file("out")), fs::directory_iterator()), 1)
         << c.name << ": a temporary file was left";
@@ -353,7 +356,7 @@ TEST(PackTest, Usage) {
   EXPECT_EQ(runTkmtool("unpack a").status, 2);
   ToolResult help = runTkmtool("pack --help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.output.find("usage: tkmtool pack DIR ARCHIVE"), std::string::npos);
+  EXPECT_NE(help.output.find("usage: tkmtool pack [--transliterate] DIR ARCHIVE"), std::string::npos);
 }
 
 ArchiveImage readArchive(const std::string& path) {
@@ -423,7 +426,9 @@ TEST(PackTest, UnpackThenPackGivesTheSameBytes) {
     EXPECT_NEAR(decoded.rgb.back(), red.b, 8) << "picture " << p;
   }
   std::vector<uint8_t> empty;
-  EXPECT_TRUE(expandBytes(archive.pictures[4].bytes, empty) && empty.empty());
+  ASSERT_TRUE(expandBytes(archive.pictures[4].bytes, empty));
+  EXPECT_EQ(empty.size(), 54u) << "a skipped picture is a BMP of 0x0 pixels, which the viewer loads as empty";
+  EXPECT_EQ(empty[18] | empty[22], 0);
   EXPECT_EQ(archive.pictures[4].kind, uint32_t(CompressedBmpPicture));
   EXPECT_TRUE(expandBytes(archive.texts[1], empty) && empty.empty());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(archive.articles[2].title), 80), "THIRD" + std::string(75, ' '));
@@ -444,8 +449,12 @@ TEST(PackTest, UnpackKeepsMembersItCannotWriteBack) {
   std::memcpy(archive.articles[0].title, "T", 1);
   archive.pictures.push_back({CompressedBmpPicture, compressBytes(oddBmp)});
   archive.pictures.push_back({JpegPicture, jpegMember(image)});
-  archive.pictures.push_back({CompressedBmpPicture, compressBytes({})});
-  archive.pictures.push_back({JpegPicture, {}});
+  std::vector<uint8_t> trailing = compressBytes(bytesOf("text\r\n"));
+  trailing.push_back(0x5A);  // a byte after the end symbol: the viewer never reads it
+  archive.texts.push_back(trailing);
+  std::memcpy(archive.articles[1].saveName, "TWENTY.CHARACTERS.XY", 20);  // no terminating zero
+  archive.articles[1].placementCount = 1;
+  archive.articles[1].placements[0] = {10, 20, 17850};
   TestFolder folder;
   std::string error;
   ASSERT_TRUE(writeFileBytes(folder.file("in.dat"), writeArchive(archive), error));
@@ -455,6 +464,9 @@ TEST(PackTest, UnpackKeepsMembersItCannotWriteBack) {
   ASSERT_EQ(pack.status, 0) << pack.output;
   EXPECT_EQ(fileBytes(folder.file("out.dat")), fileBytes(folder.file("in.dat")));
   EXPECT_NE(textOf(fileBytes(folder.file("issue/issue.toml"))).find("stored = true"), std::string::npos);
+  // The viewer starts on what pack made of it.
+  fs::copy_file(folder.file("out.dat"), folder.file(ArchiveName));
+  EXPECT_EQ(runViewer({folder.path, "at 1 quit\n", "", {"/ns"}, {}, 120}).status, 0);
 }
 
 TEST(PackTest, UnpackRefusesAFolderInUse) {

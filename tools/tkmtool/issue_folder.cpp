@@ -125,9 +125,7 @@ struct FolderReader {
     std::vector<uint8_t> file, text;
     if (!article.text.empty() && !readFile(Problem::Article, article.number, article.text, file)) return false;
     if (article.stored) {
-      member = std::move(file);
-      if (!expandBytes(member, text))
-        return fail(Problem::Article, article.number, article.text, "the stored text is not a whole codec stream");
+      member = std::move(file);  // whether the viewer can read it, its start-up decides
     } else {
       std::string error;
       Transliterations list;

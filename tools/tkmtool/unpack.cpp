@@ -70,7 +70,7 @@ struct Unpacker {
       article.title = encodePlainText(title.first(length));
     }
     size_t nameLength = std::find(record.saveName, record.saveName + sizeof record.saveName, 0) - record.saveName;
-    if (nameLength > 0) article.saveName = encodePlainText({record.saveName, std::min<size_t>(nameLength, 19)});
+    if (nameLength > 0) article.saveName = encodePlainText({record.saveName, nameLength});
     article.placements.assign(record.placements, record.placements + std::min<int>(record.placementCount, PlacementCapacity));
 
     std::vector<uint8_t> text;

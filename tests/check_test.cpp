@@ -1,0 +1,225 @@
+// tkmtool check: errors exactly where the viewer refuses to start, warnings for what it shows
+// badly, and pack's use of the same checks.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive/archive_image.h"
+#include "archive/archive_layout.h"
+#include "archive/codec.h"
+#include "file_bytes.h"
+#include "picture_members.h"
+#include "png_files.h"
+#include "support/test_issue.h"
+#include "support/viewer_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolResult {
+  int status = -1;
+  std::string output;  // standard output and standard error
+};
+
+ToolResult runTkmtool(const std::string& arguments) {
+  std::string command = std::string(TKMTOOL_BIN) + " " + arguments + " 2>&1";
+  ToolResult result;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  char chunk[4096];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
+  int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::string error;
+  fs::create_directories(fs::path(path).parent_path());
+  ASSERT_TRUE(writeFileBytes(path, bytes, error)) << error;
+}
+
+ArchiveImage standardImage() {
+  ArchiveImage image;
+  std::string error;
+  EXPECT_TRUE(readArchiveImage(buildArchive(standardIssue()), image, error)) << error;
+  return image;
+}
+
+std::string manyLines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "\r\n";
+  return text;
+}
+
+// Byte patches of a written archive, at a header block's position.
+void patch16(std::vector<uint8_t>& file, uint32_t ArchiveHeaderRecord::*block, uint32_t at, uint16_t value) {
+  writeU16(file.data() + HeaderBytes + parseArchiveHeader(file.data()).*block + at, value);
+}
+void patch32(std::vector<uint8_t>& file, uint32_t ArchiveHeaderRecord::*block, uint32_t at, uint32_t value) {
+  writeU32(file.data() + HeaderBytes + parseArchiveHeader(file.data()).*block + at, value);
+}
+
+using H = ArchiveHeaderRecord;
+
+TEST(CheckTest, ErrorsExactlyWhereTheViewerDoesNotStart) {
+  struct Case {
+    const char* name;
+    std::function<void(ArchiveImage&)> image;        // a change of the members
+    std::function<void(std::vector<uint8_t>&)> bytes;  // then a change of the written bytes
+  };
+  const uint32_t pictureEntry = CountBytes, textEntry = CountBytes;
+  const std::vector<Case> cases = {
+      {"intact", {}, {}},
+      {"cut short by a byte", {}, [](auto& f) { f.pop_back(); }},
+      {"font beyond the end", {}, [](auto& f) { writeU32(f.data() + 4, uint32_t(f.size())); }},
+      {"text count 101", {}, [](auto& f) { patch16(f, &H::textIndexOffset, 0, 101); }},
+      {"picture count 501", {}, [](auto& f) { patch16(f, &H::pictureIndexOffset, 0, 501); }},
+      {"picture kind 2", {}, [&](auto& f) { patch32(f, &H::pictureIndexOffset, pictureEntry + 3 * 12 + 8, 2); }},
+      {"text offset 0xFFFFFFFF", {}, [&](auto& f) { patch32(f, &H::textIndexOffset, textEntry + 5 * 8 + 4, 0xFFFFFFFF); }},
+      {"31 placements in a shown article", {}, [](auto& f) { patch16(f, &H::articleTableOffset, 2 * 284 + 102, 31); }},
+      {"31 placements past the texts", {}, [](auto& f) { patch16(f, &H::articleTableOffset, 60 * 284 + 102, 31); }},
+      {"damaged JPEG picture", [](ArchiveImage& a) { a.pictures[1].bytes.resize(a.pictures[1].bytes.size() / 2); }, {}},
+      {"damaged intro", [](ArchiveImage& a) { std::fill(a.intro.begin() + 2, a.intro.begin() + 40, 0x55); }, {}},
+      {"text stream cut short", [](ArchiveImage& a) { a.texts[5].resize(a.texts[5].size() / 2); }, {}},
+      {"text of 3846 lines", [](ArchiveImage& a) { a.texts[3] = compressBytes(bytesOf(manyLines(3846))); }, {}},
+      {"text of 3847 lines", [](ArchiveImage& a) { a.texts[3] = compressBytes(bytesOf(manyLines(3847))); }, {}},
+      {"picture that expands to nothing", [](ArchiveImage& a) { a.pictures[4].bytes = compressBytes({}); }, {}},
+      {"picture of 0x0 pixels", [](ArchiveImage& a) { a.pictures[4].bytes = emptyPictureMember(); }, {}},
+      {"placement naming picture 17850",
+       [](ArchiveImage& a) { a.articles[4].placements[0] = {0, 0, 17850}, a.articles[4].placementCount = 1; }, {}},
+  };
+  for (const Case& c : cases) {
+    ArchiveImage image = standardImage();
+    if (c.image) c.image(image);
+    std::vector<uint8_t> file = writeArchive(image);
+    if (c.bytes) c.bytes(file);
+    TestFolder folder;
+    writeBytes(folder.file(ArchiveName), file);
+    ViewerResult viewer = runViewer({folder.path, "at 1 quit\n", "", {"/ns"}, {}, 120});
+    ToolResult check = runTkmtool("check " + folder.file(ArchiveName));
+    bool starts = viewer.status == 0;
+    EXPECT_EQ(check.status, starts ? 0 : 1) << c.name << ": viewer " << viewer.status << " " << viewer.out
+                                            << viewer.err << "\ncheck: " << check.output;
+    EXPECT_EQ(check.output.find(": error: ") == std::string::npos, starts) << c.name << ": " << check.output;
+  }
+}
+
+TEST(CheckTest, DamagedItemsAreNamed) {
+  ArchiveImage image = standardImage();
+  image.texts[5].resize(image.texts[5].size() / 2);
+  image.texts[7] = compressBytes(bytesOf(manyLines(4000)));
+  image.pictures[4].bytes = compressBytes({});
+  TestFolder folder;
+  writeBytes(folder.file("x.dat"), writeArchive(image));
+  ToolResult check = runTkmtool("check " + folder.file("x.dat"));
+  EXPECT_EQ(check.status, 1);
+  for (const char* line : {"x.dat: error: article 5: its text is not a whole codec stream",
+                           "x.dat: error: article 7: its text has more than the 3846 lines the viewer holds",
+                           "x.dat: error: picture 4: its member expands to 0 bytes", "x.dat: 3 errors, 0 warnings\n"})
+    EXPECT_NE(check.output.find(line), std::string::npos) << line << "\n" << check.output;
+}
+
+// An issue folder of the given articles (title, save name, text) and pictures (number, image).
+struct Folder {
+  TestFolder folder;
+  std::string manifest = "font = \"font.bin\"\nintro = \"intro.png\"\n";
+  std::string path() const { return folder.file("issue"); }
+
+  Folder() {
+    writeBytes(path() + "/font.bin", consoleFont());
+    std::vector<uint8_t> png;
+    std::string error;
+    RgbImage intro{640, 480, std::vector<uint8_t>(640 * 480 * 3, 90)};
+    EXPECT_TRUE(encodePng(intro, png, error)) << error;
+    writeBytes(path() + "/intro.png", png);
+  }
+  void article(const std::string& fields, const std::string& text) {
+    static int n = 0;
+    std::string name = "t" + std::to_string(n++) + ".txt";
+    manifest += "[[article]]\n" + fields + "text = \"" + name + "\"\n";
+    writeBytes(path() + "/" + name, bytesOf(text));
+  }
+  void picture(int number, int width, int height, const char* kind, Rgb888 colour = {200, 100, 50}) {
+    RgbImage image{width, height, {}};
+    for (int i = 0; i < width * height; ++i) image.rgb.insert(image.rgb.end(), {colour.r, colour.g, colour.b});
+    std::vector<uint8_t> png;
+    std::string error;
+    EXPECT_TRUE(encodePng(image, png, error)) << error;
+    std::string name = "p" + std::to_string(number) + ".png";
+    writeBytes(path() + "/" + name, png);
+    manifest += "[[picture]]\nnumber = " + std::to_string(number) + "\nfile = \"" + name + "\"\nkind = \"" + kind +
+                "\"\n";
+  }
+  // Pictures 1-4, 6, 9, 27 and 28 in their roles, as the viewer wants them.
+  void rolePictures() {
+    for (int n : {1, 2, 3, 4}) picture(n, 160, 40, "bmp");
+    picture(6, 16, 16, "bmp");
+    picture(9, 640, 480, "jpeg");
+    picture(27, 640, 20, "bmp");
+    picture(28, 640, 80, "bmp");
+  }
+  ToolResult check() {
+    writeBytes(path() + "/issue.toml", bytesOf(manifest));
+    return runTkmtool("check " + path());
+  }
+};
+
+TEST(CheckTest, Warnings) {
+  struct Case {
+    const char* name;
+    std::function<void(Folder&)> make;
+    std::string warning;  // the line after "PATH: warning: "
+  };
+  const std::string good = "\n{D}Some text.\n";  // warnings are matched anywhere in the output
+  const std::vector<Case> cases = {
+      {"nothing wrong", [&](Folder& f) { f.article("title = \"A\"\nsave_name = \"A.TXT\"\n", good); f.rolePictures(); }, ""},
+      {"no menu background", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", good); },
+       "picture 9 (the menu background) is missing: the menu and the contents list will be black"},
+      {"menu highlight too wide", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", good); f.picture(1, 480, 40, "bmp"); for (int n : {2, 3, 4}) f.picture(n, 160, 40, "bmp"); f.picture(6, 16, 16, "bmp"); f.picture(9, 640, 480, "jpeg"); f.picture(27, 640, 20, "bmp"); f.picture(28, 640, 80, "bmp"); },
+       "picture 1 (the highlight of menu section 0) is 480x40: drawn at column 192, its rows run past the right edge"},
+      {"odd header strip", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", good); for (int n : {1, 2, 3, 4}) f.picture(n, 160, 40, "bmp"); f.picture(6, 16, 16, "bmp"); f.picture(9, 640, 480, "jpeg"); f.picture(27, 640, 20, "bmp"); f.picture(28, 320, 80, "bmp"); },
+       "picture 28 (the reader's header strip) is 320x80 (640 pixels wide needed): the reader has no header"},
+      {"keyed pointer as JPEG", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", good); for (int n : {1, 2, 3, 4}) f.picture(n, 160, 40, "bmp"); f.picture(6, 16, 16, "jpeg"); f.picture(9, 640, 480, "jpeg"); f.picture(27, 640, 20, "bmp"); f.picture(28, 640, 80, "bmp"); },
+       "picture 6 (the mouse pointer) is a lossy JPEG member"},
+      {"wide line", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", "\n{D}" + std::string(79, 'x') + "\n{D}" + std::string(80, 'x') + "\n"); f.rolePictures(); },
+       ".txt:3): the line is wider than the 79 columns the reader shows"},
+      {"first line", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", "{D}Title\n"); f.rolePictures(); },
+       "the band's top edge cuts the first line in half"},
+      {"unknown colour", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", "\n{D}a {Q}b{D}\n"); f.rolePictures(); },
+       "unknown colour letter 'Q': the text is drawn black"},
+      {"colour left open", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", "\n{D}a lot of text here\n{R}red\n"); f.rolePictures(); },
+       "article 0: the colour 'R' is left open at the end"},
+      {"text before any colour", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", "\nplain\n"); f.rolePictures(); },
+       "article 0: text before its first colour markup takes the colour"},
+      {"placement of a missing picture", [&](Folder& f) { f.article("save_name = \"A.TXT\"\nplacements = [{ x = 0, y = 0, picture = 17850 }]\n", good); f.rolePictures(); },
+       "article 0: placement 1 names picture 17850, which the issue does not have"},
+      {"title wider than the list", [&](Folder& f) { f.article("title = \"" + std::string(79, 'T') + "\"\nsave_name = \"A.TXT\"\n", good); f.rolePictures(); },
+       "article 0: the title is wider than the 78 columns the contents list shows"},
+      {"save name the export refuses", [&](Folder& f) { f.article("save_name = \"..\"\n", good); f.rolePictures(); },
+       "article 0: the viewer refuses to export under the save name \"..\""},
+      {"save name of 20 characters", [&](Folder& f) { f.article("save_name = \"" + std::string(20, 'S') + "\"\n", good); f.rolePictures(); },
+       "has no terminating zero: F2 exports nothing"},
+  };
+  for (const Case& c : cases) {
+    Folder folder;
+    c.make(folder);
+    ToolResult result = folder.check();
+    EXPECT_EQ(result.status, 0) << c.name << ": " << result.output;
+    if (c.warning.empty())
+      EXPECT_NE(result.output.find(": no problems\n"), std::string::npos) << c.name << ": " << result.output;
+    else
+      EXPECT_NE(result.output.find(c.warning), std::string::npos) << c.name << ": " << result.output;
+  }
+}
+
+}  // namespace
