@@ -405,10 +405,10 @@ TEST(PackTest, UnpackThenPackGivesTheSameBytes) {
 
   // What unpack wrote: editable files where they come back exactly, the stored member elsewhere.
   std::string unpacked = issue.folder.file("unpacked");
-  for (const char* name : {"font.psf", "intro.jpg", "articles/00.txt", "articles/02.txt", "pictures/000.png",
+  for (const char* name : {"font.psf", "intro.jpg", "articles/00-first.txt", "articles/02-third.txt", "pictures/000.png",
                            "pictures/001.jpg", "pictures/002.jpg", "pictures/003.member", "pictures/005.png"})
     EXPECT_TRUE(fs::exists(unpacked + "/" + name)) << name;
-  EXPECT_EQ(textOf(fileBytes(unpacked + "/articles/00.txt")), textOf(issue.files["a/0.txt"]));
+  EXPECT_EQ(textOf(fileBytes(unpacked + "/articles/00-first.txt")), textOf(issue.files["a/0.txt"]));
 
   // The members hold the pictures upside down: the bottom colour comes first.
   ArchiveImage archive = readArchive(issue.folder.file("first.dat"));
