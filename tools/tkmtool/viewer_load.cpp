@@ -14,7 +14,7 @@
 #include "imaging/imaging.h"
 #include "loaded_issue_warnings.h"
 #include "shell/startup.h"
-#include "shell/working_files.h"
+#include "process/working_files.h"
 
 namespace fs = std::filesystem;
 
