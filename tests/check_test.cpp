@@ -71,6 +71,28 @@ void patch32(std::vector<uint8_t>& file, uint32_t ArchiveHeaderRecord::*block, u
 
 using H = ArchiveHeaderRecord;
 
+// What the viewer reads of an archive, so that two archives the viewer shows alike compare equal:
+// font, intro, every member with its kind, and the record fields of each article it loads.
+std::string viewerReadPart(const std::vector<uint8_t>& file) {
+  ArchiveImage image;
+  std::string error;
+  if (!readArchiveImage(file, image, error)) return "unreadable: " + error;
+  std::string part(image.font.begin(), image.font.end());
+  part.append(image.intro.begin(), image.intro.end());
+  for (const auto& text : image.texts) part += "|text|" + std::string(text.begin(), text.end());
+  for (const auto& picture : image.pictures)
+    part += "|picture " + std::to_string(picture.kind) + "|" + std::string(picture.bytes.begin(), picture.bytes.end());
+  for (size_t a = 0; a < image.texts.size(); ++a) {
+    const ArticleRecord& r = image.articles[a];
+    part += "|record|" + std::string(reinterpret_cast<const char*>(r.title), 80) +
+            std::string(reinterpret_cast<const char*>(r.saveName), 20);
+    for (int k = 0; k < r.placementCount; ++k)
+      part += std::to_string(r.placements[k].x) + "," + std::to_string(r.placements[k].y) + "," +
+              std::to_string(r.placements[k].picture) + ";";
+  }
+  return part;
+}
+
 TEST(CheckTest, ErrorsExactlyWhereTheViewerDoesNotStart) {
   struct Case {
     const char* name;
@@ -111,6 +133,16 @@ TEST(CheckTest, ErrorsExactlyWhereTheViewerDoesNotStart) {
     EXPECT_EQ(check.status, starts ? 0 : 1) << c.name << ": viewer " << viewer.status << " " << viewer.out
                                             << viewer.err << "\ncheck: " << check.output;
     EXPECT_EQ(check.output.find(": error: ") == std::string::npos, starts) << c.name << ": " << check.output;
+    if (!starts) continue;
+    // What the viewer starts on, unpack and pack give back: every byte it reads.
+    ToolResult unpack = runTkmtool("unpack " + folder.file(ArchiveName) + " " + folder.file("issue"));
+    ASSERT_EQ(unpack.status, 0) << c.name << ": " << unpack.output;
+    ToolResult pack = runTkmtool("pack " + folder.file("issue") + " " + folder.file("again.dat"));
+    ASSERT_EQ(pack.status, 0) << c.name << ": " << pack.output;
+    std::vector<uint8_t> again;
+    std::string problem;
+    ASSERT_TRUE(readFileBytes(folder.file("again.dat"), again, problem)) << problem;
+    EXPECT_TRUE(viewerReadPart(again) == viewerReadPart(file)) << c.name;
   }
 }
 
@@ -127,6 +159,20 @@ TEST(CheckTest, DamagedItemsAreNamed) {
                            "x.dat: error: article 7: its text has more than the 3846 lines the viewer holds",
                            "x.dat: error: picture 4: its member expands to 0 bytes", "x.dat: 3 errors, 0 warnings\n"})
     EXPECT_NE(check.output.find(line), std::string::npos) << line << "\n" << check.output;
+}
+
+TEST(ListTest, ShowsWhatTheViewerDecodes) {
+  ArchiveImage image = standardImage();
+  std::memcpy(image.articles[1].title, "\x80" "a va \x01", 7);  // Ça va ☺
+  std::memcpy(image.articles[1].saveName, "\x87" "A.TXT", 7);
+  image.texts[2] = compressBytes(bytesOf(manyLines(7)));
+  TestFolder folder;
+  writeBytes(folder.file("x.dat"), writeArchive(image));
+  ToolResult list = runTkmtool("list " + folder.file("x.dat"));
+  ASSERT_EQ(list.status, 0) << list.output;
+  for (const char* line : {"  article  1  title \"Ça va ☺", "save name \"çA.TXT\"", "  text   2  offset",
+                           "  7 lines\n", "kind 1 (compressed BMP)  160x40\n", "kind 0 (JPEG)            640x480\n"})
+    EXPECT_NE(list.output.find(line), std::string::npos) << line << "\n" << list.output;
 }
 
 // An issue folder of the given articles (title, save name, text) and pictures (number, image).
