@@ -14,6 +14,7 @@
 #include "archive/archive_layout.h"
 #include "archive/codec.h"
 #include "file_bytes.h"
+#include "jpeg_memory.h"
 #include "picture_members.h"
 #include "png_files.h"
 #include "support/test_issue.h"
@@ -265,6 +266,90 @@ TEST(CheckTest, Warnings) {
       EXPECT_NE(result.output.find(": no problems\n"), std::string::npos) << c.name << ": " << result.output;
     else
       EXPECT_NE(result.output.find(c.warning), std::string::npos) << c.name << ": " << result.output;
+  }
+}
+
+// The fenced block after `marker` in FORMAT.md.
+std::string formatExample(const std::string& marker) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_TRUE(readFileBytes(std::string(SOURCE_DIR) + "/tools/tkmtool/FORMAT.md", bytes, error)) << error;
+  std::string text(bytes.begin(), bytes.end());
+  size_t at = text.find("<!-- " + marker + " -->");
+  EXPECT_NE(at, std::string::npos) << marker;
+  size_t start = text.find('\n', text.find("```", at)) + 1;
+  return text.substr(start, text.find("```", start) - start);
+}
+
+TEST(CheckTest, TheMinimalIssueOfTheFormatPacksAndStarts) {
+  if (!fs::exists("/usr/share/consolefonts/default8x16.psf.gz")) GTEST_SKIP() << "console-data is not installed";
+  TestFolder folder;
+  writeBytes(folder.file("issue/issue.toml"), bytesOf(formatExample("minimal issue.toml")));
+  writeBytes(folder.file("issue/hello.txt"), bytesOf(formatExample("minimal hello.txt")));
+  std::vector<uint8_t> intro;
+  std::string error;
+  ASSERT_TRUE(encodeJpeg(RgbImage{640, 480, std::vector<uint8_t>(640 * 480 * 3, 60)}, 90, intro, error)) << error;
+  writeBytes(folder.file("issue/intro.jpg"), intro);
+  ToolResult pack = runTkmtool("pack " + folder.file("issue") + " " + folder.file(ArchiveName));
+  ASSERT_EQ(pack.status, 0) << pack.output;
+  EXPECT_NE(pack.output.find("tkmtool pack: wrote " + folder.file(ArchiveName) + ": 1 articles, 0 pictures, "),
+            std::string::npos) << pack.output;
+  EXPECT_EQ(pack.output.find(": article 0"), std::string::npos) << "the example article is clean: " << pack.output;
+  ViewerResult viewer = runViewer({folder.path, "at 1 key down Enter\nat 3 key up Enter\nat 60 capture list.png\n"
+                                   "at 61 quit\n", "", {"/ns"}, {}, 120});
+  EXPECT_EQ(viewer.status, 0) << viewer.out << viewer.err;
+  EXPECT_TRUE(readCapture(folder.file("list.png")).ok);
+}
+
+TEST(FolderPackTest, ListsEveryErrorAndWritesNothing) {
+  Folder folder;
+  folder.article("title = \"A — B\"\n", "\n{D}one — two\n" + std::string(131, 'x') + "\n");
+  folder.article("save_name = \"" + std::string(21, 'S') + "\"\n", "\n{D}fine\n");
+  writeBytes(folder.path() + "/issue.toml", bytesOf(folder.manifest));
+  ToolResult pack = runTkmtool("pack " + folder.path() + " " + folder.folder.file("out.dat"));
+  EXPECT_EQ(pack.status, 1);
+  for (const char* line : {": error: article 0: title: character U+2014", ".txt:2:8): character U+2014",
+                           ": error: article 1: save name is 21 characters (at most 20)", ": 3 errors, 0 warnings\n",
+                           "out.dat not written\n"})
+    EXPECT_NE(pack.output.find(line), std::string::npos) << line << "\n" << pack.output;
+  EXPECT_FALSE(fs::exists(folder.folder.file("out.dat")));
+
+  ToolResult transliterated = runTkmtool("pack --transliterate " + folder.path() + " " + folder.folder.file("out.dat"));
+  EXPECT_EQ(transliterated.status, 1) << "the long line and the long name stay errors";
+  EXPECT_NE(transliterated.output.find(": warning: article 0: title: U+2014 '—' written as '-'"), std::string::npos)
+      << transliterated.output;
+  EXPECT_NE(transliterated.output.find(": 2 errors, "), std::string::npos) << transliterated.output;
+}
+
+TEST(FolderPackTest, SkippedAndFilelessPicturesLoadAsEmptyPictures) {
+  Folder folder;
+  folder.article("save_name = \"A.TXT\"\n", "\n{D}text\n");
+  folder.manifest += "[[picture]]\nnumber = 3\n";  // 0 to 2 skipped, 3 without a file
+  folder.picture(5, 8, 8, "bmp");
+  writeBytes(folder.path() + "/issue.toml", bytesOf(folder.manifest));
+  ToolResult pack = runTkmtool("pack " + folder.path() + " " + folder.folder.file(ArchiveName));
+  ASSERT_EQ(pack.status, 0) << pack.output;
+  ViewerResult viewer = runViewer({folder.folder.path, "at 1 quit\n", "", {"/ns"}, {}, 120});
+  EXPECT_EQ(viewer.status, 0) << viewer.out << viewer.err;
+}
+
+TEST(UsageTest, SaysWhatWasWrong) {
+  struct Case {
+    const char* arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"pack --force a b", "tkmtool: unknown option --force\n"},
+      {"pack a", "tkmtool: pack needs DIR and ARCHIVE\n"},
+      {"check", "tkmtool: check needs PATH\n"},
+      {"check a b", "tkmtool: check needs PATH\n"},
+      {"unpack -x a b", "tkmtool: unknown option -x\n"},
+      {"frobnicate", "tkmtool: unknown command frobnicate\n"},
+  };
+  for (const Case& c : cases) {
+    ToolResult result = runTkmtool(c.arguments);
+    EXPECT_EQ(result.status, 2) << c.arguments;
+    EXPECT_EQ(result.output.substr(0, std::strlen(c.message)), c.message) << c.arguments << ": " << result.output;
   }
 }
 
