@@ -446,7 +446,8 @@ TEST(PackTest, UnpackKeepsMembersItCannotWriteBack) {
   archive.font = consoleFont();
   archive.intro = jpegMember(flatImage(640, 480, standardIntroColour));
   archive.texts.push_back(compressBytes(bytesOf("text\r\n")));
-  std::memcpy(archive.articles[0].title, "T", 1);
+  std::memcpy(archive.articles[0].title, "T\0U", 3);
+  std::memcpy(archive.articles[0].saveName, "A.TXT\0OLD", 9);  // bytes after the name's zero come back too
   archive.pictures.push_back({CompressedBmpPicture, compressBytes(oddBmp)});
   archive.pictures.push_back({JpegPicture, jpegMember(image)});
   std::vector<uint8_t> trailing = compressBytes(bytesOf("text\r\n"));

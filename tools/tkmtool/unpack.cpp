@@ -93,7 +93,9 @@ struct Unpacker {
       while (length > 0 && title[length - 1] == ' ') --length;
       article.title = encodePlainText(title.first(length));
     }
-    size_t nameLength = std::find(record.saveName, record.saveName + sizeof record.saveName, 0) - record.saveName;
+    // All 20 bytes up to the last that is not zero, so that pack's zero padding gives them back.
+    size_t nameLength = sizeof record.saveName;
+    while (nameLength > 0 && record.saveName[nameLength - 1] == 0) --nameLength;
     if (nameLength > 0) article.saveName = encodePlainText({record.saveName, nameLength});
     article.placements.assign(record.placements, record.placements + std::min<int>(record.placementCount, PlacementCapacity));
 
