@@ -19,6 +19,7 @@
 #include "jpeg_memory.h"
 #include "png_files.h"
 #include "support/test_issue.h"
+#include "support/tool_run.h"
 #include "support/viewer_run.h"
 #include "text_markup.h"
 
@@ -195,23 +196,6 @@ TEST(FontFileTest, ConsoleFontHasTheProgressMark) {
 }
 
 // --- The tool on issue folders ---
-
-struct ToolResult {
-  int status = -1;
-  std::string output;  // standard output and standard error
-};
-
-ToolResult runTkmtool(const std::string& arguments) {
-  std::string command = std::string(TKMTOOL_BIN) + " " + arguments + " 2>&1";
-  ToolResult result;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  char chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
-  int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 
 RgbImage flat(int width, int height, Rgb888 colour) {
   RgbImage image{width, height, {}};
