@@ -100,7 +100,7 @@ bool readPlacements(TableReader& reader, const toml::node& node, std::vector<Pla
                           reader.fileName, reader.error};
     std::optional<int64_t> x, y, picture;
     if (!placement.onlyKeys({"x", "y", "picture"}) || !placement.integer("x", 0, 65535, x) ||
-        !placement.integer("y", 0, 65535, y) || !placement.integer("picture", 0, PictureIndexCapacity - 1, picture))
+        !placement.integer("y", 0, 65535, y) || !placement.integer("picture", 0, 65535, picture))
       return false;
     if (!x || !y || !picture) return placement.fail(item, "needs x, y and picture");
     out.push_back({uint16_t(*x), uint16_t(*y), uint16_t(*picture)});
