@@ -305,6 +305,17 @@ TEST(FolderPackTest, ListsEveryErrorAndWritesNothing) {
   EXPECT_NE(transliterated.output.find(": 2 errors, "), std::string::npos) << transliterated.output;
 }
 
+TEST(FolderPackTest, ListsEveryManifestError) {
+  Folder folder;
+  folder.manifest += "[[article]]\ntitel = \"A\"\n[[article]]\ntitle = \"B\"\n[[picture]]\nfile = \"p.png\"\nkind = \"gif\"\n";
+  writeBytes(folder.path() + "/issue.toml", bytesOf(folder.manifest));
+  ToolResult check = runTkmtool("check " + folder.path());
+  EXPECT_EQ(check.status, 1);
+  for (const char* line : {"issue.toml:4: article entry 1: unknown key 'titel'",
+                           "issue.toml:7: picture 0: kind \"gif\" is neither", ": 2 errors, 0 warnings\n"})
+    EXPECT_NE(check.output.find(line), std::string::npos) << line << "\n" << check.output;
+}
+
 TEST(FolderPackTest, SkippedAndFilelessPicturesLoadAsEmptyPictures) {
   Folder folder;
   folder.article("save_name = \"A.TXT\"\n", "\n{D}text\n");
