@@ -92,7 +92,7 @@ TEST(CheckTest, ErrorsExactlyWhereTheViewerDoesNotStart) {
       {"text count 101", {}, [](auto& f) { patch16(f, &H::textIndexOffset, 0, 101); }},
       {"picture count 501", {}, [](auto& f) { patch16(f, &H::pictureIndexOffset, 0, 501); }},
       {"picture kind 2", {}, [&](auto& f) { patch32(f, &H::pictureIndexOffset, pictureEntry + 3 * 12 + 8, 2); }},
-      {"text offset 0xFFFFFFFF", {}, [&](auto& f) { patch32(f, &H::textIndexOffset, textEntry + 5 * 8 + 4, 0xFFFFFFFF); }},
+      {"text past the end", {}, [&](auto& f) { patch32(f, &H::textIndexOffset, textEntry + 5 * 8 + 4, uint32_t(f.size())); }},
       {"31 placements in a shown article", {}, [](auto& f) { patch16(f, &H::articleTableOffset, 2 * 284 + 102, 31); }},
       {"31 placements past the texts", {}, [](auto& f) { patch16(f, &H::articleTableOffset, 60 * 284 + 102, 31); }},
       {"damaged JPEG picture", [](ArchiveImage& a) { a.pictures[1].bytes.resize(a.pictures[1].bytes.size() / 2); }, {}},
