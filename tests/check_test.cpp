@@ -339,7 +339,7 @@ TEST(UsageTest, SaysWhatWasWrong) {
       {"check", "tkmtool: check needs PATH\n"},
       {"check a b", "tkmtool: check needs PATH\n"},
       {"unpack -x a b", "tkmtool: unknown option -x\n"},
-      {"frobnicate", "tkmtool: unknown command frobnicate\n"},
+      {"frobnicate", "tkmtool: unknown command 'frobnicate'\n"},
   };
   for (const Case& c : cases) {
     ToolResult result = runTkmtool(c.arguments);
