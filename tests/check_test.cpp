@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "archive/archive_image.h"
-#include "archive/archive_layout.h"
 #include "archive/codec.h"
 #include "file_bytes.h"
 #include "jpeg_memory.h"
@@ -46,15 +45,23 @@ std::string manyLines(int count) {
   return text;
 }
 
-// Byte patches of a written archive, at a header block's position.
-void patch16(std::vector<uint8_t>& file, uint32_t ArchiveHeaderRecord::*block, uint32_t at, uint16_t value) {
-  writeU16(file.data() + HeaderBytes + parseArchiveHeader(file.data()).*block + at, value);
-}
-void patch32(std::vector<uint8_t>& file, uint32_t ArchiveHeaderRecord::*block, uint32_t at, uint32_t value) {
-  writeU32(file.data() + HeaderBytes + parseArchiveHeader(file.data()).*block + at, value);
-}
+// Byte patches of a written archive, little-endian, at a block whose offset header word `word`
+// holds.
+constexpr int FontWord = 1, ArticleTableWord = 7, PictureIndexWord = 9, TextIndexWord = 11;
+constexpr uint32_t CountBytes = 2;  // before each index's entries
 
-using H = ArchiveHeaderRecord;
+void put(std::vector<uint8_t>& file, size_t at, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) file[at + i] = uint8_t(value >> (8 * i));
+}
+uint32_t headerWord(const std::vector<uint8_t>& file, int word) {
+  return file[4 * word] | file[4 * word + 1] << 8 | file[4 * word + 2] << 16 | uint32_t(file[4 * word + 3]) << 24;
+}
+void patch16(std::vector<uint8_t>& file, int word, uint32_t at, uint16_t value) {
+  put(file, HeaderBytes + headerWord(file, word) + at, value, 2);
+}
+void patch32(std::vector<uint8_t>& file, int word, uint32_t at, uint32_t value) {
+  put(file, HeaderBytes + headerWord(file, word) + at, value, 4);
+}
 
 // What the viewer reads of an archive, so that two archives the viewer shows alike compare equal:
 // font, intro, every member with its kind, and the record fields of each article it loads.
@@ -88,13 +95,13 @@ TEST(CheckTest, ErrorsExactlyWhereTheViewerDoesNotStart) {
   const std::vector<Case> cases = {
       {"intact", {}, {}},
       {"cut short by a byte", {}, [](auto& f) { f.pop_back(); }},
-      {"font beyond the end", {}, [](auto& f) { writeU32(f.data() + 4, uint32_t(f.size())); }},
-      {"text count 101", {}, [](auto& f) { patch16(f, &H::textIndexOffset, 0, 101); }},
-      {"picture count 501", {}, [](auto& f) { patch16(f, &H::pictureIndexOffset, 0, 501); }},
-      {"picture kind 2", {}, [&](auto& f) { patch32(f, &H::pictureIndexOffset, pictureEntry + 3 * 12 + 8, 2); }},
-      {"text offset 0xFFFFFFFF", {}, [&](auto& f) { patch32(f, &H::textIndexOffset, textEntry + 5 * 8 + 4, 0xFFFFFFFF); }},
-      {"31 placements in a shown article", {}, [](auto& f) { patch16(f, &H::articleTableOffset, 2 * 284 + 102, 31); }},
-      {"31 placements past the texts", {}, [](auto& f) { patch16(f, &H::articleTableOffset, 60 * 284 + 102, 31); }},
+      {"font beyond the end", {}, [](auto& f) { put(f, 4 * FontWord, uint32_t(f.size()), 4); }},
+      {"text count 101", {}, [](auto& f) { patch16(f, TextIndexWord, 0, 101); }},
+      {"picture count 501", {}, [](auto& f) { patch16(f, PictureIndexWord, 0, 501); }},
+      {"picture kind 2", {}, [&](auto& f) { patch32(f, PictureIndexWord, pictureEntry + 3 * 12 + 8, 2); }},
+      {"text past the end", {}, [&](auto& f) { patch32(f, TextIndexWord, textEntry + 5 * 8 + 4, uint32_t(f.size())); }},
+      {"31 placements in a shown article", {}, [](auto& f) { patch16(f, ArticleTableWord, 2 * 284 + 102, 31); }},
+      {"31 placements past the texts", {}, [](auto& f) { patch16(f, ArticleTableWord, 60 * 284 + 102, 31); }},
       {"damaged JPEG picture", [](ArchiveImage& a) { a.pictures[1].bytes.resize(a.pictures[1].bytes.size() / 2); }, {}},
       {"damaged intro", [](ArchiveImage& a) { std::fill(a.intro.begin() + 2, a.intro.begin() + 40, 0x55); }, {}},
       {"text stream cut short", [](ArchiveImage& a) { a.texts[5].resize(a.texts[5].size() / 2); }, {}},
@@ -305,6 +312,17 @@ TEST(FolderPackTest, ListsEveryErrorAndWritesNothing) {
   EXPECT_NE(transliterated.output.find(": 2 errors, "), std::string::npos) << transliterated.output;
 }
 
+TEST(FolderPackTest, ListsEveryManifestError) {
+  Folder folder;
+  folder.manifest += "[[article]]\ntitel = \"A\"\n[[article]]\ntitle = \"B\"\n[[picture]]\nfile = \"p.png\"\nkind = \"gif\"\n";
+  writeBytes(folder.path() + "/issue.toml", bytesOf(folder.manifest));
+  ToolResult check = runTkmtool("check " + folder.path());
+  EXPECT_EQ(check.status, 1);
+  for (const char* line : {"issue.toml:4: article entry 1: unknown key 'titel'",
+                           "issue.toml:7: picture 0: kind \"gif\" is neither", ": 2 errors, 0 warnings\n"})
+    EXPECT_NE(check.output.find(line), std::string::npos) << line << "\n" << check.output;
+}
+
 TEST(FolderPackTest, SkippedAndFilelessPicturesLoadAsEmptyPictures) {
   Folder folder;
   folder.article("save_name = \"A.TXT\"\n", "\n{D}text\n");
@@ -328,7 +346,7 @@ TEST(UsageTest, SaysWhatWasWrong) {
       {"check", "tkmtool: check needs PATH\n"},
       {"check a b", "tkmtool: check needs PATH\n"},
       {"unpack -x a b", "tkmtool: unknown option -x\n"},
-      {"frobnicate", "tkmtool: unknown command frobnicate\n"},
+      {"frobnicate", "tkmtool: unknown command 'frobnicate'\n"},
   };
   for (const Case& c : cases) {
     ToolResult result = runTkmtool(c.arguments);

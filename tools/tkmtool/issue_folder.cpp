@@ -181,10 +181,10 @@ struct FolderReader {
 
   void readIssue() {
     IssueManifest manifest;
-    std::string error;
-    if (!readManifest(folder / "issue.toml", manifest, error)) {
-      failIssue(error);
-      return;
+    std::vector<std::string> errors;
+    if (!readManifest(folder / "issue.toml", manifest, errors)) {
+      for (const std::string& error : errors) failIssue(error);
+      if (manifest.font.empty() || manifest.intro.empty()) return;
     }
     readFont(manifest.font);
     readIntro(manifest);

@@ -1,21 +1,16 @@
 // tkmtool list: what an archive holds, checked as the viewer would need it.
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "archive/archive_image.h"
 #include "archive/archive_layout.h"
-#include "archive/codec.h"
-#include "archive/content.h"
 #include "file_bytes.h"
-#include "jpeg_memory.h"
+#include "member_summary.h"
 #include "subcommands.h"
 #include "text_markup.h"
 
 namespace {
-
-constexpr size_t BmpHeaderBytes = 54;
 
 constexpr const char* ListUsage =
                "usage: tkmtool list ARCHIVE\n\n"
@@ -28,28 +23,6 @@ std::string printable(const uint8_t* bytes, size_t length) {
   std::string text;
   for (size_t i = 0; i < length; ++i) text += bytes[i] == 0 ? std::string("\\0") : encodePlainText({bytes + i, 1});
   return text;
-}
-
-// The size the viewer gives a picture member, or why it can't.
-std::string pictureSize(const PictureMember& member) {
-  std::string error;
-  if (member.kind == JpegPicture) {
-    RgbImage image;
-    if (!decodeJpeg(member.bytes, image, error)) return "damaged: " + error;
-    return std::to_string(image.width) + "x" + std::to_string(image.height);
-  }
-  std::vector<uint8_t> bmp;
-  if (!expandBytes(member.bytes, bmp)) return "damaged: not a whole codec stream";
-  if (bmp.size() < BmpHeaderBytes) return "damaged: shorter than a BMP header";
-  return std::to_string(readU16(bmp.data() + 18)) + "x" + std::to_string(readU16(bmp.data() + 22));
-}
-
-std::string lineCount(const std::vector<uint8_t>& member, uint8_t* lineArea) {
-  std::vector<uint8_t> text;
-  if (!expandBytes(member, text)) return "damaged: not a whole codec stream";
-  uint16_t lines = reflowText(text.data(), text.size(), lineArea);
-  if (lines == TextTooLong) return "more than " + std::to_string(LineAreaLines) + " lines";
-  return std::to_string(lines) + (lines == 1 ? " line" : " lines");
 }
 
 void printHeader(const ArchiveHeaderRecord& header) {
@@ -79,18 +52,17 @@ void printPictures(const uint8_t* file, const ArchiveHeaderRecord& header, const
     PictureIndexEntry entry = parsePictureIndexEntry(index + PictureIndexEntryBytes * picture);
     std::printf("  picture %3zu  offset %10u  length %9u  kind %u %-16s  %s\n", picture, entry.offset, entry.length,
                 entry.kind, entry.kind == JpegPicture ? "(JPEG)" : "(compressed BMP)",
-                pictureSize(image.pictures[picture]).c_str());
+                pictureSummary(entry.kind, image.pictures[picture].bytes).c_str());
   }
 }
 
 void printTexts(const uint8_t* file, const ArchiveHeaderRecord& header, const ArchiveImage& image) {
   std::printf("texts: %zu\n", image.texts.size());
-  auto lineArea = std::make_unique<uint8_t[]>(LineAreaBytes);
   const uint8_t* index = file + HeaderBytes + header.textIndexOffset + CountBytes;
   for (size_t text = 0; text < image.texts.size(); ++text) {
     TextIndexEntry entry = parseTextIndexEntry(index + TextIndexEntryBytes * text);
     std::printf("  text %3zu  offset %10u  length %6u  %s\n", text, entry.offset, unsigned(entry.length),
-                lineCount(image.texts[text], lineArea.get()).c_str());
+                textSummary(image.texts[text]).c_str());
   }
 }
 

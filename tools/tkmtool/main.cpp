@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   }
   for (const Subcommand& s : Subcommands)
     if (std::strcmp(argv[1], s.name) == 0) return s.run(argc - 2, argv + 2);
-  std::fprintf(stderr, "tkmtool: unknown command %s\n", argv[1]);
+  std::fprintf(stderr, "tkmtool: unknown command '%s'\n", argv[1]);
   printUsage(stderr);
   return 2;
 }

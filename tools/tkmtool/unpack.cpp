@@ -12,6 +12,7 @@
 #include "archive/codec.h"
 #include "file_bytes.h"
 #include "font_file.h"
+#include "issue_folder.h"
 #include "manifest.h"
 #include "picture_members.h"
 #include "subcommands.h"
@@ -32,6 +33,29 @@ constexpr const char* UnpackUsage =
 
 bool sameBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+// The first part the viewer reads that differs between the two archives (empty when none): the
+// font, the intro, each member with its kind, and the record fields of each article it loads.
+std::string viewerReadDifference(const ArchiveImage& a, const ArchiveImage& b) {
+  if (!sameBytes(a.font, b.font)) return "the font";
+  if (!sameBytes(a.intro, b.intro)) return "the intro";
+  if (a.texts.size() != b.texts.size()) return "the number of texts";
+  if (a.pictures.size() != b.pictures.size()) return "the number of pictures";
+  for (size_t n = 0; n < a.texts.size(); ++n) {
+    const ArticleRecord &x = a.articles[n], &y = b.articles[n];
+    bool sameRecord = sameBytes(x.title, y.title) && sameBytes(x.saveName, y.saveName) &&
+                      x.placementCount == y.placementCount;
+    for (int k = 0; sameRecord && k < x.placementCount && k < PlacementCapacity; ++k)
+      sameRecord = x.placements[k].x == y.placements[k].x && x.placements[k].y == y.placements[k].y &&
+                   x.placements[k].picture == y.placements[k].picture;
+    if (!sameRecord) return "the record of article " + std::to_string(n);
+    if (!sameBytes(a.texts[n], b.texts[n])) return "the text of article " + std::to_string(n);
+  }
+  for (size_t n = 0; n < a.pictures.size(); ++n)
+    if (a.pictures[n].kind != b.pictures[n].kind || !sameBytes(a.pictures[n].bytes, b.pictures[n].bytes))
+      return "picture " + std::to_string(n);
+  return {};
 }
 
 bool allZero(std::span<const uint8_t> bytes) {
@@ -142,6 +166,22 @@ struct Unpacker {
     return !problem;
   }
 
+  // Whether pack gives back from the folder everything the viewer reads of `archive`; if not,
+  // `error` says what the folder cannot hold.
+  bool comesBack(const ArchiveImage& archive) {
+    FolderImage image;
+    Problems problems;
+    readIssueFolder(folder, {}, image, problems);
+    for (const Problem& problem : problems.list)
+      if (problem.severity == Problem::Error) {
+        error = "the archive cannot be written as an issue folder: " + itemName(problem) + ": " + problem.text;
+        return false;
+      }
+    std::string difference = viewerReadDifference(archive, image.archive);
+    if (!difference.empty()) error = "the archive cannot be written as an issue folder: " + difference + " would change";
+    return difference.empty();
+  }
+
   bool unpackIssue(const ArchiveImage& archive) {
     if (!makeFolder()) return false;
     IssueManifest manifest;
@@ -203,7 +243,7 @@ int runUnpack(int argc, char** argv) {
     return 1;
   }
   Unpacker unpacker{scratch, {}};
-  bool ok = unpacker.unpackIssue(archive);
+  bool ok = unpacker.unpackIssue(archive) && unpacker.comesBack(archive);
   if (ok) {
     fs::rename(scratch, target, problem);
     if (problem) unpacker.error = target.string() + ": " + problem.message();

@@ -11,7 +11,6 @@
 
 #include "archive/archive.h"
 #include "display/display.h"
-#include "imaging/imaging.h"
 #include "loaded_issue_warnings.h"
 #include "shell/startup.h"
 #include "process/working_files.h"
@@ -61,7 +60,6 @@ Problems parseWarnings(const std::string& text) {
   dup2(output, STDOUT_FILENO);
   dup2(output, STDERR_FILENO);
   close(output);
-  ConversionProgramName = "tkmtool";
   if (!makeWorkingDirectory()) {
     std::printf("Cannot make a directory for the working files\n");
     std::fflush(stdout);
