@@ -514,7 +514,18 @@ Canvas hearth() {
   c.fillRect(0, 15, Width, 2, {20, 12, 8});
   c.verticalGradient(0, Top + OpeningHeight + 2, Width, Height - Top - OpeningHeight - 2, {96, 84, 78}, {40, 34, 32});
   c.fillRect(Left - 3, Top - 3, OpeningWidth + 6, OpeningHeight + 5, {30, 16, 10});  // the sooty lintel and jambs
-  c.fillRect(Left, Top, OpeningWidth, OpeningHeight, Black);
+  // The opening: the reader's fire covers it, so this shows only where the picture is shown
+  // without the fire (a web edition, say): logs on glowing embers.
+  c.verticalGradient(Left, Top, OpeningWidth, OpeningHeight, Black, {48, 14, 6});
+  for (int i = 0; i < 60; ++i)
+    c.fillCircle(Left + 8 + random01() * (OpeningWidth - 16), Top + OpeningHeight - 4 - random01() * 8,
+                 1 + random01() * 2, mix({160, 30, 8}, {255, 170, 60}, random01()));
+  for (int log = 0; log < 2; ++log) {
+    int x = Left + 24 + log * 58, y = Top + OpeningHeight - 18 + log * 3;
+    c.fillRect(x, y, 64, 10, {70, 40, 24});
+    c.fillRect(x, y, 64, 2, {110, 66, 40});
+    c.fillCircle(x + 64, y + 5, 5, {150, 110, 70});
+  }
   return c;
 }
 
