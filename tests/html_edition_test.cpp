@@ -178,14 +178,14 @@ struct RawImage {
   bool ok = false;
   std::vector<uint8_t> rgb;  // 640x480x3
 };
-RawImage readRgb(const std::string& path) {
+RawImage readRgb(const std::string& path, int width = 640, int height = 480) {
   RawImage raw;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) return raw;
   image.format = PNG_FORMAT_RGB;
   raw.rgb.resize(PNG_IMAGE_SIZE(image));
-  raw.ok = image.width == 640 && image.height == 480 &&
+  raw.ok = int(image.width) == width && int(image.height) == height &&
            png_image_finish_read(&image, nullptr, raw.rgb.data(), 0, nullptr);
   if (!raw.ok) png_image_free(&image);
   return raw;
@@ -383,6 +383,22 @@ TEST_P(WebEdition, ArticleScreenMatchesTheViewersCapture) {
   std::printf("[ figures  ] %s: %d of %d band pixels differ; %d of 307200 in the whole screen\n", e.archive.c_str(),
               bandDifferent, bandPixels, allDifferent);
   EXPECT_EQ(bandDifferent, 0);
+}
+
+// At 200% every pixel of the text band, text included, is a 2x2 block of the 1x pixel.
+TEST_P(WebEdition, ArticleScreenIsCrispAtTwiceTheSize) {
+  Edition& e = edition();
+  const RawImage single = readRgb(e.place.file("browser.png"));
+  const RawImage twice = readRgb(e.place.file("browser-2x.png"), 1280, 960);
+  ASSERT_TRUE(single.ok && twice.ok);
+  int different = 0;
+  for (int y = 81; y < 462; ++y)
+    for (int x = 0; x < 640; ++x)
+      for (int d = 0; d < 4; ++d) {
+        const uint8_t* big = &twice.rgb[3 * (size_t(2 * y + d / 2) * 1280 + 2 * x + d % 2)];
+        different += !std::equal(big, big + 3, &single.rgb[3 * (size_t(y) * 640 + x)]);
+      }
+  EXPECT_EQ(different, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, WebEdition, testing::Values(&demoEdition, &smallEdition),

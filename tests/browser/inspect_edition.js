@@ -3,7 +3,7 @@
 //   page NAME | title TEXT | line N TEXT | span N COLUMN COLOUR TEXT |
 //   image SRC NATURALWIDTH NATURALHEIGHT LEFT TOP WIDTH HEIGHT (box against the text's origin) |
 //   font STATUS | request URL | link HREF
-// and saves a 640x480 screenshot of one page.
+// and saves a 640x480 screenshot of one page, and one at twice the size (NAME-2x.png).
 // usage: node inspect_edition.js CHROMIUM EDITION_DIR SCREENSHOT_PAGE SCREENSHOT_FILE
 "use strict";
 const { spawn } = require("child_process");
@@ -100,6 +100,11 @@ async function main() {
     if (name === shotPage) {
       const shot = await send("Page.captureScreenshot", { format: "png" }, sessionId);
       fs.writeFileSync(shotFile, Buffer.from(shot.data, "base64"));
+      // The same screen at twice the size, as a browser zoomed to 200% shows it.
+      await send("Emulation.setDeviceMetricsOverride", { width: 640, height: 480, deviceScaleFactor: 2, mobile: false }, sessionId);
+      const double = await send("Page.captureScreenshot", { format: "png" }, sessionId);
+      fs.writeFileSync(shotFile.replace(/\.png$/, "-2x.png"), Buffer.from(double.data, "base64"));
+      await send("Emulation.setDeviceMetricsOverride", { width: 640, height: 480, deviceScaleFactor: 1, mobile: false }, sessionId);
     }
   }
   await send("Browser.close");

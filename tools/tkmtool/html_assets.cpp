@@ -7,7 +7,7 @@ const char* const HtmlStyleSheet = R"css(
 html { background: #000; }
 body { margin: 0; color: #fff; font: 16px/16px "Tarnwick Issue", monospace; font-kerning: none;
        font-variant-ligatures: none; text-rendering: optimizeSpeed; }
-img { image-rendering: pixelated; }
+body, img { image-rendering: pixelated; }
 a { color: inherit; text-decoration: none; }
 .hidden { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); white-space: nowrap; }
 .screen { position: relative; width: 640px; height: 480px; margin: 0 auto; overflow: hidden; }
