@@ -233,6 +233,7 @@ struct Edition {
   BrowserRun browser;
   std::string shotPage;
   bool music = false;
+  bool edgeLines = false;  // the test issue's article 0, line 4 needs the exact layout rule
 
   void make(const std::string& archivePath, const std::string& first, bool expectMusic) {
     archive = archivePath;
@@ -266,6 +267,7 @@ Edition& smallEdition() {
   if (!edition) {
     writeIssue(source.path, smallIssue());
     edition = std::make_unique<Edition>();
+    edition->edgeLines = true;
     edition->make(source.file("tkm02.dat"), "article-00.html", false);
   }
   return *edition;
@@ -307,7 +309,7 @@ TEST_P(WebEdition, ArticleTextAndColoursAreTheReaders) {
     const auto colours = spanColours(page);
     for (int line = 0; line < article.lineCount; ++line) {
       const ExpectedLine expected = plainReading(article.lines + size_t(line) * TextLineBytes, colour);
-      if (&e == &smallEdition() && number == 0 && line == 4) continue;  // the exact rule, tested below
+      if (e.edgeLines && number == 0 && line == 4) continue;  // the exact rule, tested below
       EXPECT_EQ(page.lines[line], expected.text) << articlePage(number) << " line " << line;
       for (size_t c = 0; c < expected.characters.size(); ++c) {
         if (expected.characters[c] == " ") continue;  // a blank shows no colour

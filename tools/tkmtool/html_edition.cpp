@@ -42,9 +42,9 @@ constexpr int LineHeight = 16;
 constexpr int PictureDrop = 1;
 
 std::string hexColour(Rgb565 colour) {
-  const std::vector<uint32_t> rgba = widenedPicture(&colour, 1, 1, false);
+  const WidenedRgb c = widenRgb565Pixel(colour);
   char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", rgba[0] & 0xFF, rgba[0] >> 8 & 0xFF, rgba[0] >> 16 & 0xFF);
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.red, c.green, c.blue);
   return text;
 }
 

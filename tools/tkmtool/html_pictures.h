@@ -1,6 +1,6 @@
 #pragma once
-// Pictures of the web edition: Rgb565 pixels widened to 8 bits a channel exactly as the viewer's
-// window shows them; in a keyed picture the colour key is transparent.
+// Pictures of the web edition: Rgb565 pixels widened to 8 bits a channel as the viewer's window
+// and captures show them; in a keyed picture the colour key is transparent.
 #include <cstdint>
 #include <vector>
 

@@ -1,7 +1,5 @@
 #include "issue_loading.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -10,11 +8,11 @@
 #include "archive/archive_image.h"
 #include "archive/content.h"
 #include "display/display.h"
+#include "display/video_mode.h"
 #include "file_bytes.h"
+#include "process/working_files.h"
 #include "reader/reader.h"
 #include "shell/screens.h"
-#include "shell/startup.h"
-#include "shell/working_files.h"
 
 namespace fs = std::filesystem;
 
