@@ -68,6 +68,7 @@ struct BrowserRun {
   int status = -1;
   std::map<std::string, PageFacts> pages;
   std::vector<std::string> requests;
+  std::map<std::string, std::string> keys;  // "PAGE KEYS" -> "PAGE SCROLLY"
 };
 
 BrowserRun inspectEdition(const std::string& folder, const std::string& shotPage, const std::string& shotFile) {
@@ -82,6 +83,7 @@ BrowserRun inspectEdition(const std::string& folder, const std::string& shotPage
     const std::vector<std::string> f = splitTabs(line);
     if (f.empty()) continue;
     if (f[0] == "request" && f.size() > 1) browser.requests.push_back(f[1]);
+    if (f[0] == "keys" && f.size() > 3) browser.keys[f[1] + " " + f[2]] = f[3];
     if (f[0] == "page" && f.size() > 1) page = &browser.pages[f[1]];
     if (!page) continue;
     if (f[0] == "title") page->titles.push_back(f.size() > 1 ? f[1] : "");
@@ -363,28 +365,29 @@ TEST_P(WebEdition, EverythingComesFromTheFolderInTheIssuesFont) {
   EXPECT_EQ(fs::exists(fs::path(e.folder) / "music.ogg"), e.music);
 }
 
-// The browser at 1x against the viewer's own capture: in the text band every pixel must be the
-// viewer's but for the pointer; the header's top row carries the page's links.
+// The browser at 1x against the viewer's own capture: every pixel must be the viewer's (the text,
+// the pictures, the darkened background, the keyed strips) but for the pointer and the top 16
+// rows, where the page's links stand over the header strip.
 TEST_P(WebEdition, ArticleScreenMatchesTheViewersCapture) {
   Edition& e = edition();
   const RawImage browser = readRgb(e.place.file("browser.png"));
   const RawImage viewer = readRgb(e.place.file("viewer.png"));
   ASSERT_TRUE(browser.ok && viewer.ok);
   const Picture& pointer = PictureTable[PointerPicture];
-  int bandDifferent = 0, bandPixels = 0, allDifferent = 0;
+  int different = 0, compared = 0, allDifferent = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
       const bool underPointer = x >= 630 && y >= 440 && x < 630 + pointer.width && y < 440 + pointer.height;
       const size_t i = 3 * (size_t(y) * 640 + x);
       const bool same = std::equal(&browser.rgb[i], &browser.rgb[i] + 3, &viewer.rgb[i]);
       allDifferent += !same;
-      if (y <= 80 || y >= 462 || underPointer) continue;
-      ++bandPixels;
-      bandDifferent += !same;
+      if (y < 16 || underPointer) continue;
+      ++compared;
+      different += !same;
     }
-  std::printf("[ figures  ] %s: %d of %d band pixels differ; %d of 307200 in the whole screen\n", e.archive.c_str(),
-              bandDifferent, bandPixels, allDifferent);
-  EXPECT_EQ(bandDifferent, 0);
+  std::printf("[ figures  ] %s: %d of %d pixels differ below the links' row, away from the pointer; "
+              "%d of 307200 in the whole screen\n", e.archive.c_str(), different, compared, allDifferent);
+  EXPECT_EQ(different, 0);
 }
 
 // At 200% every pixel of the text band, text included, is a 2x2 block of the 1x pixel.
@@ -401,6 +404,22 @@ TEST_P(WebEdition, ArticleScreenIsCrispAtTwiceTheSize) {
         different += !std::equal(big, big + 3, &single.rgb[3 * (size_t(y) * 640 + x)]);
       }
   EXPECT_EQ(different, 0);
+}
+
+// With JavaScript the pages take the viewer's keys: Up and Down choose, Enter opens, Esc goes
+// back, the page keys move by 23 lines and the arrows by one.
+TEST_P(WebEdition, PagesTakeTheViewersKeys) {
+  Edition& e = edition();
+  const std::map<std::string, std::string> expected = {
+      {"index.html ArrowDown Enter", "section-2.html 0"},
+      {"section-1.html ArrowDown ArrowDown Enter", articlePage(SectionTable[0].first + 2) + " 0"},
+      {"article-00.html Escape", "section-1.html 0"},
+  };
+  for (const auto& [keys, place] : expected) EXPECT_EQ(e.browser.keys[keys], place) << keys;
+  // A page down and a line down, as far as the article reaches.
+  const std::string scrolled = e.browser.keys["article-00.html PageDown ArrowDown"];
+  const int most = std::max(0, 76 + 16 * Articles[0].lineCount + 18 - 480);
+  EXPECT_EQ(scrolled, "article-00.html " + std::to_string(std::min(24 * 16, most))) << most;
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, WebEdition, testing::Values(&demoEdition, &smallEdition),

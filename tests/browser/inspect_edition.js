@@ -2,7 +2,8 @@
 // prints what the browser made of it, one record a line (fields separated by tabs):
 //   page NAME | title TEXT | line N TEXT | span N COLUMN COLOUR TEXT |
 //   image SRC NATURALWIDTH NATURALHEIGHT LEFT TOP WIDTH HEIGHT (box against the text's origin) |
-//   font STATUS | request URL | link HREF
+//   font STATUS | request URL | link HREF |
+//   keys PAGE KEYS... -> PAGE SCROLLY (where the viewer's keys lead, JavaScript on)
 // and saves a 640x480 screenshot of one page, and one at twice the size (NAME-2x.png).
 // usage: node inspect_edition.js CHROMIUM EDITION_DIR SCREENSHOT_PAGE SCREENSHOT_FILE
 "use strict";
@@ -106,6 +107,29 @@ async function main() {
       fs.writeFileSync(shotFile.replace(/\.png$/, "-2x.png"), Buffer.from(double.data, "base64"));
       await send("Emulation.setDeviceMetricsOverride", { width: 640, height: 480, deviceScaleFactor: 1, mobile: false }, sessionId);
     }
+  }
+  // The viewer's keys: on the menu, on a list, in the reader.
+  const press = async (key) => {
+    const codes = { ArrowDown: 40, ArrowUp: 38, Enter: 13, Escape: 27, PageDown: 34, PageUp: 33 };
+    for (const type of ["rawKeyDown", "keyUp"])
+      await send("Input.dispatchKeyEvent", { type, key, code: key, windowsVirtualKeyCode: codes[key] }, sessionId);
+  };
+  const here = async () => {
+    const { result } = await send("Runtime.evaluate",
+      { expression: "location.pathname.split('/').pop() + ' ' + scrollY", returnByValue: true }, sessionId);
+    return result.value;
+  };
+  for (const [start, keys] of [["index.html", ["ArrowDown", "Enter"]], ["section-1.html", ["ArrowDown", "ArrowDown", "Enter"]],
+                               ["article-00.html", ["PageDown", "ArrowDown"]], ["article-00.html", ["Escape"]]]) {
+    let loaded = once("Page.loadEventFired");
+    await send("Page.navigate", { url: "file://" + path.resolve(folder, start) }, sessionId);
+    await loaded;
+    for (const key of keys) {
+      loaded = key === "Enter" || key === "Escape" ? once("Page.loadEventFired") : null;
+      await press(key);
+      if (loaded) await loaded;
+    }
+    record("keys", start, keys.join(" "), await here());
   }
   await send("Browser.close");
 }

@@ -2,7 +2,8 @@
 
 // Every screen is 640x480 CSS pixels; pictures scale by whole pixels, the text is the issue's font
 // at 16px, one 8x16 cell per character. A reader page is one long page: the header and footer
-// strips stay at the window's edges while the text moves under them, as in the viewer's band.
+// strips (keyed, over the darkened background) stay at the window's edges while the text moves
+// under them, as in the viewer's band.
 const char* const HtmlStyleSheet = R"css(
 html { background: #000; }
 body { margin: 0; color: #fff; font: 16px/16px "Tarnwick Issue", monospace; font-kerning: none;
@@ -17,10 +18,10 @@ a { color: inherit; text-decoration: none; }
                       color: #fff; font: inherit; cursor: pointer; }
 .bar a:hover, .bar a:focus, .bar button:hover, .bar button:focus { background: #fff; color: #000; outline: none; }
 .menu a.entry { position: absolute; display: block; }
-.menu a.entry .picture { visibility: hidden; }
+.menu a.entry .picture { visibility: hidden; pointer-events: none; }
 .menu a.entry.selected .picture, .menu a.entry:hover .picture, .menu a.entry:focus .picture { visibility: visible; }
 .menu:has(a.entry:hover) a.entry.selected:not(:hover) .picture { visibility: hidden; }
-.list .window { position: absolute; left: 0; width: 640px; top: 173px; height: 197px; background: url(reader.png) 0 -182px; }
+.list .window { position: absolute; left: 0; width: 640px; top: 173px; height: 197px; background: url(clean.png) 0 -182px; }
 .list .frame { position: absolute; left: 4px; top: 177px; width: 633px; height: 189px; box-sizing: border-box; }
 .list ol { position: absolute; left: 0; top: 200px; width: 640px; height: 145px; margin: 0; padding: 64px 0 80px;
            box-sizing: border-box; list-style: none; overflow-y: auto; scrollbar-width: none; }
@@ -28,9 +29,10 @@ a { color: inherit; text-decoration: none; }
 .list li a { display: block; }
 .list li a:focus { outline: none; }
 .page { position: relative; width: 640px; margin: 0 auto; min-height: 100vh; display: flex; flex-direction: column;
-        background: url(reader.png) fixed center top no-repeat; }
-.page header { position: sticky; top: 0; z-index: 2; height: 81px; background: url(reader.png) 0 0; }
-.page footer { position: sticky; bottom: 0; z-index: 2; height: 18px; background: url(reader.png) 0 -462px; }
+        background: url(clean.png) fixed center top no-repeat; }
+/* The header covers the band's top line too, which text never reaches; its strip only the 80 above. */
+.page header { position: sticky; top: 0; z-index: 2; height: 80px; border-bottom: 1px solid transparent; }
+.page footer { position: sticky; bottom: 0; z-index: 2; height: 18px; }
 .page article { position: relative; margin-top: -5px; overflow: hidden; flex: 1 0 auto; }
 .page header, .page footer { flex: none; }
 .page pre { margin: 0; padding-left: 9px; font: inherit; white-space: pre; }

@@ -34,7 +34,6 @@ constexpr const char* HtmlUsage =
 
 constexpr const char* MusicFile = "music.ogg";
 constexpr int MusicMaxSeconds = 15 * 60;
-constexpr int TextTop = 76;  // the reader at its start raises line 0 by 4 pixels above the band's top
 constexpr int LineHeight = 16;
 
 // The reader's default speed (step 8, factor 2) keeps a picture 2 pixels lower against the text
@@ -196,9 +195,9 @@ struct Edition {
       placed += pictureTag(p.picture, p.x, p.y + PictureDrop) + "\n";
       height = std::max(height, p.y + PictureDrop + PictureTable[p.picture].height);
     }
-    const std::string title = titleText(article);
+    const std::string title = titleText(article).empty() ? "Article " + std::to_string(number) : titleText(article);
     std::string body = "<div class=\"page\">\n<header>" + bar(links) + "<h1 class=\"hidden\">" + escaped(title) +
-                       "</h1></header>\n<article style=\"height:" + std::to_string(height + TextTop + 5 - 81) +
+                       "</h1></header>\n<article style=\"height:" + std::to_string(height) +
                        "px\">\n<pre>\n" + articleText(article, colour) + "</pre>\n" + placed + "</article>\n<footer></footer>\n</div>\n";
     return write(articleFile(number), page(title, attributes, body));
   }
@@ -212,11 +211,23 @@ struct Edition {
     css += ".list li a { color: " + hexColour(ListNormalColour) + "; }\n";
     css += ".list li a.selected, .list li a:hover, .list li a:focus { color: " + hexColour(ListHighlightColour) + "; }\n";
     css += ".list .frame { border: 1px solid " + hexColour(ListFrameColour) + "; }\n";
+    css += frameStripRule("header", HeaderStripPicture, 0) + frameStripRule("footer", FooterStripPicture, 462);
     if (isLoaded(PointerPicture)) {
       pictures.insert(PointerPicture);
       css += "body { cursor: url(" + pictureFile(PointerPicture) + ") 0 0, auto; }\n";
     }
     return write("style.css", css + HtmlStyleSheet);
+  }
+
+  // A strip is drawn when it is a whole-width one, as the reader's background takes it.
+  std::string frameStripRule(const char* box, int strip, int firstLine) {
+    std::string layers;
+    if (isLoaded(strip) && PictureTable[strip].width == ScreenWidth) {
+      pictures.insert(strip);
+      layers = "url(" + pictureFile(strip) + ") 0 0 no-repeat padding-box, ";
+    }
+    return ".page " + std::string(box) + " { background: " + layers + "url(clean.png) 0 -" + std::to_string(firstLine) +
+           "px border-box; }\n";
   }
 
   static std::string base64(const std::vector<uint8_t>& bytes) {
@@ -237,8 +248,8 @@ struct Edition {
     return encodePngRgba(width, height, rgba.data(), png, error) && writeFileBytes(folder / name, png, error);
   }
 
-  // The pointer and the frame strips are the keyed pictures; the pointer's last column is never
-  // drawn either.
+  // The pointer and the frame strips are the keyed pictures; the keyed blits never draw a row's
+  // last column either.
   bool writePictures() {
     std::error_code problem;
     fs::create_directories(folder / "pictures", problem);
@@ -250,11 +261,11 @@ struct Edition {
       const Picture& p = PictureTable[number];
       const bool keyed = number == PointerPicture || number == HeaderStripPicture || number == FooterStripPicture;
       std::vector<uint32_t> rgba = widenedPicture(p.pixels, p.width, p.height, keyed);
-      if (number == PointerPicture)
+      if (keyed)
         for (int row = 0; row < p.height; ++row) rgba[size_t(row) * p.width + p.width - 1] = 0;
       if (!writePng(pictureFile(number), rgba, p.width, p.height)) return false;
     }
-    return writePng("reader.png", widenedPicture(ReaderBackground, ScreenWidth, ScreenHeight, false), ScreenWidth,
+    return writePng("clean.png", widenedPicture(CleanReaderBackground, ScreenWidth, ScreenHeight, false), ScreenWidth,
                     ScreenHeight);
   }
 
