@@ -7,5 +7,5 @@
 
 // False with `error` when the archive is no whole archive. A member the viewer can't load ends
 // the program with the viewer's own message and status.
-// `textCount` receives the number of texts (articles) the archive holds.
+// A load replaces the issue loaded before. `textCount` receives the number of texts (articles) the archive holds.
 bool loadIssue(const std::string& archivePath, int& textCount, std::string& error);
