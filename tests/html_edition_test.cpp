@@ -4,6 +4,7 @@
 // tests of that archive.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <xmp.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -69,6 +70,7 @@ struct BrowserRun {
   std::map<std::string, PageFacts> pages;
   std::vector<std::string> requests;
   std::map<std::string, std::string> keys;  // "PAGE KEYS" -> "PAGE SCROLLY"
+  std::string music;                        // its length in seconds, or "none"
 };
 
 BrowserRun inspectEdition(const std::string& folder, const std::string& shotPage, const std::string& shotFile) {
@@ -84,6 +86,7 @@ BrowserRun inspectEdition(const std::string& folder, const std::string& shotPage
     if (f.empty()) continue;
     if (f[0] == "request" && f.size() > 1) browser.requests.push_back(f[1]);
     if (f[0] == "keys" && f.size() > 3) browser.keys[f[1] + " " + f[2]] = f[3];
+    if (f[0] == "music" && f.size() > 1) browser.music = f[1];
     if (f[0] == "page" && f.size() > 1) page = &browser.pages[f[1]];
     if (!page) continue;
     if (f[0] == "title") page->titles.push_back(f.size() > 1 ? f[1] : "");
@@ -363,6 +366,26 @@ TEST_P(WebEdition, EverythingComesFromTheFolderInTheIssuesFont) {
     EXPECT_EQ(play, e.music) << name;
   }
   EXPECT_EQ(fs::exists(fs::path(e.folder) / "music.ogg"), e.music);
+}
+
+// The module plays once through, as long as libxmp says it lasts.
+TEST_P(WebEdition, MusicIsTheWholeModule) {
+  Edition& e = edition();
+  if (!e.music) {
+    EXPECT_EQ(e.browser.music, "none");
+    return;
+  }
+  xmp_context context = xmp_create_context();
+  ASSERT_EQ(xmp_load_module(context, const_cast<char*>(DEMO_DIR "/tk_theme.xm")), 0);
+  xmp_start_player(context, 44100, 0);
+  xmp_frame_info info{};
+  xmp_get_frame_info(context, &info);
+  const double length = info.total_time / 1000.0;
+  xmp_end_player(context);
+  xmp_release_module(context);
+  xmp_free_context(context);
+  ASSERT_FALSE(e.browser.music.empty());
+  EXPECT_NEAR(std::stod(e.browser.music), length, 1.0) << "libxmp's length " << length;
 }
 
 // The browser at 1x against the viewer's own capture: every pixel must be the viewer's (the text,

@@ -3,7 +3,8 @@
 //   page NAME | title TEXT | line N TEXT | span N COLUMN COLOUR TEXT |
 //   image SRC NATURALWIDTH NATURALHEIGHT LEFT TOP WIDTH HEIGHT (box against the text's origin) |
 //   font STATUS | request URL | link HREF |
-//   keys PAGE KEYS... -> PAGE SCROLLY (where the viewer's keys lead, JavaScript on)
+//   keys PAGE KEYS... -> PAGE SCROLLY (where the viewer's keys lead, JavaScript on) |
+//   music SECONDS (the length of the menu's music as the browser decodes it, or none)
 // and saves a 640x480 screenshot of one page, and one at twice the size (NAME-2x.png).
 // usage: node inspect_edition.js CHROMIUM EDITION_DIR SCREENSHOT_PAGE SCREENSHOT_FILE
 "use strict";
@@ -98,6 +99,18 @@ async function main() {
     record("page", name);
     const { result } = await send("Runtime.evaluate", { expression: "(" + pageFacts + ")()", returnByValue: true }, sessionId);
     result.value.forEach((f) => record(...f));
+    if (name === "index.html") {
+      const { result } = await send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
+        new Promise((resolve) => {
+          const audio = document.getElementById("music");
+          if (!audio) return resolve("none");
+          audio.onloadedmetadata = () => resolve(audio.duration);
+          audio.onerror = () => resolve("error");
+          audio.preload = "metadata";
+          audio.load();
+        })` }, sessionId);
+      record("music", result.value);
+    }
     if (name === shotPage) {
       const shot = await send("Page.captureScreenshot", { format: "png" }, sessionId);
       fs.writeFileSync(shotFile, Buffer.from(shot.data, "base64"));
