@@ -413,6 +413,15 @@ TEST_P(WebEdition, ArticleScreenMatchesTheViewersCapture) {
   EXPECT_EQ(different, 0);
 }
 
+// JavaScript only adds the keys and the music button's toggle: without it the page looks the same.
+TEST_P(WebEdition, ArticleScreenIsTheSameWithoutJavaScript) {
+  Edition& e = edition();
+  const RawImage with = readRgb(e.place.file("browser.png"));
+  const RawImage without = readRgb(e.place.file("browser-nojs.png"));
+  ASSERT_TRUE(with.ok && without.ok);
+  EXPECT_TRUE(with.rgb == without.rgb);
+}
+
 // At 200% every pixel of the text band, text included, is a 2x2 block of the 1x pixel.
 TEST_P(WebEdition, ArticleScreenIsCrispAtTwiceTheSize) {
   Edition& e = edition();

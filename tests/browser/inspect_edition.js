@@ -5,7 +5,8 @@
 //   font STATUS | request URL | link HREF |
 //   keys PAGE KEYS... -> PAGE SCROLLY (where the viewer's keys lead, JavaScript on) |
 //   music SECONDS (the length of the menu's music as the browser decodes it, or none)
-// and saves a 640x480 screenshot of one page, and one at twice the size (NAME-2x.png).
+// and saves a 640x480 screenshot of one page, one at twice the size (NAME-2x.png) and one with
+// JavaScript turned off (NAME-nojs.png).
 // usage: node inspect_edition.js CHROMIUM EDITION_DIR SCREENSHOT_PAGE SCREENSHOT_FILE
 "use strict";
 const { spawn } = require("child_process");
@@ -119,6 +120,14 @@ async function main() {
       const double = await send("Page.captureScreenshot", { format: "png" }, sessionId);
       fs.writeFileSync(shotFile.replace(/\.png$/, "-2x.png"), Buffer.from(double.data, "base64"));
       await send("Emulation.setDeviceMetricsOverride", { width: 640, height: 480, deviceScaleFactor: 1, mobile: false }, sessionId);
+      // And with JavaScript turned off.
+      await send("Emulation.setScriptExecutionDisabled", { value: true }, sessionId);
+      const reloaded = once("Page.loadEventFired");
+      await send("Page.reload", {}, sessionId);
+      await reloaded;
+      const plain = await send("Page.captureScreenshot", { format: "png" }, sessionId);
+      fs.writeFileSync(shotFile.replace(/\.png$/, "-nojs.png"), Buffer.from(plain.data, "base64"));
+      await send("Emulation.setScriptExecutionDisabled", { value: false }, sessionId);
     }
   }
   // The viewer's keys: on the menu, on a list, in the reader.
