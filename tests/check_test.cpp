@@ -358,6 +358,7 @@ TEST(UsageTest, SaysWhatWasWrong) {
       {"check", "tkmtool: check needs PATH\n"},
       {"check a b", "tkmtool: check needs PATH\n"},
       {"unpack -x a b", "tkmtool: unknown option -x\n"},
+      {"html a", "tkmtool: html needs ARCHIVE and DIR\n"},
       {"frobnicate", "tkmtool: unknown command 'frobnicate'\n"},
   };
   for (const Case& c : cases) {
