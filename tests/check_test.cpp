@@ -167,6 +167,20 @@ TEST(ListTest, ShowsWhatTheViewerDecodes) {
     EXPECT_NE(list.output.find(line), std::string::npos) << line << "\n" << list.output;
 }
 
+// Save names the export refuses: pack refuses to write them, an archive that has them gets a
+// warning (the viewer starts, and F2 writes nothing).
+TEST(CheckTest, SaveNamesTheExportRefuses) {
+  ArchiveImage image = standardImage();
+  std::memcpy(image.articles[3].saveName, "..", 3);
+  std::memcpy(image.articles[4].saveName, "a/b.txt", 8);
+  TestFolder folder;
+  writeBytes(folder.file("x.dat"), writeArchive(image));
+  ToolResult check = runTkmtool("check " + folder.file("x.dat"));
+  EXPECT_EQ(check.status, 0) << check.output;
+  for (const char* line : {": warning: article 3: the save name \"..\" ", ": warning: article 4: the save name \"a/b.txt\" "})
+    EXPECT_NE(check.output.find(line), std::string::npos) << line << "\n" << check.output;
+}
+
 // An issue folder of the given articles (title, save name, text) and pictures (number, image).
 struct Folder {
   TestFolder folder;
@@ -243,8 +257,6 @@ TEST(CheckTest, Warnings) {
        "article 0: placement 1 names picture 17850, which the issue does not have"},
       {"title wider than the list", [&](Folder& f) { f.article("title = \"" + std::string(79, 'T') + "\"\nsave_name = \"A.TXT\"\n", good); f.rolePictures(); },
        "article 0: the title is wider than the 78 columns the contents list shows"},
-      {"save name the export refuses", [&](Folder& f) { f.article("save_name = \"..\"\n", good); f.rolePictures(); },
-       "article 0: the viewer refuses to export under the save name \"..\""},
       {"save name of 20 characters", [&](Folder& f) { f.article("save_name = \"" + std::string(20, 'S') + "\"\n", good); f.rolePictures(); },
        "has no terminating zero: F2 exports nothing"},
   };
@@ -346,6 +358,7 @@ TEST(UsageTest, SaysWhatWasWrong) {
       {"check", "tkmtool: check needs PATH\n"},
       {"check a b", "tkmtool: check needs PATH\n"},
       {"unpack -x a b", "tkmtool: unknown option -x\n"},
+      {"html a", "tkmtool: html needs ARCHIVE and DIR\n"},
       {"frobnicate", "tkmtool: unknown command 'frobnicate'\n"},
   };
   for (const Case& c : cases) {

@@ -162,7 +162,7 @@ void prepareScreens() {
 
 }  // namespace
 
-void loadIssue() {
+void loadIssueAtStartup() {
   readHeaderAndFont();
   obtainReaderBackgrounds();
   showIntro();
@@ -212,7 +212,7 @@ void viewerMain(int argc, char** argv) {
   findController();
   uint8_t* frameBuffer = setDisplayMode();
   chooseDrawTarget(frameBuffer);
-  loadIssue();
+  loadIssueAtStartup();
   setMouseRange();
   resetScreenState();
   initParticles();

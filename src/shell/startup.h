@@ -10,7 +10,7 @@ void readCommandLine(int argc, char** argv);
 // The start-up steps that take the issue from the archive, from the header to the reader's
 // strips: a failure ends the process as start-up does. Needs the working directory and a draw
 // target; `tkmtool check` runs it to learn whether the viewer starts on an archive.
-void loadIssue();
+void loadIssueAtStartup();
 
 // The whole program: start-up, the main loop, shutdown. Returns only through dosExit.
 [[noreturn]] void viewerMain(int argc, char** argv);

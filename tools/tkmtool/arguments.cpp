@@ -15,8 +15,12 @@ std::string whatIsNeeded(const std::string& usage) {
   std::string word, command, operands;
   std::vector<std::string> names;
   words >> word >> word >> command;
-  while (words >> word)
-    if (word[0] != '[') names.push_back(word);
+  int bracketed = 0;  // inside [--option VALUE]
+  while (words >> word) {
+    if (word.front() == '[') ++bracketed;
+    if (bracketed == 0) names.push_back(word);
+    if (word.back() == ']') --bracketed;
+  }
   for (size_t i = 0; i < names.size(); ++i)
     operands += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
   return command + " needs " + operands;

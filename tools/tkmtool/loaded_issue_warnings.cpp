@@ -113,15 +113,21 @@ void checkTitle(Warnings& warnings, int number, const Article& article) {
     }
 }
 
+// Why the export refuses a name that ends within the field; null when it takes it.
+const char* exportRefusal(const std::string& name) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(name.c_str());
+  return isPlainFileName(bytes, name.size() + 1) ? nullptr : "is not a plain file name";
+}
+
 void checkSaveName(Warnings& warnings, int number, const Article& article) {
-  if (isPlainFileName(article.saveName, sizeof article.saveName)) return;
   size_t length = strnlen(reinterpret_cast<const char*>(article.saveName), sizeof article.saveName);
   std::string name(reinterpret_cast<const char*>(article.saveName), length);
-  warnings.article(number, 0,
-                   length == 0 ? "it has no save name: F2 exports nothing"
-                   : length == sizeof article.saveName
-                       ? "the save name \"" + name + "\" has no terminating zero: F2 exports nothing"
-                       : "the viewer refuses to export under the save name \"" + name + "\": F2 exports nothing");
+  if (length == 0)
+    warnings.article(number, 0, "it has no save name: F2 exports nothing");
+  else if (length == sizeof article.saveName)
+    warnings.article(number, 0, "the save name \"" + name + "\" has no terminating zero: F2 exports nothing");
+  else if (const char* refusal = exportRefusal(name))
+    warnings.article(number, 0, "the save name \"" + name + "\" " + refusal + ": F2 exports nothing");
 }
 
 // Walks the lines as the reader draws them, noting what shows badly.

@@ -9,6 +9,8 @@ int runBmp(int argc, char** argv);       // bmp IN.jpg OUT.bmp: the viewer's own
 int runPack(int argc, char** argv);      // pack DIR ARCHIVE
 int runUnpack(int argc, char** argv);    // unpack ARCHIVE DIR
 int runCheck(int argc, char** argv);     // check [--transliterate] PATH
+int runHtml(int argc, char** argv);      // html [--music FILE] ARCHIVE DIR: the web edition
+int runText(int argc, char** argv);      // text ARCHIVE DIR: the UTF-8 text edition
 
 #include <initializer_list>
 #include <string>

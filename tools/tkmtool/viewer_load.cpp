@@ -69,7 +69,7 @@ Problems parseWarnings(const std::string& text) {
   DisplayState.drawBase = static_cast<uint8_t*>(std::calloc(1, SurfaceBytes));
   DisplayState.frameBuffer = DisplayState.drawBase;
   DisplayState.bytesPerLine = BytesPerLine;
-  loadIssue();
+  loadIssueAtStartup();
   removeWorkingDirectory();
   writeWarnings(loadedIssueWarnings());
   std::fflush(nullptr);
