@@ -1,7 +1,8 @@
-// The real SDL window on a virtual X server without a window manager, driven with key events of
-// the X server's test extension (xdotool), as a keyboard sends them: held keys that never stick, full screen that fills the display with the page whole,
-// "/m1" paced by the card's refresh, the scale clamped to the display, and what needs no display.
-// Skipped only where Xvfb is not installed.
+// The real SDL window on a virtual X server without a window manager, driven with key and mouse
+// events of the X server's test extension (xdotool), as a keyboard and mouse send them: held keys
+// that never stick, the mouse capture and its release key, full screen that fills the display with
+// the page whole, "/m1" paced by the card's refresh, the scale clamped to the display, and what
+// needs no display. Skipped only where Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -218,6 +219,21 @@ TEST_F(SdlWindowTest, HeldKeysNeverStick) {
   }
   ASSERT_TRUE(viewer->endsWithin(3s)) << "Esc did not leave: a key stuck";
   EXPECT_EQ(viewer->status, 0);
+}
+
+// The first click captures the mouse and the title says how to release it; Ctrl+F10 does.
+TEST_F(SdlWindowTest, CapturedMouseIsReleasedWithCtrlF10) {
+  auto viewer = start({"/ns"}, {{"TARNWICK_SCALE", "1"}});
+  ASSERT_FALSE(window.empty());
+  x->xdotool("mousemove --window " + window + " 320 240");
+  key("click 1");
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(x->xdotool("getwindowname " + window), "Tarnwick (Ctrl+F10 releases the mouse)\n");
+  key("keydown ctrl");
+  tap("F10");
+  key("keyup ctrl");
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(x->xdotool("getwindowname " + window), "Tarnwick\n");
 }
 
 // Without a window manager F11 covers the display: the page at twice its size in the middle,
