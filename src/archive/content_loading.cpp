@@ -26,7 +26,6 @@ constexpr int GlyphWidth = 8;
 constexpr char TextsLabel[] = "TEXTS    [";
 constexpr char PicturesLabel[] = "PICTURES [";
 constexpr char ProgressMark[] = {char(254), 0};
-constexpr uint32_t MemberBase = HeaderBytes;  // member offsets count from the end of the header
 
 // The tables of one load; the article table alone is 28 KB, too much for the stack.
 ArticleRecord ArticleRecords[TextCapacity];
@@ -84,8 +83,7 @@ uint8_t* readExpandedText(int text, size_t& length) {
 }
 
 void loadText(int text) {
-  const TextIndexEntry& entry = TextEntries[text];
-  extractMember(ArchiveHeader.textDataOffset + MemberBase + entry.offset, entry.length);
+  extractMember(textMemberExtent(ArchiveHeader, text, TextEntries[text]));
   expandWorkingFile();
 
   uint8_t* lineArea = new (std::nothrow) uint8_t[LineAreaBytes];
@@ -109,7 +107,6 @@ void loadText(int text) {
   article.lineCount = lineCount;
 
   const ArticleRecord& record = ArticleRecords[text];
-  if (record.placementCount > PlacementCapacity) failItem("more than 30 placements in article", text);
   std::memcpy(article.title, record.title, sizeof article.title);
   std::memcpy(article.saveName, record.saveName, sizeof article.saveName);
   article.placementCount = record.placementCount;
@@ -122,7 +119,7 @@ void loadText(int text) {
 
 void loadPicture(int picture) {
   const PictureIndexEntry& entry = PictureEntries[picture];
-  extractMember(ArchiveHeader.pictureDataOffset + MemberBase + entry.offset, entry.length);
+  extractMember(pictureMemberExtent(ArchiveHeader, picture, entry));
   std::string temp2 = workingFile("temp2");
   switch (entry.kind) {
     case CompressedBmpPicture:
@@ -148,8 +145,7 @@ void loadContent() {
   readArticleTable(ArticleRecords);
   uint16_t pictureCount = readPictureIndex(PictureEntries);
   uint16_t textCount = readTextIndex(TextEntries);
-  if (textCount > TextCapacity) failItem("too many texts:", textCount);
-  if (pictureCount > PictureIndexCapacity) failItem("too many pictures:", pictureCount);
+  checkArticleRecords(ArticleRecords, textCount);
 
   for (int text = 0; text < textCount; ++text) loadText(text);
   // The intro again, without the texts line; the screen shows it with the first pictures mark.

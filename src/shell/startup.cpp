@@ -143,7 +143,7 @@ void obtainReaderBackgrounds() {
 // The intro goes through the working files into ReaderBackground and onto page 0, where it stays
 // while the content loads.
 void showIntro() {
-  extractMember(ArchiveHeader.introOffset + HeaderBytes, ArchiveHeader.introLength);
+  extractMember(introExtent(ArchiveHeader));
   const std::string introBmp = workingFile("intro.bmp");
   convertJpegToBmp(workingFile("temp").c_str(), introBmp.c_str());
   readBmpScreenBuffer(introBmp.c_str(), ReaderBackground, Brightness::Full);
