@@ -321,11 +321,17 @@ TEST(Codec, ToolReportsEveryCutStreamAndLeavesNoOutput) {
     SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(stream->size()));
     writeFile(folder / "cut", Bytes(stream->begin(), stream->begin() + long(cut)));
     CommandRun run = runCommand(std::string(TKMTOOL_BIN) + " expand " + (folder / "cut").string() + " " +
-                         (folder / "out").string());
+                         (folder / "out").string() + " 2>&1");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, " UNEXPECTED END OF FILE\n");
+    EXPECT_EQ(run.out, "tkmtool expand: " + (folder / "cut").string() +
+                           ": the stream ends before its end symbol (UNEXPECTED END OF FILE)\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "output left behind";
   }
+  // Into standard output only the decoded bytes go; the message goes to standard error.
+  writeFile(folder / "cut", Bytes(small.begin(), small.end() - 1));
+  CommandRun cut = runCommand(std::string(TKMTOOL_BIN) + " expand " + (folder / "cut").string() + " - 2>/dev/null");
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(std::string("abcabcabcabc, and the rest of a short line of text").find(cut.out), 0u) << cut.out;
   writeFile(folder / "whole", small);
   CommandRun whole = runCommand(std::string(TKMTOOL_BIN) + " expand " + (folder / "whole").string() + " -");
   EXPECT_EQ(whole.status, 0);

@@ -140,7 +140,7 @@ TEST_P(Conversion, MatchesDjpegByteForByte) {
   const ConversionCase& c = GetParam();
   TestFolder folder;
   writeBytes(folder.file("in.jpg"), encodeJpeg(c.recipe));
-  convertJpegToBmp(folder.file("in.jpg").c_str(), folder.file("ours.bmp").c_str());
+  EXPECT_EQ(convertJpegToBmp(folder.file("in.jpg").c_str(), folder.file("ours.bmp").c_str()), "");
   const int djpegStatus = runCommand(folder, "djpeg -bmp -outfile " + folder.file("djpeg.bmp") +
                                                  " " + folder.file("in.jpg"))
                               .status;
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Jpegs, Conversion, testing::ValuesIn(ConversionCases),
 TEST(Conversion, PadsNarrowRowsWithZerosAndStoresTheLastScanLineFirst) {
   TestFolder folder;
   writeBytes(folder.file("in.jpg"), encodeJpeg({.width = 3, .height = 2}));
-  convertJpegToBmp(folder.file("in.jpg").c_str(), folder.file("out.bmp").c_str());
+  EXPECT_EQ(convertJpegToBmp(folder.file("in.jpg").c_str(), folder.file("out.bmp").c_str()), "");
   const Bytes bmp = readBytes(folder.file("out.bmp"));
   ASSERT_EQ(bmp.size(), 54u + 2 * 12);
   for (size_t row = 0; row < 2; ++row)
@@ -206,7 +206,7 @@ TEST(Conversion, FailuresPrintOneMessageAndEndWithStatus255) {
 TEST(Conversion, ViewerNamesItselfInTheCantOpenMessage) {
   TestFolder folder;
   const std::string missing = folder.file("missing.jpg");
-  EXPECT_EXIT(convertJpegToBmp(missing.c_str(), folder.file("out.bmp").c_str()),
+  EXPECT_EXIT((void)convertJpegToBmp(missing.c_str(), folder.file("out.bmp").c_str()),
               testing::ExitedWithCode(255), "^tarnwick: can't open " + missing + "\n$");
 }
 

@@ -721,18 +721,30 @@ void updateCodeTree(CodeTree& tree, int symbol) {
   updateModel(tree, code);
 }
 
-void expandStream(std::FILE* in, std::FILE* out) {
+namespace {
+
+Outcome expandBetweenFiles(std::FILE* in, std::FILE* out) {
   BitReader reader;
-  if (!attachFile(reader.input, in)) endOnFailure(Outcome::NoMemory);
+  if (!attachFile(reader.input, in)) return Outcome::NoMemory;
   ByteSink sink{out, nullptr};
-  endOnFailure(decode(reader, sink));
+  return decode(reader, sink);
+}
+
+}  // namespace
+
+void expandStream(std::FILE* in, std::FILE* out) { endOnFailure(expandBetweenFiles(in, out)); }
+
+bool expandFile(std::FILE* in, std::FILE* out) {
+  Outcome outcome = expandBetweenFiles(in, out);
+  if (outcome == Outcome::NoMemory) throw std::bad_alloc();
+  return outcome == Outcome::Done;
 }
 
 void compressStream(std::FILE* in, std::FILE* out) {
   InputBytes input;
-  if (!attachFile(input, in)) endOnFailure(Outcome::NoMemory);
+  if (!attachFile(input, in)) throw std::bad_alloc();
   ByteSink sink{out, nullptr};
-  endOnFailure(encode(input, sink));
+  if (encode(input, sink) == Outcome::NoMemory) throw std::bad_alloc();
 }
 
 void expandWorkingFile() {

@@ -126,7 +126,8 @@ void loadPicture(int picture) {
       expandWorkingFile();
       break;
     case JpegPicture:
-      convertJpegToBmp(workingFile("temp").c_str(), temp2.c_str());
+      if (std::string refusal = convertJpegToBmp(workingFile("temp").c_str(), temp2.c_str()); !refusal.empty())
+        failStartup((std::string(ArchiveName) + ": picture " + std::to_string(picture) + ": " + refusal).c_str());
       break;
     default:
       failItem("unknown kind of picture", picture);

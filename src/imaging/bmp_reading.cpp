@@ -29,7 +29,8 @@ uint32_t le32(const uint8_t* at) { return le16(at) | le16(at + 2) << 16; }
   failStartup((std::string(what) + " " + path).c_str());
 }
 
-// The whole file in one read; a file too short for the header is refused.
+// The whole file in one read; a file too short for the header is refused, and so is one larger
+// than any picture within the size limit gives (a compressed member can expand far beyond that).
 FileBytes readWholeFile(const char* path) {
   std::FILE* file = std::fopen(path, "rb");
   if (!file) failOnFile("Can't open picture file", path);
@@ -37,6 +38,12 @@ FileBytes readWholeFile(const char* path) {
   long length = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
   std::fseek(file, 0, SEEK_SET);
+  if (uint64_t(length) > MaxBmpFileBytes) {
+    std::fclose(file);
+    failOnFile(("Damaged picture file (larger than a picture of " + std::to_string(MaxPictureSide) + "x" +
+                std::to_string(MaxPictureSide) + " pixels):").c_str(),
+               path);
+  }
   FileBytes bytes{nullptr, 0};
   if (length > 0) {
     bytes.data.reset(new (std::nothrow) uint8_t[size_t(length)]);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "archive/archive.h"
 #include "archive/content.h"
@@ -145,7 +146,8 @@ void obtainReaderBackgrounds() {
 void showIntro() {
   extractMember(introExtent(ArchiveHeader));
   const std::string introBmp = workingFile("intro.bmp");
-  convertJpegToBmp(workingFile("temp").c_str(), introBmp.c_str());
+  if (std::string refusal = convertJpegToBmp(workingFile("temp").c_str(), introBmp.c_str()); !refusal.empty())
+    failStartup((std::string(ArchiveName) + ": intro: " + refusal).c_str());
   readBmpScreenBuffer(introBmp.c_str(), ReaderBackground, Brightness::Full);
   std::remove(introBmp.c_str());
   copyPicture(ReaderBackground, 0);

@@ -1,6 +1,9 @@
 // tkmtool: builds, inspects and unpacks issue archives, and runs the member codec on plain files.
 #include <cstdio>
 #include <cstring>
+#include <new>
+
+#include "process/output_file.h"
 
 #include "subcommands.h"
 
@@ -41,7 +44,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (const Subcommand& s : Subcommands)
-    if (std::strcmp(argv[1], s.name) == 0) return s.run(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], s.name) == 0) try {
+        return s.run(argc - 2, argv + 2);
+      } catch (const std::bad_alloc&) {
+        removePendingOutput();
+        std::fprintf(stderr, "tkmtool %s: not enough memory\n", s.name);
+        return 1;
+      }
   std::fprintf(stderr, "tkmtool: unknown command '%s'\n", argv[1]);
   printUsage(stderr);
   return 2;
