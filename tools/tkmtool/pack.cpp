@@ -9,10 +9,12 @@
 #include "archive/archive_image.h"
 #include "archive/codec.h"
 #include "display/display.h"
+#include "imaging/imaging.h"
 #include "file_bytes.h"
 #include "font_file.h"
 #include "manifest.h"
 #include "picture_members.h"
+#include "reader/save_name.h"
 #include "subcommands.h"
 #include "text_markup.h"
 
@@ -134,6 +136,10 @@ struct Packer {
     if (article.saveName &&
         !packPlainText(item, "save name", *article.saveName, SaveNameCharacters, record.saveName, 0))
       return false;
+    const char* name = reinterpret_cast<const char*>(record.saveName);
+    if (article.saveName)
+      if (const char* problem = saveNameProblem({name, strnlen(name, sizeof record.saveName)}))
+        return fail(item, "save name \"" + *article.saveName + "\" " + problem);
     record.placementCount = uint16_t(article.placements.size());
     std::copy(article.placements.begin(), article.placements.end(), record.placements);
     return packText(article, item, member);
@@ -154,7 +160,7 @@ struct Packer {
     std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
     if (image.width % 4 != 0)
       return fail(item, "is " + size + ": the width must be a multiple of 4 (the viewer would show it sheared)");
-    if (image.width > 65535 || image.height > 65535) return fail(item, "is " + size + ", too large");
+    if (std::string large = checkPictureSize(image.width, image.height); !large.empty()) return fail(item, "is " + large);
     if (picture.number == MenuBackgroundPicture && (image.width != ScreenWidth || image.height != ScreenHeight))
       return fail(item, "is " + size + ": the menu background must be 640x480");
     if (picture.kind == CompressedBmpPicture) {
