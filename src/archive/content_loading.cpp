@@ -11,6 +11,7 @@
 #include "display/video_mode.h"
 #include "imaging/imaging.h"
 #include "process/fatal_exit.h"
+#include "process/termination.h"
 #include "process/working_files.h"
 
 Article Articles[ArticleCapacity];
@@ -147,9 +148,16 @@ void loadContent() {
   uint16_t textCount = readTextIndex(TextEntries);
   checkArticleRecords(ArticleRecords, textCount);
 
-  for (int text = 0; text < textCount; ++text) loadText(text);
+  // A termination signal ends start-up between items: a large issue takes a while.
+  for (int text = 0; text < textCount; ++text) {
+    endStartupIfTerminated();
+    loadText(text);
+  }
   // The intro again, without the texts line; the screen shows it with the first pictures mark.
   copyPicture(ReaderBackground, 0);
-  for (int picture = 0; picture < pictureCount; ++picture) loadPicture(picture);
+  for (int picture = 0; picture < pictureCount; ++picture) {
+    endStartupIfTerminated();
+    loadPicture(picture);
+  }
   deleteWorkingFiles();
 }

@@ -19,6 +19,7 @@
 #include "platform/dos.h"
 #include "reader/reader.h"
 #include "process/fatal_exit.h"
+#include "process/termination.h"
 #include "shell/screens.h"
 #include "process/working_files.h"
 
@@ -187,13 +188,14 @@ void drainConsoleInput() {
   leaveGraphicsMode();
   setFatalCleanup(nullptr);
   removeWorkingDirectory();
-  dosExit(0);
+  dosExit(shutdownStatus());
 }
 
 }  // namespace
 
 void viewerMain(int argc, char** argv) {
   readCommandLine(argc, argv);
+  closeOnTerminationSignals();
   openWorkingDirectory();
   setFatalCleanup(undoStartup);
   startMusicIfWanted();

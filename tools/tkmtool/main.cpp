@@ -4,6 +4,7 @@
 #include <new>
 
 #include "process/output_file.h"
+#include "process/termination.h"
 
 #include "subcommands.h"
 
@@ -35,6 +36,7 @@ void printUsage(std::FILE* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  endOnTerminationSignals();
   if (argc < 2) {
     printUsage(stderr);
     return 2;
