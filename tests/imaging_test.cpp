@@ -6,13 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 
 #include "imaging/imaging.h"
+#include "support/test_issue.h"
 #include "support/viewer_run.h"
 
 namespace {
@@ -177,29 +180,71 @@ struct FailureCase {
   std::string message;  // the whole of standard error
 };
 
+// The files of the folder but the tool's standard error, with their contents.
+std::map<std::string, std::string> folderFiles(const TestFolder& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+    if (entry.path().filename() != "stderr.txt") files[entry.path().filename().string()] = readFile(entry.path().string());
+  return files;
+}
+
+// A library failure prints its message after the input's name and leaves the folder as it was:
+// an older output stays as it was and no new file appears.
 TEST(Conversion, FailuresPrintOneMessageAndEndWithStatus255) {
   TestFolder folder;
+  const std::string old = folder.file("old.bmp");
   const std::vector<FailureCase> cases = {
-      {"cmyk", "cmyk.jpg", encodeJpeg({.components = 4}), folder.file("out.bmp"),
-       "BMP output must be grayscale or RGB\n"},
-      {"not a jpeg", "text.jpg", Bytes{'h', 'e', 'l', 'l', 'o'}, folder.file("out.bmp"),
-       "Not a JPEG file: starts with 0x68 0x65\n"},
-      {"empty input", "empty.jpg", Bytes{}, folder.file("out.bmp"),
-       "Empty input file\n"},
-      {"missing input", "missing.jpg", {}, folder.file("out.bmp"),
-       "tkmtool: can't open " + folder.file("missing.jpg") + "\n"},
-      {"disk full", "full.jpg", encodeJpeg({}), "/dev/full",
-       "Output file write error --- out of disk space?\n"},
+      {"cmyk", "cmyk.jpg", encodeJpeg({.components = 4}), old, "BMP output must be grayscale or RGB\n"},
+      {"not a jpeg", "text.jpg", Bytes{'h', 'e', 'l', 'l', 'o'}, old, "Not a JPEG file: starts with 0x68 0x65\n"},
+      {"empty input", "empty.jpg", Bytes{}, old, "Empty input file\n"},
+      {"missing input", "missing.jpg", {}, old, "tkmtool: can't open " + folder.file("missing.jpg") + "\n"},
+      {"disk full", "full.jpg", encodeJpeg({}), "/dev/full", "Output file write error --- out of disk space?\n"},
       {"output not creatable", "good.jpg", encodeJpeg({}), folder.file("no/such/dir.bmp"),
        "tkmtool: can't open " + folder.file("no/such/dir.bmp") + "\n"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
+    writeBytes(old, Bytes{'o', 'l', 'd'});
     if (c.input != "missing.jpg") writeBytes(folder.file(c.input), c.bytes);
+    const auto before = folderFiles(folder);
     const ToolResult result = runCommand(
         folder, std::string(TKMTOOL_BIN) + " bmp " + folder.file(c.input) + " " + c.output);
     EXPECT_EQ(result.status, 255);
-    EXPECT_EQ(result.err, c.message);
+    const bool ours = c.message.rfind("tkmtool: ", 0) == 0;
+    EXPECT_EQ(result.err, (ours ? "" : "tkmtool bmp: " + folder.file(c.input) + ": ") + c.message);
+    EXPECT_EQ(folderFiles(folder), before);
+  }
+}
+
+// Refused from the header: no BMP, status 1, and no time or memory spent on the pixels.
+TEST(Conversion, PicturesAboveTheSizeLimitAreRefused) {
+  struct Case {
+    const char* name;
+    uint16_t width, height;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"65500 x 65500", 65500, 65500, true}, {"16000 x 16000", 16000, 16000, true},
+      {"one column too wide", 4097, 16, true}, {"one row too high", 16, 4097, true},
+      {"at the limit", 4096, 8, false},
+  };
+  TestFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(folder.file("in.jpg"), withFrameSize(encodeJpeg({.width = 16, .height = 8}), c.width, c.height));
+    std::filesystem::remove(folder.file("out.bmp"));
+    const ToolResult result =
+        runCommand(folder, std::string(TKMTOOL_BIN) + " bmp " + folder.file("in.jpg") + " " + folder.file("out.bmp"));
+    if (c.refused) {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "tkmtool bmp: " + folder.file("in.jpg") + ": " + std::to_string(c.width) + "x" +
+                                std::to_string(c.height) + " pixels, above the limit of 4096x4096\n");
+      EXPECT_FALSE(std::filesystem::exists(folder.file("out.bmp")));
+    } else {
+      // The data stops long before: the library warns and fills the rest.
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(readBytes(folder.file("out.bmp")).size(), 54u + 4096 * 3 * 8);
+    }
   }
 }
 
@@ -216,7 +261,7 @@ TEST(Conversion, TruncatedJpegWarnsOnceAndStillConverts) {
   const ToolResult result = runCommand(folder, std::string(TKMTOOL_BIN) + " bmp " +
                                                    folder.file("cut.jpg") + " " + folder.file("out.bmp"));
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "Premature end of JPEG file\n");
+  EXPECT_EQ(result.err, "tkmtool bmp: " + folder.file("cut.jpg") + ": Premature end of JPEG file\n");
   EXPECT_EQ(readBytes(folder.file("out.bmp")).size(), 54u + 64 * 64 * 3);
 }
 

@@ -22,8 +22,9 @@ std::string checkPictureSize(uint64_t width, uint64_t height);
 // on standard error and end the program with status 255. A file that can't be opened ends it the
 // same way after "tarnwick: can't open PATH".
 [[nodiscard]] std::string convertJpegToBmp(const char* jpegPath, const char* bmpPath);
-// The same conversion between files the caller has opened (and closes).
-[[nodiscard]] std::string convertJpegStream(std::FILE* input, std::FILE* output);
+// The same conversion between files the caller has opened (and closes). With a `source`, the
+// library's messages are printed after it and ": ".
+[[nodiscard]] std::string convertJpegStream(std::FILE* input, std::FILE* output, const char* source);
 
 enum class Brightness { Full, Quarter };
 

@@ -58,6 +58,15 @@ static_assert(BmpColourSpaceMessage - FirstAddonMessage == 5);
   fatalExit(255);
 }
 
+// What the library's messages name, when the caller gives one.
+const char* MessageSource = nullptr;
+
+void printNamedMessage(j_common_ptr common) {
+  char text[JMSG_LENGTH_MAX];
+  common->err->format_message(common, text);
+  std::fprintf(stderr, "%s: %s\n", MessageSource, text);
+}
+
 unsigned nextMarkerByte(j_decompress_ptr decompressor) {
   jpeg_source_mgr* source = decompressor->src;
   if (source->bytes_in_buffer == 0 && !source->fill_input_buffer(decompressor))
@@ -118,10 +127,14 @@ std::string decompressJpegToBmp(JpegConversion& conversion, std::FILE* input, st
   return {};
 }
 
-std::string convertJpegStream(std::FILE* input, std::FILE* output) {
+std::string convertJpegStream(std::FILE* input, std::FILE* output, const char* source) {
   JpegConversion conversion;
   setUpJpegErrors(conversion.errors);
   conversion.errors.error_exit = exitOnJpegError;
+  if (source) {
+    MessageSource = source;
+    conversion.errors.output_message = printNamedMessage;
+  }
   return decompressJpegToBmp(conversion, input, output);
 }
 
@@ -136,7 +149,7 @@ std::string convertJpegToBmp(const char* jpegPath, const char* bmpPath) {
   auto outputBuffer = std::make_unique_for_overwrite<char[]>(TransferBufferBytes);
   std::setvbuf(input, inputBuffer.get(), _IOFBF, TransferBufferBytes);
   std::setvbuf(output, outputBuffer.get(), _IOFBF, TransferBufferBytes);
-  std::string refusal = convertJpegStream(input, output);
+  std::string refusal = convertJpegStream(input, output, nullptr);
   std::fclose(input);
   if (!closeWorkingFile(output)) exitCantWrite(bmpPath);
   return refusal;

@@ -14,8 +14,9 @@ const std::string BmpUsage =
     "usage: tkmtool bmp IN.jpg OUT.bmp\n"
     "Converts a JPEG file to an uncompressed BMP file exactly as the viewer does:\n"
     "24-bit for colour, 8-bit with a grey colour map for grayscale. On failure it\n"
-    "prints the library's message and ends with status 255. A picture larger than\n"
-    "the viewer takes (" + std::to_string(MaxPictureSide) + "x" + std::to_string(MaxPictureSide) +
+    "prints the library's message after the input's name and ends with status 255.\n"
+    "A picture larger than"
+    " the viewer takes (" + std::to_string(MaxPictureSide) + "x" + std::to_string(MaxPictureSide) +
     " pixels) is refused with status 1.\n";
 
 int cantOpen(const char* path) {
@@ -36,11 +37,12 @@ int runBmp(int argc, char** argv) {
     return cantOpen(argv[1]);
   }
   // A library failure ends the process here, with its message; the new file goes with it.
-  std::string refusal = convertJpegStream(input, output.file);
+  const std::string source = std::string("tkmtool bmp: ") + argv[0];
+  std::string refusal = convertJpegStream(input, output.file, source.c_str());
   std::fclose(input);
   if (!refusal.empty()) {
     abandonOutput(output);
-    std::fprintf(stderr, "tkmtool bmp: %s: %s\n", argv[0], refusal.c_str());
+    std::fprintf(stderr, "%s: %s\n", source.c_str(), refusal.c_str());
     return 1;
   }
   if (!commitOutput(output, error)) {
