@@ -339,6 +339,19 @@ TEST(Codec, ToolReportsEveryCutStreamAndLeavesNoOutput) {
   std::filesystem::remove_all(folder);
 }
 
+// /dev/stdout names a pipe here: the stream goes into it, and /dev/stdout stays what it was.
+TEST(Codec, ToolWritesIntoADeviceByItsName) {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("codec_device_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const Bytes text = bytesOf("written into a pipe by the name of standard output");
+  writeFile(folder / "in", text);
+  CommandRun run = runCommand(std::string(TKMTOOL_BIN) + " compress " + (folder / "in").string() + " /dev/stdout | cat");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Bytes(run.out.begin(), run.out.end()), compressBytes(text));
+  EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
+  std::filesystem::remove_all(folder);
+}
+
 TEST(Codec, ToolUsageErrors) {
   for (const char* arguments : {"expand", "expand onlyone", "compress a b c"}) {
     SCOPED_TRACE(arguments);

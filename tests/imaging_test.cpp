@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -447,6 +448,32 @@ TEST_F(BmpReading, UnreadableFilesEndStartUpWithStatus1) {
   EXPECT_EXIT(readBmpPicture(missing.c_str(), 0), testing::ExitedWithCode(1), "");
   EXPECT_EXIT(readBmpScreenBuffer(missing.c_str(), buffer.data(), Brightness::Full),
               testing::ExitedWithCode(1), "");
+}
+
+// A compressed member may expand to any length: a file one byte larger than the largest picture
+// within the size limit is refused before it is read (a sparse file here, so it costs no disk).
+TEST_F(BmpReading, FilesLargerThanAnyPictureWithinTheLimitAreRefused) {
+  writeBytes(path, bmpFile(4096, 4096, {}));
+  std::filesystem::resize_file(path, MaxBmpFileBytes + 1);
+  const std::string line = "Damaged picture file \\(larger than a picture of 4096x4096 pixels\\): " + path + "\n";
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        readBmpPicture(path.c_str(), 0);
+      },
+      testing::ExitedWithCode(1), "^" + line + "$");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        readBmpScreenBuffer(path.c_str(), buffer.data(), Brightness::Full);
+      },
+      testing::ExitedWithCode(1), "^" + line + "$");
+  std::filesystem::resize_file(path, MaxBmpFileBytes);
+  readBmpPicture(path.c_str(), 0);
+  EXPECT_EQ(PictureTable[0].width, 4096);
+  EXPECT_EQ(PictureTable[0].height, 4096);
+  delete[] PictureTable[0].pixels;
+  PictureTable[0] = {};
 }
 
 }  // namespace

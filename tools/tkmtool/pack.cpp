@@ -9,7 +9,6 @@
 #include "archive/archive_image.h"
 #include "archive/codec.h"
 #include "display/display.h"
-#include "imaging/imaging.h"
 #include "file_bytes.h"
 #include "font_file.h"
 #include "manifest.h"
@@ -160,7 +159,6 @@ struct Packer {
     std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
     if (image.width % 4 != 0)
       return fail(item, "is " + size + ": the width must be a multiple of 4 (the viewer would show it sheared)");
-    if (std::string large = checkPictureSize(image.width, image.height); !large.empty()) return fail(item, "is " + large);
     if (picture.number == MenuBackgroundPicture && (image.width != ScreenWidth || image.height != ScreenHeight))
       return fail(item, "is " + size + ": the menu background must be 640x480");
     if (picture.kind == CompressedBmpPicture) {

@@ -5,7 +5,8 @@
 
 #include "imaging/imaging.h"
 
-// The viewer's picture size limit bounds what a damaged or hostile file can make the tools reserve.
+// The viewer's picture size limit (checkPictureSize) bounds what a damaged or hostile file can make
+// the tools reserve.
 constexpr uint64_t MaxImagePixels = uint64_t(MaxPictureSide) * MaxPictureSide;
 
 struct RgbImage {
