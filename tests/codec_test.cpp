@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -349,6 +351,36 @@ TEST(Codec, ToolWritesIntoADeviceByItsName) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Bytes(run.out.begin(), run.out.end()), compressBytes(text));
   EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
+  std::filesystem::remove_all(folder);
+}
+
+// A signal while the output is being written: the half-written file goes, the old one stays,
+// and the tool ends by the signal.
+TEST(Codec, ToolStoppedBySignalLeavesTheOldOutput) {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("codec_signal_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string out = (folder / "out").string();
+  writeFile(out, bytesOf("old"));
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      execl(TKMTOOL_BIN, TKMTOOL_BIN, "compress", "/dev/zero", out.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The endless input keeps it writing until the new file beside the old one shows.
+    int status = 0;
+    while (std::distance(std::filesystem::directory_iterator(folder), {}) < 2) {
+      ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "ended before it wrote";
+      usleep(1000);
+    }
+    kill(child, signal);
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "output left behind";
+    EXPECT_EQ(fileBytes(out), bytesOf("old"));
+  }
   std::filesystem::remove_all(folder);
 }
 

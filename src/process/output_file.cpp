@@ -55,8 +55,11 @@ int createBeside(const fs::path& target, mode_t mode, std::string& temporary) {
   const std::string stem = (folder / ("." + target.filename().string())).string() + "." + std::to_string(getpid());
   for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
     temporary = stem + "." + std::to_string(attempt) + ".part";
+    notePending(temporary);  // before it exists: a signal may come the moment it does
     int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    if (descriptor >= 0) return descriptor;
+    PendingSet = 0;
+    if (errno != EEXIST) return -1;
   }
   errno = EEXIST;
   return -1;
@@ -90,10 +93,10 @@ bool openOutput(const std::string& path, OutputFile& output, std::string& error)
     int reason = errno;
     close(descriptor);
     unlink(output.temporary.c_str());
+    PendingSet = 0;
     return failWith(error, "cannot create a new file beside " + target.string(), reason);
   }
   output.target = target.string();
-  notePending(output.temporary);
   return true;
 }
 
