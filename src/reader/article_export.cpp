@@ -19,6 +19,7 @@ namespace {
 constexpr uint8_t MarkupStart = 8;
 constexpr int MarkupBytes = 3;
 constexpr int TextBytes = 128;  // the record's bytes before its CR LF
+constexpr const char* RefusedName = "its file name is not a plain file name";
 
 // Each line is walked with its own removal rule: any byte 8 goes with the two bytes after it,
 // whatever they are. Positions the shortened line leaves free stay NUL.
@@ -48,6 +49,10 @@ std::string replaceFile(const std::string& name, const uint8_t* bytes, size_t si
   OutputFile output;
   std::string error;
   if (!openOutput(name, output, error)) return error;
+  if (isViewerFileByIdentity(output.target)) {
+    abandonOutput(output);
+    return RefusedName;
+  }
   if (std::fwrite(bytes, 1, size, output.file) != size) {
     error = std::string("cannot write ") + name + ": " + std::strerror(errno);
     abandonOutput(output);
@@ -72,7 +77,7 @@ void exportArticle() {
   const Article& article = Articles[CurrentArticle];
   const std::string name(nameInField(article.saveName, sizeof article.saveName));
   if (saveNameProblem(name)) {
-    noteExportResult("its file name is not a plain file name");
+    noteExportResult(RefusedName);
     return;
   }
   // Every line is written, the last one included: it holds the text's last line.

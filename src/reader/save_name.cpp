@@ -1,5 +1,8 @@
 #include "reader/save_name.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "archive/archive.h"
 #include "music/music.h"
 #include "process/working_files.h"
@@ -30,6 +33,14 @@ bool isViewerFile(std::string_view name) {
 }
 
 }  // namespace
+
+bool isViewerFileByIdentity(const std::string& path) {
+  for (const char* name : {ArchiveName, MusicFileName}) {
+    std::error_code missing;  // a file that is not there is no other file
+    if (std::filesystem::equivalent(path, name, missing)) return true;
+  }
+  return false;
+}
 
 const char* saveNameProblem(std::string_view name) {
   if (!isPlainFileName(name)) return "is not a plain file name";

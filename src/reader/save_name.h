@@ -3,6 +3,7 @@
 // taken only when it is a plain file name in the current folder and none of the files the viewer
 // itself reads or writes there: writing the article over the archive or the music module would
 // break the next start.
+#include <string>
 #include <string_view>
 
 // Null when the export may use `name`, else why not: "is not a plain file name" (empty, "." or
@@ -10,3 +11,6 @@
 // itself" (the archive, the music module or a working file, in any case, as a folder that ignores
 // case would take it).
 const char* saveNameProblem(std::string_view name);
+// Whether `path` is the archive or the music module of the current folder under another name (a
+// link to it, or a hard link): the export must not write there either.
+bool isViewerFileByIdentity(const std::string& path);
