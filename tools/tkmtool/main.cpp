@@ -5,7 +5,6 @@
 
 #include "process/output_file.h"
 #include "process/termination.h"
-
 #include "subcommands.h"
 
 namespace {
@@ -45,14 +44,16 @@ int main(int argc, char** argv) {
     printUsage(stdout);
     return 0;
   }
-  for (const Subcommand& s : Subcommands)
-    if (std::strcmp(argv[1], s.name) == 0) try {
-        return s.run(argc - 2, argv + 2);
-      } catch (const std::bad_alloc&) {
-        removePendingOutput();
-        std::fprintf(stderr, "tkmtool %s: not enough memory\n", s.name);
-        return 1;
-      }
+  for (const Subcommand& s : Subcommands) {
+    if (std::strcmp(argv[1], s.name) != 0) continue;
+    try {
+      return s.run(argc - 2, argv + 2);
+    } catch (const std::bad_alloc&) {  // the codec's tables or a whole archive in memory
+      removePendingOutput();
+      std::fprintf(stderr, "tkmtool %s: not enough memory\n", s.name);
+      return 1;
+    }
+  }
   std::fprintf(stderr, "tkmtool: unknown command '%s'\n", argv[1]);
   printUsage(stderr);
   return 2;
