@@ -176,6 +176,18 @@ TEST_F(ArchiveTest, WrittenArchiveReadsBackInBothReaders) {
   EXPECT_EQ(fileBytes("temp2"), bytesOf(Texts[1]));
 }
 
+// A picture member may expand to hundreds of times its size: the expansion stops at its limit.
+TEST_F(ArchiveTest, ExpansionStopsAtItsLimit) {
+  const Bytes text(100000, 'z');
+  const Bytes stream = compressBytes(text);
+  ASSERT_LT(50 * stream.size(), text.size());  // a stream far smaller than what it expands to
+  std::ofstream("temp", std::ios::binary).write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
+  EXPECT_FALSE(expandWorkingFileWithin(text.size() - 1));
+  EXPECT_LE(fileBytes("temp2").size(), text.size() - 1);
+  EXPECT_TRUE(expandWorkingFileWithin(text.size()));
+  EXPECT_EQ(fileBytes("temp2"), text);
+}
+
 // Bytes nobody reads may hold anything; entries beyond an index's count are never looked at.
 TEST_F(ArchiveTest, UnreadBytesAndEntriesBeyondTheCountsChangeNothing) {
   ArchiveImage image = smallImage();

@@ -38,6 +38,10 @@ TextIndexEntry TextEntries[TextCapacity];
   failStartup(message);
 }
 
+[[noreturn]] void failPicture(int picture, const std::string& problem) {
+  failStartup((std::string(ArchiveName) + ": picture " + std::to_string(picture) + ": " + problem).c_str());
+}
+
 // The label, the bracket and the mark of item `item` over the intro on page 0. A glyph drawn at x
 // covers columns x + 1 to x + 8 and drawText does not clip, so a mark that would leave the 640
 // columns (item 67 on) is not drawn.
@@ -123,11 +127,14 @@ void loadPicture(int picture) {
   std::string temp2 = workingFile("temp2");
   switch (entry.kind) {
     case CompressedBmpPicture:
-      expandWorkingFile();
+      if (!expandWorkingFileWithin(MaxBmpFileBytes))
+        failPicture(picture, "expands to more than " + std::to_string(MaxBmpFileBytes) +
+                                 " bytes, more than any picture of at most " + std::to_string(MaxPictureSide) + "x" +
+                                 std::to_string(MaxPictureSide) + " pixels");
       break;
     case JpegPicture:
       if (std::string refusal = convertJpegToBmp(workingFile("temp").c_str(), temp2.c_str()); !refusal.empty())
-        failStartup((std::string(ArchiveName) + ": picture " + std::to_string(picture) + ": " + refusal).c_str());
+        failPicture(picture, refusal);
       break;
     default:
       failItem("unknown kind of picture", picture);
