@@ -476,4 +476,33 @@ TEST_F(BmpReading, FilesLargerThanAnyPictureWithinTheLimitAreRefused) {
   PictureTable[0] = {};
 }
 
+// All pictures together: 500 full screens fit and one pixel more does not; a picture read again
+// gives back what it held; nine pictures at the size limit fit, the tenth does not.
+TEST(PictureBudget, AllPicturesTogether) {
+  constexpr uint64_t Screen = 640 * 480, Largest = 4096 * 4096;
+  for (int picture = 0; picture < 500; ++picture) EXPECT_TRUE(notePicturePixels(picture, Screen));
+  EXPECT_FALSE(notePicturePixels(499, Screen + 1));
+  EXPECT_TRUE(notePicturePixels(499, Screen));
+  EXPECT_TRUE(notePicturePixels(0, 0));
+  EXPECT_TRUE(notePicturePixels(1, 2 * Screen));
+  EXPECT_FALSE(notePicturePixels(2, Screen + 1));
+  EXPECT_FALSE(notePicturePixels(500, 0));
+  for (int picture = 0; picture < 500; ++picture) notePicturePixels(picture, 0);
+  for (int picture = 0; picture < 9; ++picture) EXPECT_TRUE(notePicturePixels(picture, Largest));
+  EXPECT_FALSE(notePicturePixels(9, Largest));
+  for (int picture = 0; picture < 500; ++picture) notePicturePixels(picture, 0);  // as it was for the other tests
+}
+
+// A picture that would take the table past the budget ends start-up before its pixels are reserved.
+TEST_F(BmpReading, PictureBeyondTheBudgetEndsStartUp) {
+  writeBytes(path, bmpFile(640, 481, repeated({1, 2, 3}, 640 * 481)));
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        for (int picture = 1; picture < 500; ++picture) notePicturePixels(picture, 640 * 480);
+        readBmpPicture(path.c_str(), 0);
+      },
+      testing::ExitedWithCode(1), "^Picture 0: the pictures together would take more than 153600000 pixels");
+}
+
 }  // namespace

@@ -55,7 +55,15 @@ FileBytes readWholeFile(const char* path) {
   return bytes;
 }
 
-Rgb565* reservePixels(size_t count, const char* path) {
+// What each picture of the table holds, and all of them together.
+uint64_t NotedPixels[PictureCapacity];
+uint64_t NotedTotal = 0;
+
+Rgb565* reservePixels(int picture, size_t count, const char* path) {
+  if (!notePicturePixels(picture, count))
+    failStartup(("Picture " + std::to_string(picture) + ": the pictures together would take more than " +
+                 std::to_string(PicturePixelBudget) + " pixels (500 full screens)")
+                    .c_str());
   Rgb565* pixels = new (std::nothrow) Rgb565[count];
   if (!pixels) failOnFile("Not enough memory for the pixels of picture file", path);
   return pixels;
@@ -106,6 +114,15 @@ size_t unpackIndexed(const IndexedImage& image, Rgb565* to, size_t capacity) {
 
 }  // namespace
 
+bool notePicturePixels(int picture, uint64_t pixels) {
+  if (picture < 0 || picture >= PictureCapacity) return false;
+  const uint64_t others = NotedTotal - NotedPixels[picture];
+  if (pixels > PicturePixelBudget - others) return false;
+  NotedPixels[picture] = pixels;
+  NotedTotal = others + pixels;
+  return true;
+}
+
 void packBmpPixels(const uint8_t* triples, size_t count, Rgb565* pixels, Brightness brightness) {
   const int shift = brightnessShift(brightness);
   for (size_t i = 0; i < count; ++i, triples += 3)
@@ -120,7 +137,7 @@ void readBmpPicture(const char* path, int picture) {
   if (isIndexedForm(file)) {
     const IndexedImage image = indexedImage(file, 0);
     const size_t count = size_t(image.width) * image.height;
-    target = {image.width, image.height, reservePixels(count, path)};
+    target = {image.width, image.height, reservePixels(picture, count, path)};
     unpackIndexed(image, target.pixels, count);
     return;
   }
@@ -129,7 +146,7 @@ void readBmpPicture(const char* path, int picture) {
   const size_t count = (file.length - PixelStart) / 3;
   target.width = uint16_t(le32(bytes + 18));
   target.height = uint16_t(le32(bytes + 22));
-  target.pixels = reservePixels(count, path);
+  target.pixels = reservePixels(picture, count, path);
   packBmpPixels(bytes + PixelStart, count, target.pixels, Brightness::Full);
   // Drawing reads width x height pixels: a file with fewer keeps only its complete rows.
   if (target.width > 0 && count < size_t(target.width) * target.height)

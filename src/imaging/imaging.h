@@ -15,6 +15,13 @@ static_assert(MaxBmpFileBytes <= UINT32_MAX);
 // Empty for a picture within the limit, else for example "65500x65500 pixels, above the limit of
 // 4096x4096".
 std::string checkPictureSize(uint64_t width, uint64_t height);
+// All pictures together hold at most as many pixels as 500 full-screen pictures: enough for any
+// issue of screen-sized pictures, and it keeps a few hundred tiny members that each claim the
+// size limit from making the viewer reserve gigabytes.
+constexpr uint64_t PicturePixelBudget = uint64_t(PictureCapacity) * ScreenWidth * ScreenHeight;
+// Notes that picture `picture` holds `pixels` pixels, in place of what it held before; false, and
+// nothing noted, when all pictures together would then pass the budget.
+bool notePicturePixels(int picture, uint64_t pixels);
 
 // Decompresses `jpegPath` with libjpeg into the BMP file `bmpPath`. A picture above the limit is
 // refused from its header, before anything is reserved for it: the answer is then
