@@ -12,6 +12,7 @@
 
 #include "display/video_mode.h"
 #include "input/input.h"
+#include "process/termination.h"
 #include "shell/startup.h"
 #include "support/test_issue.h"
 #include "support/viewer_run.h"
@@ -208,6 +209,28 @@ TEST_F(ViewerStartTest, TerminationSignalsEndThroughTheShutdown) {
     EXPECT_FALSE(result.machineCheckFailed()) << result.err;
     EXPECT_TRUE(std::filesystem::is_empty(folder.file("tmp"))) << "working files left behind";
   }
+}
+
+// Between the items of start-up a signal ends it through the failure clean-up with the same
+// status; a second signal ends the process at once, as it would without a handler.
+TEST(TerminationSignals, StartUpEndsBetweenItemsAndASecondSignalAtOnce) {
+  EXPECT_EXIT(
+      {
+        closeOnTerminationSignals();
+        endStartupIfTerminated();  // nothing yet
+        std::raise(SIGHUP);
+        endStartupIfTerminated();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(128 + SIGHUP), "");
+  EXPECT_EXIT(
+      {
+        closeOnTerminationSignals();
+        std::raise(SIGINT);
+        std::raise(SIGINT);
+        std::exit(0);
+      },
+      testing::KilledBySignal(SIGINT), "");
 }
 
 // A frame header that claims a huge picture ends start-up with one line naming the member, before
