@@ -324,6 +324,21 @@ TEST(FolderPackTest, ListsEveryErrorAndWritesNothing) {
   EXPECT_NE(transliterated.output.find(": 2 errors, "), std::string::npos) << transliterated.output;
 }
 
+// What the viewer would refuse, pack refuses, naming the item, even in a member kept as stored.
+TEST(FolderPackTest, RefusesWhatTheViewerRefuses) {
+  Folder folder;
+  std::vector<uint8_t> cut = compressBytes(bytesOf("\r\n{D}some text\r\n"));
+  cut.resize(cut.size() / 2);
+  writeBytes(folder.path() + "/cut.member", cut);
+  folder.manifest += "[[article]]\nsave_name = \"A.TXT\"\ntext = \"cut.member\"\nstored = true\n";
+  writeBytes(folder.path() + "/issue.toml", bytesOf(folder.manifest));
+  ToolResult pack = runTkmtool("pack " + folder.path() + " " + folder.folder.file("out.dat"));
+  EXPECT_EQ(pack.status, 1);
+  EXPECT_NE(pack.output.find(": error: article 0: its text is not a whole codec stream"), std::string::npos)
+      << pack.output;
+  EXPECT_FALSE(fs::exists(folder.folder.file("out.dat")));
+}
+
 TEST(FolderPackTest, ListsEveryManifestError) {
   Folder folder;
   folder.manifest += "[[article]]\ntitel = \"A\"\n[[article]]\ntitle = \"B\"\n[[picture]]\nfile = \"p.png\"\nkind = \"gif\"\n";
