@@ -212,6 +212,11 @@ struct Folder {
     manifest += "[[picture]]\nnumber = " + std::to_string(number) + "\nfile = \"" + name + "\"\nkind = \"" + kind +
                 "\"\n";
   }
+  // Articles 0 to 31 (22 belongs to no section), each with a title, a save name and `text`.
+  void fillSections(const std::string& text) {
+    for (int n = 0; n < 32; ++n)
+      article("title = \"A\"\nsave_name = \"A" + std::to_string(n) + ".TXT\"\n", n == 22 ? "" : text);
+  }
   // Pictures 1-4, 6, 9, 27 and 28 in their roles, as the viewer wants them.
   void rolePictures() {
     for (int n : {1, 2, 3, 4}) picture(n, 160, 40, "bmp");
@@ -234,7 +239,11 @@ TEST(CheckTest, Warnings) {
   };
   const std::string good = "\n{D}Some text.\n";  // warnings are matched anywhere in the output
   const std::vector<Case> cases = {
-      {"nothing wrong", [&](Folder& f) { f.article("title = \"A\"\nsave_name = \"A.TXT\"\n", good); f.rolePictures(); }, ""},
+      {"nothing wrong", [&](Folder& f) { f.fillSections(good); f.rolePictures(); }, ""},
+      {"empty articles in a section", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", good); f.rolePictures(); },
+       ": warning: menu section 1 lists articles 19 to 21, and 19 to 21 are empty"},
+      {"an article after the sections", [&](Folder& f) { f.fillSections(good); f.article("number = 40\nsave_name = \"B.TXT\"\n", good); f.rolePictures(); },
+       ": warning: article 40 is in no menu section: the viewer never shows it"},
       {"no menu background", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", good); },
        "picture 9 (the menu background) is missing: the menu and the contents list will be black"},
       {"menu highlight too wide", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", good); f.picture(1, 480, 40, "bmp"); for (int n : {2, 3, 4}) f.picture(n, 160, 40, "bmp"); f.picture(6, 16, 16, "bmp"); f.picture(9, 640, 480, "jpeg"); f.picture(27, 640, 20, "bmp"); f.picture(28, 640, 80, "bmp"); },
