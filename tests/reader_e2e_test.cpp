@@ -658,10 +658,11 @@ TEST(ReaderEndToEnd, ExportKeepsTheViewersFilesAndFollowsLinks) {
   EXPECT_EQ(fs::status(run.folder.file("real.txt")).permissions(), fs::perms(0640));
   EXPECT_EQ(readFile(run.folder.file("kept.txt")), expected(5));
   EXPECT_EQ(fs::status(run.folder.file("kept.txt")).permissions(), fs::perms(0604));
-  // Four refusals in a row are one run of alike failures, one line; the link's refusal comes after
-  // two exports that worked.
+  // One line for each press: four refusals, the two files written, the link's refusal (after the
+  // module that is not one).
   const std::string line = "article not exported: its file name is not a plain file name\n";
-  EXPECT_EQ(run.result.err, line + line);
+  EXPECT_EQ(run.result.err, "tarnwick: no music: tk_theme.xm: not a module the player knows\n" + line + line +
+                                line + line + "article exported: link.txt\narticle exported: kept.txt\n" + line);
 }
 
 }  // namespace

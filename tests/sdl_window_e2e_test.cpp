@@ -169,8 +169,11 @@ class SdlWindowTest : public ::testing::Test {
     // unloads) keep memory until the process ends; the viewer's own code is leak-checked headless.
     environment.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
     auto viewer = std::make_unique<Process>(folder.path, args, environment);
-    for (int i = 0; i < 200 && window.empty() && viewer->running(); ++i) {
-      std::this_thread::sleep_for(50ms);
+    // The window may be made again once its renderer is chosen: its id counts when it stays.
+    std::string seen;
+    for (int i = 0; i < 200 && (window.empty() || window != seen) && viewer->running(); ++i) {
+      std::this_thread::sleep_for(100ms);
+      seen = window;
       window = x->xdotool("search --name '^Tarnwick'");
       window = window.substr(0, window.find('\n'));
     }
