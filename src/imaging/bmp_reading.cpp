@@ -99,12 +99,6 @@ size_t unpackIndexed(const IndexedImage& image, Rgb565* to, size_t capacity) {
 
 }  // namespace
 
-void packBmpPixels(const uint8_t* triples, size_t count, Rgb565* pixels, Brightness brightness) {
-  const int shift = brightnessShift(brightness);
-  for (size_t i = 0; i < count; ++i, triples += 3)
-    pixels[i] = packRgb565(triples[2] >> shift, triples[1] >> shift, triples[0] >> shift);
-}
-
 void readBmpPicture(const char* path, int picture) {
   if (picture < 0 || picture >= PictureCapacity) failOnFile("Picture number out of range for", path);
   const FileBytes file = readWholeFile(path);
