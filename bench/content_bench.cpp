@@ -1,8 +1,8 @@
 // Start-up loading against references measured in the same run, printed as ratios:
 //   loadContent through the working files against the bare decoding of the same members in
 //   memory into what the viewer keeps (codec expansion and reflow of the texts; codec expansion
-//   or JPEG decoding of the pictures, packed into Rgb565, picture 9 also as the darkened
-//   background; goal <= 1.2), on the demo issue and on a full-capacity issue (100 long texts,
+//   or JPEG decoding of the pictures straight into Rgb565 with the viewer's own packing, picture
+//   9 also as the darkened background; goal <= 1.2), on the demo issue and on a full-capacity issue (100 long texts,
 //   500 photographs) that the benchmark generates and packs with tkmtool once, in the build tree;
 //   the growth of both with the archive's size (a quarter-capacity issue from the same sources
 //   against the full one), in milliseconds per megabyte (goal <= 30);
@@ -23,6 +23,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "archive/archive.h"
 #include "archive/archive_image.h"
@@ -121,20 +123,42 @@ struct Backgrounds {
   std::vector<Rgb565> clean = std::vector<Rgb565>(ScreenBufferBytes / 2);
 };
 
-// A decoded JPEG's red, green, blue rows into Rgb565, each channel shifted right by `shift`, its
-// last scan line first (the row order of the BMP working file), at most `count` pixels.
-void packRgbRows(const RgbImage& image, size_t count, Rgb565* pixels, int shift) {
-  for (int row = image.height - 1; row >= 0 && count > 0; --row) {
-    const uint8_t* rgb = image.rgb.data() + size_t(row) * image.width * 3;
-    for (int x = 0; x < image.width && count > 0; ++x, rgb += 3, --count)
-      *pixels++ = packRgb565(rgb[0] >> shift, rgb[1] >> shift, rgb[2] >> shift);
-  }
-}
-
 Rgb565* keepPicture(DecodedMembers& decoded, size_t count) {
   decoded.pictures.emplace_back(new Rgb565[count]);
   decoded.pictureBytes += count * sizeof(Rgb565);
   return decoded.pictures.back().get();
+}
+
+// A JPEG member decoded by libjpeg straight into the picture's Rgb565 pixels, a few scan lines
+// at a time in the blue, green, red order of BMP files, the last scan line first (the row order
+// of the BMP working file); picture 9 also into the background at quarter brightness.
+void decodeJpegMember(const std::vector<uint8_t>& member, DecodedMembers& decoded, Rgb565* background) {
+  jpeg_decompress_struct decompressor{};
+  jpeg_error_mgr errors{};
+  decompressor.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&decompressor);
+  jpeg_mem_src(&decompressor, member.data(), member.size());
+  jpeg_read_header(&decompressor, TRUE);
+  decompressor.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&decompressor);
+  const size_t width = decompressor.output_width, height = decompressor.output_height;
+  Rgb565* pixels = keepPicture(decoded, width * height);
+  constexpr int Rows = 8;
+  std::vector<uint8_t> rows(width * 3 * Rows);
+  JSAMPROW pointers[Rows];
+  for (int row = 0; row < Rows; ++row) pointers[row] = rows.data() + width * 3 * row;
+  while (decompressor.output_scanline < height) {
+    const size_t first = decompressor.output_scanline;
+    const size_t got = jpeg_read_scanlines(&decompressor, pointers, Rows);
+    for (size_t row = 0; row < got; ++row) {
+      const size_t at = (height - 1 - first - row) * width;
+      packBmpPixels(pointers[row], width, pixels + at, Brightness::Full);
+      if (background && at + width <= ScreenBytes / sizeof(Rgb565))
+        packBmpPixels(pointers[row], width, background + at, Brightness::Quarter);
+    }
+  }
+  jpeg_finish_decompress(&decompressor);
+  jpeg_destroy_decompress(&decompressor);
 }
 
 DecodedMembers decodeMembers(const ArchiveImage& archive, uint8_t* lineArea, Backgrounds& backgrounds) {
@@ -159,12 +183,7 @@ DecodedMembers decodeMembers(const ArchiveImage& archive, uint8_t* lineArea, Bac
       if (background)
         packBmpPixels(triples, std::min(count, ScreenPixels), backgrounds.reader.data(), Brightness::Quarter);
     } else {
-      RgbImage image;
-      std::string error;
-      decodeJpeg(picture.bytes, image, error);
-      size_t count = size_t(image.width) * image.height;
-      packRgbRows(image, count, keepPicture(decoded, count), 0);
-      if (background) packRgbRows(image, std::min(count, ScreenPixels), backgrounds.reader.data(), 2);
+      decodeJpegMember(picture.bytes, decoded, background ? backgrounds.reader.data() : nullptr);
     }
     if (background) std::memcpy(backgrounds.clean.data(), backgrounds.reader.data(), ScreenBytes);
   }
