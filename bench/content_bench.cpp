@@ -380,9 +380,12 @@ int main(int argc, char** argv) {
   }
   // "--demo": the demo issue alone, without the generated issues.
   const bool demoOnly = argc > 1 && std::string(argv[1]) == "--demo";
+  // First, while this process is still small: a child started from it begins with its peak.
+  if (chdir(demo.c_str()) != 0) return 1;
+  size_t peak = viewerPeakMemory();
+  for (int run = 0; run < 2; ++run) peak = std::min(peak, viewerPeakMemory());
   const LoadingTimes demoTimes = timeLoading(demo, "demo issue", 21);
   const size_t pictureBytes = demoTimes.pictureBytes, lineBytes = demoTimes.lineBytes;
-  if (chdir(demo.c_str()) != 0) return 1;
   // The blocks start-up obtains (font, two backgrounds, two fire buffers, the export buffer),
   // the stand-in machine's conventional memory and the card's 4 MiB of video memory. Both
   // stand-ins count whole here, while the viewer makes resident only the pages it uses (the two
@@ -390,8 +393,6 @@ int main(int argc, char** argv) {
   // libraries' resident pages.
   const size_t fixedBlocks = FontBlockBytes + 5 * ScreenBufferBytes + (1u << 20) + (4u << 20);
   const size_t reference = fixedBlocks + pictureBytes + lineBytes;
-  size_t peak = viewerPeakMemory();
-  for (int run = 0; run < 2; ++run) peak = std::min(peak, viewerPeakMemory());
   std::printf("%-40s %9.2f MB   %-28s %9.2f MB   ratio %.3f (goal <= 1.5)\n", "peak memory of a start-up", peak / 1e6,
               "fixed blocks + decoded items", reference / 1e6, double(peak) / reference);
   std::printf("  (fixed %.2f MB, pictures %.2f MB, lines %.2f MB)\n", fixedBlocks / 1e6, pictureBytes / 1e6,

@@ -29,7 +29,7 @@ uint32_t le32(const uint8_t* at) { return le16(at) | le16(at + 2) << 16; }
   failStartup((std::string(what) + " " + path).c_str());
 }
 
-// The whole file in one read; a file too short for the header is refused.
+// The whole file in one read (the 8-bit form); a file too short for the header is refused.
 FileBytes readWholeFile(const char* path) {
   std::FILE* file = std::fopen(path, "rb");
   if (!file) failOnFile("Can't open picture file", path);
@@ -56,7 +56,48 @@ Rgb565* reservePixels(size_t count, const char* path) {
 
 int brightnessShift(Brightness brightness) { return brightness == Brightness::Quarter ? 2 : 0; }
 
-bool isIndexedForm(const FileBytes& file) { return le16(file.data.get() + 28) == 8; }
+bool isIndexedForm(const uint8_t* header) { return le16(header + 28) == 8; }
+
+// A picture file opened for reading, its length and headers read, positioned at its pixels.
+struct OpenedFile {
+  std::FILE* file;
+  size_t length;
+  uint8_t header[PixelStart];
+};
+
+OpenedFile openPictureFile(const char* path) {
+  OpenedFile opened{std::fopen(path, "rb"), 0, {}};
+  if (!opened.file) failOnFile("Can't open picture file", path);
+  std::setvbuf(opened.file, nullptr, _IONBF, 0);  // every read goes straight into its block
+  long length = -1;
+  if (std::fseek(opened.file, 0, SEEK_END) == 0) length = std::ftell(opened.file);
+  std::fseek(opened.file, 0, SEEK_SET);
+  if (length < long(PixelStart) || std::fread(opened.header, 1, PixelStart, opened.file) != PixelStart) {
+    std::fclose(opened.file);
+    failOnFile("Damaged picture file (shorter than its header):", path);
+  }
+  opened.length = size_t(length);
+  return opened;
+}
+
+// Packs the first `count` pixels of the run into `to`, reading the run in blocks of a buffer that
+// is used again for every block and every picture, so that it stays in the processor's cache
+// and no fresh memory is touched for the file's bytes. Closes the file.
+void packFromFile(OpenedFile& opened, size_t count, Rgb565* to, Brightness brightness, const char* path) {
+  constexpr size_t BlockPixels = 65536;  // 192 KB a read
+  static uint8_t block[3 * BlockPixels];
+  while (count > 0) {
+    const size_t pixels = std::min(count, BlockPixels);
+    if (std::fread(block, 1, 3 * pixels, opened.file) != 3 * pixels) {
+      std::fclose(opened.file);
+      failOnFile("Can't read picture file", path);
+    }
+    packBmpPixels(block, pixels, to, brightness);
+    to += pixels;
+    count -= pixels;
+  }
+  std::fclose(opened.file);
+}
 
 // The 8-bit form: colour map after the headers, rows padded to 4 bytes from bfOffBits on. Only
 // the rows the file holds completely are read.
@@ -101,10 +142,12 @@ size_t unpackIndexed(const IndexedImage& image, Rgb565* to, size_t capacity) {
 
 void readBmpPicture(const char* path, int picture) {
   if (picture < 0 || picture >= PictureCapacity) failOnFile("Picture number out of range for", path);
-  const FileBytes file = readWholeFile(path);
+  OpenedFile opened = openPictureFile(path);
   Picture& target = PictureTable[picture];
 
-  if (isIndexedForm(file)) {
+  if (isIndexedForm(opened.header)) {
+    std::fclose(opened.file);
+    const FileBytes file = readWholeFile(path);
     const IndexedImage image = indexedImage(file, 0);
     const size_t count = size_t(image.width) * image.height;
     target = {image.width, image.height, reservePixels(count, path)};
@@ -112,23 +155,23 @@ void readBmpPicture(const char* path, int picture) {
     return;
   }
 
-  const uint8_t* bytes = file.data.get();
-  const size_t count = (file.length - PixelStart) / 3;
-  target.width = uint16_t(le32(bytes + 18));
-  target.height = uint16_t(le32(bytes + 22));
+  const size_t count = (opened.length - PixelStart) / 3;
+  target.width = uint16_t(le32(opened.header + 18));
+  target.height = uint16_t(le32(opened.header + 22));
   target.pixels = reservePixels(count, path);
-  packBmpPixels(bytes + PixelStart, count, target.pixels, Brightness::Full);
+  packFromFile(opened, count, target.pixels, Brightness::Full, path);
   // Drawing reads width x height pixels: a file with fewer keeps only its complete rows.
   if (target.width > 0 && count < size_t(target.width) * target.height)
     target.height = uint16_t(count / target.width);
 }
 
 void readBmpScreenBuffer(const char* path, Rgb565* buffer, Brightness brightness) {
-  const FileBytes file = readWholeFile(path);
-  if (isIndexedForm(file)) {
-    unpackIndexed(indexedImage(file, brightnessShift(brightness)), buffer, ScreenBufferPixels);
+  OpenedFile opened = openPictureFile(path);
+  if (isIndexedForm(opened.header)) {
+    std::fclose(opened.file);
+    unpackIndexed(indexedImage(readWholeFile(path), brightnessShift(brightness)), buffer, ScreenBufferPixels);
     return;
   }
-  const size_t count = std::min((file.length - PixelStart) / 3, ScreenBufferPixels);
-  packBmpPixels(file.data.get() + PixelStart, count, buffer, brightness);
+  const size_t count = std::min((opened.length - PixelStart) / 3, ScreenBufferPixels);
+  packFromFile(opened, count, buffer, brightness, path);
 }
