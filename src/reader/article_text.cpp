@@ -24,8 +24,11 @@ void drawStrip(const Picture& strip, int stripRows, int firstLine) {
 }
 
 // One stored line at screen row y. A markup 8, 2, c sets the colour and takes the next byte in
-// the same step, so a markup straight after another is drawn as glyphs.
+// the same step, so a markup straight after another is drawn as glyphs. The line's columns are
+// gathered with their colours and drawn as one run.
 void drawLine(const uint8_t* line, int y, int page) {
+  uint8_t characters[VisibleColumns];
+  Rgb565 colours[VisibleColumns];
   Rgb565 colour = ColourTable[CurrentColour];
   int column = 0;
   for (int i = 0; i < TextLineBytes; ++i, ++column) {
@@ -34,12 +37,14 @@ void drawLine(const uint8_t* line, int y, int page) {
       CurrentColour = line[i + 2];
       colour = ColourTable[CurrentColour];
       i += 3;
-      if (i >= TextLineBytes) return;
+      if (i >= TextLineBytes) break;
       b = line[i];
     }
-    if (column == VisibleColumns) return;
-    if (b != ' ') drawBandGlyph(8 + 8 * column, y, b, colour, page);
+    if (column == VisibleColumns) break;
+    characters[column] = b;
+    colours[column] = colour;
   }
+  drawBandGlyphRun(8, y, characters, colours, column, page);
 }
 
 }  // namespace
