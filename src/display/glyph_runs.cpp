@@ -65,11 +65,14 @@ WIDE_TARGET void drawFours(int x, int64_t top, int firstRow, int endRow, const u
   for (int group = 0; group < count; group += 4) {
     const uint8_t* glyphs[4];
     Rgb565 groupColours[4] = {};
+    bool blank = true;
     for (int g = 0; g < 4; ++g) {
       const bool shown = group + g < count && characters[group + g] != Space;
       glyphs[g] = shown ? Font + GlyphRows * characters[group + g] : BlankGlyph;
       if (group + g < count) groupColours[g] = colours[group + g];
+      blank = blank && !shown;
     }
+    if (blank) continue;  // four spaces, as at the end of most lines
     alignas(64) uint32_t masks[GlyphRows];
     _mm512_store_si512(masks, rowsByLine(glyphs));
     const __m512i ink = coloursOfFour(groupColours);
