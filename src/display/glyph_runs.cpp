@@ -59,26 +59,34 @@ WIDE_TARGET __m512i coloursOfFour(const Rgb565* colours) {
 }
 
 // Glyphs 0..count-1 at x + 8i, whose cells all lie inside their line: their rows firstRow to
-// endRow - 1, glyph row r on line `top` + r of the surface (lines counted from drawBase).
+// endRow - 1, glyph row r on line `top` + r of the surface (lines counted from drawBase), in
+// colours[i], or in bandColours[i] on the rows of bandRows (first, last).
+struct BandRows {
+  int first, last;
+};
 WIDE_TARGET void drawFours(int x, int64_t top, int firstRow, int endRow, const uint8_t* characters,
-                           const Rgb565* colours, int count) {
+                           const Rgb565* colours, const Rgb565* bandColours, BandRows bandRows, int count) {
   for (int group = 0; group < count; group += 4) {
     const uint8_t* glyphs[4];
-    Rgb565 groupColours[4] = {};
+    Rgb565 groupColours[4] = {}, groupBandColours[4] = {};
     bool blank = true;
     for (int g = 0; g < 4; ++g) {
       const bool shown = group + g < count && characters[group + g] != Space;
       glyphs[g] = shown ? Font + GlyphRows * characters[group + g] : BlankGlyph;
-      if (group + g < count) groupColours[g] = colours[group + g];
+      if (group + g < count) {
+        groupColours[g] = colours[group + g];
+        groupBandColours[g] = bandColours[group + g];
+      }
       blank = blank && !shown;
     }
     if (blank) continue;  // four spaces, as at the end of most lines
     alignas(64) uint32_t masks[GlyphRows];
     _mm512_store_si512(masks, rowsByLine(glyphs));
-    const __m512i ink = coloursOfFour(groupColours);
+    const __m512i ink = coloursOfFour(groupColours), bandInk = coloursOfFour(groupBandColours);
     uint8_t* at = DisplayState.drawBase + (top + firstRow) * BytesPerLine + 2 * int64_t(x + 1 + GlyphWidth * group);
     for (int row = firstRow; row < endRow; ++row, at += BytesPerLine)
-      if (masks[row]) _mm512_mask_storeu_epi16(at, masks[row], ink);
+      if (masks[row])
+        _mm512_mask_storeu_epi16(at, masks[row], bandRows.first <= row && row <= bandRows.last ? bandInk : ink);
   }
 }
 #endif
@@ -91,10 +99,11 @@ int glyphsInsideLine(int x, int count) {
 }
 
 // Draws in the wide form the run's leading glyphs that stay inside their line, on the lines
-// strictly between `above` and `below`; returns how many glyphs that covers (0 where the wide
-// form can't serve), whatever the lines. The caller draws the rest glyph by glyph.
-int drawWideRun(int x, int y, const uint8_t* characters, const Rgb565* colours, int count, int page, int above,
-                int below) {
+// strictly between `above` and `below`, lines bandFirst to bandLast in bandColours; returns how
+// many glyphs that covers (0 where the wide form can't serve), whatever the lines. The caller
+// draws the rest glyph by glyph.
+int drawWideRun(int x, int y, const uint8_t* characters, const Rgb565* colours, const Rgb565* bandColours,
+                int bandFirst, int bandLast, int count, int page, int above, int below) {
 #ifdef TARNWICK_GLYPH_RUNS_WIDE
   const int64_t top = int64_t(page) * (PageStride / BytesPerLine) + y;
   if (!wideDrawing() || y < 0 || y + GlyphRows > 0x10000 || x + 1 < 0 ||
@@ -102,10 +111,12 @@ int drawWideRun(int x, int y, const uint8_t* characters, const Rgb565* colours, 
     return 0;
   const int done = glyphsInsideLine(x, count);
   const int firstRow = std::max(0, above + 1 - y), endRow = std::min(GlyphRows, below - y);
-  if (firstRow < endRow) drawFours(x, top, firstRow, endRow, characters, colours, done);
+  if (firstRow < endRow)
+    drawFours(x, top, firstRow, endRow, characters, colours, bandColours, {bandFirst - y, bandLast - y}, done);
   return done;
 #else
-  (void)x, (void)y, (void)characters, (void)colours, (void)count, (void)page, (void)above, (void)below;
+  (void)x, (void)y, (void)characters, (void)colours, (void)bandColours, (void)bandFirst, (void)bandLast;
+  (void)count, (void)page, (void)above, (void)below;
   return 0;
 #endif
 }
@@ -113,12 +124,11 @@ int drawWideRun(int x, int y, const uint8_t* characters, const Rgb565* colours, 
 }  // namespace
 
 void drawBandGlyphRun(int x, int y, const uint8_t* characters, const Rgb565* colours, int count, int page) {
-  const int done = drawWideRun(x, y, characters, colours, count, page, TextBand.top, TextBand.bottom);
+  const int done =
+      drawWideRun(x, y, characters, colours, colours, 0, -1, count, page, TextBand.top, TextBand.bottom);
   for (int i = done; i < count; ++i) drawBandGlyph(x + GlyphWidth * i, y, characters[i], colours[i], page);
 }
 
-// The highlight band's lines in its colour, the lines above and below it in the other: three
-// wide runs of one colour each, over the lines of each part that lie inside the clip.
 void drawListGlyphRun(int x, int y, const uint8_t* characters, int count, Rgb565 bandColour, Rgb565 otherColour,
                       int page, int clipTop, int clipBottom) {
   for (int start = 0; start < count; start += RunCapacity) {
@@ -127,10 +137,8 @@ void drawListGlyphRun(int x, int y, const uint8_t* characters, int count, Rgb565
     Rgb565 band[RunCapacity], other[RunCapacity];
     std::fill(band, band + length, bandColour);
     std::fill(other, other + length, otherColour);
-    drawWideRun(runX, y, run, other, length, page, clipTop, std::min(clipBottom, ListBandFirstLine));
-    drawWideRun(runX, y, run, band, length, page, std::max(clipTop, ListBandFirstLine - 1),
-                std::min(clipBottom, ListBandLastLine + 1));
-    const int done = drawWideRun(runX, y, run, other, length, page, std::max(clipTop, ListBandLastLine), clipBottom);
+    const int done = drawWideRun(runX, y, run, other, band, ListBandFirstLine, ListBandLastLine, length, page,
+                                 clipTop, clipBottom);
     for (int i = done; i < length; ++i)
       drawListGlyph(runX + GlyphWidth * i, y, run[i], bandColour, otherColour, page, clipTop, clipBottom);
   }
