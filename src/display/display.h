@@ -60,6 +60,9 @@ constexpr uint32_t SurfaceBytes = 2 * PageStride;
 void drawText(int x, int y, const char* text, Rgb565 colour, int page);
 // One article glyph, rows strictly inside TextBand (top < line < bottom), columns below 640.
 void drawBandGlyph(int x, int y, uint8_t character, Rgb565 colour, int page);
+// The contents list's fixed highlight band: its titles' glyph rows on these lines take the band colour.
+constexpr int ListBandFirstLine = 265;
+constexpr int ListBandLastLine = 279;
 // One list glyph, rows strictly between clipTop and clipBottom; lines 265..279 in bandColour.
 void drawListGlyph(int x, int y, uint8_t character, Rgb565 bandColour, Rgb565 otherColour, int page,
                    int clipTop, int clipBottom);

@@ -20,8 +20,6 @@ namespace {
 constexpr int GlyphRows = 16;
 constexpr int GlyphWidth = 8;
 constexpr uint8_t Space = 32;
-constexpr int ListBandFirstLine = 265;
-constexpr int ListBandLastLine = 279;
 constexpr int RunCapacity = 128;  // longer runs are drawn in pieces
 
 #ifdef TARNWICK_GLYPH_RUNS_WIDE
@@ -45,7 +43,7 @@ WIDE_TARGET __m512i rowsByLine(const uint8_t* const glyphs[4]) {
   four = _mm512_inserti32x4(four, _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyphs[1])), 1);
   four = _mm512_inserti32x4(four, _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyphs[2])), 2);
   four = _mm512_inserti32x4(four, _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyphs[3])), 3);
-  four = _mm512_maskz_permutexvar_epi8(~__mmask64(0), _mm512_load_si512(Order), four);  // (the unmasked form warns)
+  four = _mm512_maskz_permutexvar_epi8(~__mmask64(0), _mm512_load_si512(Order), four);  // (GCC 12 warns of the unmasked form)
   // Bit 7 of a row byte is its leftmost pixel, bit 0 of a mask its first: every byte reversed.
   return _mm512_gf2p8affine_epi64_epi8(four, _mm512_set1_epi64(0x8040201008040201ll), 0);
 }
