@@ -22,8 +22,20 @@ void composeReaderBackground();  // the clean background, then the strips at the
 // The strips alone, as start-up draws them: an issue without picture 9 keeps the intro behind them.
 void drawReaderStrips();
 void drawArticleText(int page);
+// One stored line as the reader lays it out: at most 80 columns, each a character and the colour
+// index it is drawn in. `colour` comes in as the colour carried into the line and leaves as the
+// one the line hands on.
+struct LaidOutLine {
+  uint8_t characters[80];
+  uint8_t colours[80];
+  int columns;
+};
+void layOutTextLine(const uint8_t* line, uint8_t& colour, LaidOutLine& laidOut);
 void drawEmbeddedPictures(int page);
 void exportArticle();
+// Whether the export writes under this save name (NUL-terminated within `capacity` bytes): only a
+// plain file name in the current directory.
+bool isPlainFileName(const uint8_t* name, size_t capacity);
 
 // The reader's scrolling, in the order the main loop runs its steps within a frame:
 void scrollByMouseEdges();  // pointer above or below the band: one unit per frame
