@@ -1,8 +1,7 @@
 // Glyph runs: a line of text drawn a screen line at a time instead of a glyph at a time. Where
 // the processor has the AVX-512 byte and bit instructions, four glyphs (32 pixels) are done at
 // once: their 16 row bytes are turned into one 32-pixel mask per screen line, and each line of
-// the four is a single masked store of their colours, which writes the set pixels only and
-// reads nothing. Elsewhere, and for glyphs whose cells leave the line or whose lines leave the
+// the four takes their colours where its mask is set in one 64-byte step. Elsewhere, and for glyphs whose cells leave the line or whose lines leave the
 // surface or wrap at 16 bits, the glyph routines draw them one by one. Both give the same image.
 #include <algorithm>
 #include <cstdint>
@@ -82,9 +81,17 @@ WIDE_TARGET void drawFours(int x, int64_t top, int firstRow, int endRow, const u
     _mm512_store_si512(masks, rowsByLine(glyphs));
     const __m512i ink = coloursOfFour(groupColours), bandInk = coloursOfFour(groupBandColours);
     uint8_t* at = DisplayState.drawBase + (top + firstRow) * BytesPerLine + 2 * int64_t(x + 1 + GlyphWidth * group);
-    for (int row = firstRow; row < endRow; ++row, at += BytesPerLine)
-      if (masks[row])
-        _mm512_mask_storeu_epi16(at, masks[row], bandRows.first <= row && row <= bandRows.last ? bandInk : ink);
+    // Four whole cells are 64 bytes of their own: blended in and written back whole. Fewer cells
+    // write their set pixels only, so that nothing past the run is touched.
+    const bool whole = group + 4 <= count;
+    for (int row = firstRow; row < endRow; ++row, at += BytesPerLine) {
+      if (!masks[row]) continue;
+      const __m512i rowInk = bandRows.first <= row && row <= bandRows.last ? bandInk : ink;
+      if (whole)
+        _mm512_storeu_si512(at, _mm512_mask_blend_epi16(masks[row], _mm512_loadu_si512(at), rowInk));
+      else
+        _mm512_mask_storeu_epi16(at, masks[row], rowInk);
+    }
   }
 }
 #endif
