@@ -99,6 +99,7 @@ TEST(CheckTest, ErrorsExactlyWhereTheViewerDoesNotStart) {
       {"text count 101", {}, [](auto& f) { patch16(f, TextIndexWord, 0, 101); }},
       {"picture count 501", {}, [](auto& f) { patch16(f, PictureIndexWord, 0, 501); }},
       {"picture kind 2", {}, [&](auto& f) { patch32(f, PictureIndexWord, pictureEntry + 3 * 12 + 8, 2); }},
+      {"text offset 0xFFFFFFFF", {}, [&](auto& f) { patch32(f, TextIndexWord, textEntry + 5 * 8 + 4, 0xFFFFFFFF); }},
       {"text past the end", {}, [&](auto& f) { patch32(f, TextIndexWord, textEntry + 5 * 8 + 4, uint32_t(f.size())); }},
       {"31 placements in a shown article", {}, [](auto& f) { patch16(f, ArticleTableWord, 2 * 284 + 102, 31); }},
       {"31 placements past the texts", {}, [](auto& f) { patch16(f, ArticleTableWord, 60 * 284 + 102, 31); }},
@@ -212,6 +213,11 @@ struct Folder {
     manifest += "[[picture]]\nnumber = " + std::to_string(number) + "\nfile = \"" + name + "\"\nkind = \"" + kind +
                 "\"\n";
   }
+  // Articles 0 to 31 (22 belongs to no section), each with a title, a save name and `text`.
+  void fillSections(const std::string& text) {
+    for (int n = 0; n < 32; ++n)
+      article("title = \"A\"\nsave_name = \"A" + std::to_string(n) + ".TXT\"\n", n == 22 ? "" : text);
+  }
   // Pictures 1-4, 6, 9, 27 and 28 in their roles, as the viewer wants them.
   void rolePictures() {
     for (int n : {1, 2, 3, 4}) picture(n, 160, 40, "bmp");
@@ -234,7 +240,11 @@ TEST(CheckTest, Warnings) {
   };
   const std::string good = "\n{D}Some text.\n";  // warnings are matched anywhere in the output
   const std::vector<Case> cases = {
-      {"nothing wrong", [&](Folder& f) { f.article("title = \"A\"\nsave_name = \"A.TXT\"\n", good); f.rolePictures(); }, ""},
+      {"nothing wrong", [&](Folder& f) { f.fillSections(good); f.rolePictures(); }, ""},
+      {"empty articles in a section", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", good); f.rolePictures(); },
+       ": warning: menu section 1 lists articles 19 to 21, and 19 to 21 are empty"},
+      {"an article after the sections", [&](Folder& f) { f.fillSections(good); f.article("number = 40\nsave_name = \"B.TXT\"\n", good); f.rolePictures(); },
+       ": warning: article 40 is in no menu section: the viewer never shows it"},
       {"no menu background", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", good); },
        "picture 9 (the menu background) is missing: the menu and the contents list will be black"},
       {"menu highlight too wide", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", good); f.picture(1, 480, 40, "bmp"); for (int n : {2, 3, 4}) f.picture(n, 160, 40, "bmp"); f.picture(6, 16, 16, "bmp"); f.picture(9, 640, 480, "jpeg"); f.picture(27, 640, 20, "bmp"); f.picture(28, 640, 80, "bmp"); },
@@ -322,6 +332,21 @@ TEST(FolderPackTest, ListsEveryErrorAndWritesNothing) {
   EXPECT_NE(transliterated.output.find(": warning: article 0: title: U+2014 '—' written as '-'"), std::string::npos)
       << transliterated.output;
   EXPECT_NE(transliterated.output.find(": 2 errors, "), std::string::npos) << transliterated.output;
+}
+
+// What the viewer would refuse, pack refuses, naming the item, even in a member kept as stored.
+TEST(FolderPackTest, RefusesWhatTheViewerRefuses) {
+  Folder folder;
+  std::vector<uint8_t> cut = compressBytes(bytesOf("\r\n{D}some text\r\n"));
+  cut.resize(cut.size() / 2);
+  writeBytes(folder.path() + "/cut.member", cut);
+  folder.manifest += "[[article]]\nsave_name = \"A.TXT\"\ntext = \"cut.member\"\nstored = true\n";
+  writeBytes(folder.path() + "/issue.toml", bytesOf(folder.manifest));
+  ToolResult pack = runTkmtool("pack " + folder.path() + " " + folder.folder.file("out.dat"));
+  EXPECT_EQ(pack.status, 1);
+  EXPECT_NE(pack.output.find(": error: article 0: its text is not a whole codec stream"), std::string::npos)
+      << pack.output;
+  EXPECT_FALSE(fs::exists(folder.folder.file("out.dat")));
 }
 
 TEST(FolderPackTest, ListsEveryManifestError) {

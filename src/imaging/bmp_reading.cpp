@@ -29,35 +29,6 @@ uint32_t le32(const uint8_t* at) { return le16(at) | le16(at + 2) << 16; }
   failStartup((std::string(what) + " " + path).c_str());
 }
 
-// The whole file in one read (the 8-bit form); a file too short for the header is refused.
-FileBytes readWholeFile(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) failOnFile("Can't open picture file", path);
-  std::setvbuf(file, nullptr, _IONBF, 0);  // one read, straight into the block
-  long length = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-  std::fseek(file, 0, SEEK_SET);
-  FileBytes bytes{nullptr, 0};
-  if (length > 0) {
-    bytes.data.reset(new (std::nothrow) uint8_t[size_t(length)]);
-    if (!bytes.data) failOnFile("Not enough memory to read picture file", path);
-    bytes.length = std::fread(bytes.data.get(), 1, size_t(length), file);
-  }
-  std::fclose(file);
-  if (bytes.length < PixelStart) failOnFile("Damaged picture file (shorter than its header):", path);
-  return bytes;
-}
-
-Rgb565* reservePixels(size_t count, const char* path) {
-  Rgb565* pixels = new (std::nothrow) Rgb565[count];
-  if (!pixels) failOnFile("Not enough memory for the pixels of picture file", path);
-  return pixels;
-}
-
-int brightnessShift(Brightness brightness) { return brightness == Brightness::Quarter ? 2 : 0; }
-
-bool isIndexedForm(const uint8_t* header) { return le16(header + 28) == 8; }
-
 // A picture file opened for reading, its length and headers read, positioned at its pixels.
 struct OpenedFile {
   std::FILE* file;
@@ -65,6 +36,8 @@ struct OpenedFile {
   uint8_t header[PixelStart];
 };
 
+// A file too short for the header is refused, and so is one larger than any picture within the
+// size limit gives (a compressed member can expand far beyond that).
 OpenedFile openPictureFile(const char* path) {
   OpenedFile opened{std::fopen(path, "rb"), 0, {}};
   if (!opened.file) failOnFile("Can't open picture file", path);
@@ -72,12 +45,31 @@ OpenedFile openPictureFile(const char* path) {
   long length = -1;
   if (std::fseek(opened.file, 0, SEEK_END) == 0) length = std::ftell(opened.file);
   std::fseek(opened.file, 0, SEEK_SET);
+  if (uint64_t(length) > MaxBmpFileBytes) {
+    std::fclose(opened.file);
+    failOnFile(("Damaged picture file (larger than a picture of " + std::to_string(MaxPictureSide) + "x" +
+                std::to_string(MaxPictureSide) + " pixels):").c_str(),
+               path);
+  }
   if (length < long(PixelStart) || std::fread(opened.header, 1, PixelStart, opened.file) != PixelStart) {
     std::fclose(opened.file);
     failOnFile("Damaged picture file (shorter than its header):", path);
   }
   opened.length = size_t(length);
   return opened;
+}
+
+// The rest of the file after its headers, whole, in one read (the 8-bit form). Closes the file.
+FileBytes readWholeFile(OpenedFile& opened, const char* path) {
+  FileBytes bytes{std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[opened.length]), 0};
+  if (!bytes.data) {
+    std::fclose(opened.file);
+    failOnFile("Not enough memory to read picture file", path);
+  }
+  std::copy(opened.header, opened.header + PixelStart, bytes.data.get());
+  bytes.length = PixelStart + std::fread(bytes.data.get() + PixelStart, 1, opened.length - PixelStart, opened.file);
+  std::fclose(opened.file);
+  return bytes;
 }
 
 // Packs the first `count` pixels of the run into `to`, reading the run in blocks of a buffer that
@@ -98,6 +90,24 @@ void packFromFile(OpenedFile& opened, size_t count, Rgb565* to, Brightness brigh
   }
   std::fclose(opened.file);
 }
+
+// What each picture of the table holds, and all of them together.
+uint64_t NotedPixels[PictureCapacity];
+uint64_t NotedTotal = 0;
+
+Rgb565* reservePixels(int picture, size_t count, const char* path) {
+  if (!notePicturePixels(picture, count))
+    failStartup(("Picture " + std::to_string(picture) + ": the pictures together would take more than " +
+                 std::to_string(PicturePixelBudget) + " pixels (500 full screens)")
+                    .c_str());
+  Rgb565* pixels = new (std::nothrow) Rgb565[count];
+  if (!pixels) failOnFile("Not enough memory for the pixels of picture file", path);
+  return pixels;
+}
+
+int brightnessShift(Brightness brightness) { return brightness == Brightness::Quarter ? 2 : 0; }
+
+bool isIndexedForm(const uint8_t* header) { return le16(header + 28) == 8; }
 
 // The 8-bit form: colour map after the headers, rows padded to 4 bytes from bfOffBits on. Only
 // the rows the file holds completely are read.
@@ -140,17 +150,25 @@ size_t unpackIndexed(const IndexedImage& image, Rgb565* to, size_t capacity) {
 
 }  // namespace
 
+bool notePicturePixels(int picture, uint64_t pixels) {
+  if (picture < 0 || picture >= PictureCapacity) return false;
+  const uint64_t others = NotedTotal - NotedPixels[picture];
+  if (pixels > PicturePixelBudget - others) return false;
+  NotedPixels[picture] = pixels;
+  NotedTotal = others + pixels;
+  return true;
+}
+
 void readBmpPicture(const char* path, int picture) {
   if (picture < 0 || picture >= PictureCapacity) failOnFile("Picture number out of range for", path);
   OpenedFile opened = openPictureFile(path);
   Picture& target = PictureTable[picture];
 
   if (isIndexedForm(opened.header)) {
-    std::fclose(opened.file);
-    const FileBytes file = readWholeFile(path);
+    const FileBytes file = readWholeFile(opened, path);
     const IndexedImage image = indexedImage(file, 0);
     const size_t count = size_t(image.width) * image.height;
-    target = {image.width, image.height, reservePixels(count, path)};
+    target = {image.width, image.height, reservePixels(picture, count, path)};
     unpackIndexed(image, target.pixels, count);
     return;
   }
@@ -158,7 +176,7 @@ void readBmpPicture(const char* path, int picture) {
   const size_t count = (opened.length - PixelStart) / 3;
   target.width = uint16_t(le32(opened.header + 18));
   target.height = uint16_t(le32(opened.header + 22));
-  target.pixels = reservePixels(count, path);
+  target.pixels = reservePixels(picture, count, path);
   packFromFile(opened, count, target.pixels, Brightness::Full, path);
   // Drawing reads width x height pixels: a file with fewer keeps only its complete rows.
   if (target.width > 0 && count < size_t(target.width) * target.height)
@@ -168,8 +186,7 @@ void readBmpPicture(const char* path, int picture) {
 void readBmpScreenBuffer(const char* path, Rgb565* buffer, Brightness brightness) {
   OpenedFile opened = openPictureFile(path);
   if (isIndexedForm(opened.header)) {
-    std::fclose(opened.file);
-    unpackIndexed(indexedImage(readWholeFile(path), brightnessShift(brightness)), buffer, ScreenBufferPixels);
+    unpackIndexed(indexedImage(readWholeFile(opened, path), brightnessShift(brightness)), buffer, ScreenBufferPixels);
     return;
   }
   const size_t count = std::min((opened.length - PixelStart) / 3, ScreenBufferPixels);

@@ -1,11 +1,14 @@
 #include "loaded_issue_warnings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
 #include "archive/content.h"
 #include "display/display.h"
 #include "reader/reader.h"
+#include "reader/save_name.h"
+#include "shell/screens.h"
 
 namespace {
 
@@ -50,6 +53,7 @@ struct Warnings {
   void article(int number, int line, const std::string& text) {
     problems.add(Problem::Warning, Problem::Article, number, line, text);
   }
+  void issue(const std::string& text) { problems.add(Problem::Warning, Problem::Issue, 0, 0, text); }
 };
 
 // Pictures 1 to 4: the highlight of each menu section, drawn from its row 1 at a fixed place.
@@ -113,12 +117,6 @@ void checkTitle(Warnings& warnings, int number, const Article& article) {
     }
 }
 
-// Why the export refuses a name that ends within the field; null when it takes it.
-const char* exportRefusal(const std::string& name) {
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(name.c_str());
-  return isPlainFileName(bytes, name.size() + 1) ? nullptr : "is not a plain file name";
-}
-
 void checkSaveName(Warnings& warnings, int number, const Article& article) {
   size_t length = strnlen(reinterpret_cast<const char*>(article.saveName), sizeof article.saveName);
   std::string name(reinterpret_cast<const char*>(article.saveName), length);
@@ -126,7 +124,7 @@ void checkSaveName(Warnings& warnings, int number, const Article& article) {
     warnings.article(number, 0, "it has no save name: F2 exports nothing");
   else if (length == sizeof article.saveName)
     warnings.article(number, 0, "the save name \"" + name + "\" has no terminating zero: F2 exports nothing");
-  else if (const char* refusal = exportRefusal(name))
+  else if (const char* refusal = saveNameProblem(name))
     warnings.article(number, 0, "the save name \"" + name + "\" " + refusal + ": F2 exports nothing");
 }
 
@@ -210,6 +208,51 @@ void checkPlacements(Warnings& warnings, int number, const Article& article) {
   }
 }
 
+// An article with nothing to show: beyond the archive's texts, or without text, title, save name
+// and placements.
+bool isEmpty(const Article& article) {
+  if (!article.lines) return true;
+  bool titled = false;
+  for (uint8_t code : article.title) titled = titled || drawsPixels(code);
+  return article.lineCount == 0 && !titled && article.saveName[0] == 0 && article.placementCount == 0;
+}
+
+// "1 to 18", "19", "3, 5 to 7": the numbers from `from` below `to` that `chosen` picks.
+std::string numberRuns(int from, int to, bool (*chosen)(int), int& count) {
+  std::string runs;
+  count = 0;
+  for (int n = from; n < to; ++n) {
+    if (!chosen(n)) continue;
+    int last = n;
+    while (last + 1 < to && chosen(last + 1)) ++last;
+    runs += (runs.empty() ? "" : ", ") + std::to_string(n) + (last > n ? " to " + std::to_string(last) : "");
+    count += last - n + 1;
+    n = last;
+  }
+  return runs;
+}
+
+// The sections list fixed articles: empty ones show as blank rows, and articles after the last
+// section are never shown.
+void checkSections(Warnings& warnings) {
+  int end = 0;
+  for (const Section& section : SectionTable) {
+    int first = section.first, last = section.first + section.count;
+    end = std::max(end, last);
+    int count = 0;
+    std::string empty = numberRuns(first, last, [](int n) { return isEmpty(Articles[n]); }, count);
+    if (count > 0)
+      warnings.issue("menu section " + std::to_string(&section - SectionTable) + " lists articles " +
+                     std::to_string(first) + " to " + std::to_string(last - 1) + ", and " + empty +
+                     (count == 1 ? " is" : " are") + " empty: the contents list shows untitled rows that open empty pages");
+  }
+  int count = 0;
+  std::string unseen = numberRuns(end, ArticleCapacity, [](int n) { return !isEmpty(Articles[n]); }, count);
+  if (count > 0)
+    warnings.issue("article" + std::string(count == 1 ? " " : "s ") + unseen + (count == 1 ? " is" : " are") +
+                   " in no menu section: the viewer never shows " + (count == 1 ? "it" : "them"));
+}
+
 }  // namespace
 
 Problems loadedIssueWarnings() {
@@ -219,9 +262,10 @@ Problems loadedIssueWarnings() {
   checkMenuBackground(warnings);
   checkStrip(warnings, HeaderStripPicture, "header", 80, "above the text");
   checkStrip(warnings, FooterStripPicture, "footer", 20, "below the text");
+  checkSections(warnings);
   for (int number = 0; number < ArticleCapacity; ++number) {
     const Article& article = Articles[number];
-    if (!article.lines) continue;  // beyond the texts the archive holds
+    if (isEmpty(article)) continue;
     checkTitle(warnings, number, article);
     checkSaveName(warnings, number, article);
     checkText(warnings, number, article);
