@@ -271,10 +271,13 @@ std::string generatedIssue(const std::string& folder, int texts, int pictures) {
   std::fflush(stdout);
   const std::filesystem::path sources = std::filesystem::path(GENERATED_DIR) / "sources";
   writeIssueSources(sources, texts, pictures);
-  const std::string command = std::string(TKMTOOL_BIN) + " pack " + sources.string() + " " + archive.string() + ".new";
+  // Pack's warnings (photographs as the frame strips, for one) go to a log beside the archive.
+  const std::string log = archive.string() + ".log";
+  const std::string command =
+      std::string(TKMTOOL_BIN) + " pack " + sources.string() + " " + archive.string() + ".new 2> " + log;
   std::filesystem::create_directories(folder);
   if (std::system(command.c_str()) != 0) {
-    std::fprintf(stderr, "failed: %s\n", command.c_str());
+    std::fprintf(stderr, "failed: %s (see %s)\n", command.c_str(), log.c_str());
     std::exit(1);
   }
   std::filesystem::rename(archive.string() + ".new", archive);
