@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL_pixels.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -412,22 +413,26 @@ TEST(PageTexture, FormatChoiceAndWidening) {
   }
 }
 
-// Every RGB565 value, through the vector code and its tail alike (an odd count), in both byte
-// orders: 5 and 6 bits widened with their top bits repeated below, the fourth byte 0xFF.
+// Every RGB565 value in both byte orders: 5 and 6 bits widened with their top bits repeated
+// below, the fourth byte 0xFF. Widened at once, the values go through the widest vector code the
+// processor has; in runs of 31, through each narrower width (16 + 8) and the plain loop (7).
 TEST(PixelWidening, EveryValueInBothOrders) {
-  std::vector<uint16_t> in(65536 + 7);
+  std::vector<uint16_t> in(65536 + 31);
   for (size_t i = 0; i < in.size(); ++i) in[i] = uint16_t(i * 40503u);  // odd step: every value
   auto channel = [](uint32_t value, int bits) { return bits == 5 ? (value << 3 | value >> 2) : (value << 2 | value >> 4); };
   for (uint32_t format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888}) {
-    std::vector<uint32_t> out(in.size());
-    widenRgb565(in.data(), out.data(), int(in.size()), format);
-    size_t wrong = 0;
-    for (size_t i = 0; i < in.size(); ++i) {
-      const uint32_t r = channel(in[i] >> 11, 5), g = channel((in[i] >> 5) & 63, 6), b = channel(in[i] & 31, 5);
-      const uint32_t rgb = format == SDL_PIXELFORMAT_ARGB8888 ? (r << 16 | g << 8 | b) : (b << 16 | g << 8 | r);
-      wrong += out[i] != (0xFF000000u | rgb);
+    for (size_t run : {in.size(), size_t(31)}) {
+      std::vector<uint32_t> out(in.size());
+      for (size_t at = 0; at < in.size(); at += run)
+        widenRgb565(in.data() + at, out.data() + at, int(std::min(run, in.size() - at)), format);
+      size_t wrong = 0;
+      for (size_t i = 0; i < in.size(); ++i) {
+        const uint32_t r = channel(in[i] >> 11, 5), g = channel((in[i] >> 5) & 63, 6), b = channel(in[i] & 31, 5);
+        const uint32_t rgb = format == SDL_PIXELFORMAT_ARGB8888 ? (r << 16 | g << 8 | b) : (b << 16 | g << 8 | r);
+        wrong += out[i] != (0xFF000000u | rgb);
+      }
+      EXPECT_EQ(wrong, 0u) << SDL_GetPixelFormatName(format) << " in runs of " << run;
     }
-    EXPECT_EQ(wrong, 0u) << SDL_GetPixelFormatName(format);
   }
 }
 

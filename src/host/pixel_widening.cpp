@@ -31,32 +31,13 @@ void widenPlain(const uint16_t* in, uint32_t* out, int count) {
 }
 
 #ifdef TARNWICK_X86_VECTORS
+// Each width leaves its last pixels to the next narrower one, down to the plain loop.
+//
 // In 16-bit lanes, a channel moved to the top of the lane times 0x108 keeps, in the high half of
 // the product, x * 8.25: the 5 bits shifted up by 3 with their top 2 bits repeated below. The
 // green field at bits 5-10 times 0x2080 gives g * 4.0625 the same way.
 constexpr short FiveBitScale = 0x108;
 constexpr short SixBitScale = 0x2080;
-
-template <bool RedHigh>
-__attribute__((target("avx2"))) void widenAvx2(const uint16_t* in, uint32_t* out, int count) {
-  const __m256i redMask = _mm256_set1_epi16(short(0xF800)), greenMask = _mm256_set1_epi16(0x07E0);
-  const __m256i five = _mm256_set1_epi16(FiveBitScale), six = _mm256_set1_epi16(SixBitScale);
-  const __m256i opaque = _mm256_set1_epi16(short(0xFF00));
-  int i = 0;
-  for (; i + 16 <= count; i += 16) {
-    // Quarters 0, 2, 1, 3: the in-lane unpacks below then give pixels 0-7 and 8-15 in order.
-    __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-    p = _mm256_permute4x64_epi64(p, 0xD8);
-    const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(p, redMask), five);
-    const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(p, greenMask), six);
-    const __m256i b = _mm256_mulhi_epu16(_mm256_slli_epi16(p, 11), five);
-    const __m256i low = _mm256_or_si256(_mm256_slli_epi16(g, 8), RedHigh ? b : r);
-    const __m256i high = _mm256_or_si256(opaque, RedHigh ? r : b);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_unpacklo_epi16(low, high));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_unpackhi_epi16(low, high));
-  }
-  widenPlain<RedHigh>(in + i, out + i, count - i);
-}
 
 template <bool RedHigh>
 void widenSse2(const uint16_t* in, uint32_t* out, int count) {
@@ -78,9 +59,55 @@ void widenSse2(const uint16_t* in, uint32_t* out, int count) {
 }
 
 template <bool RedHigh>
+__attribute__((target("avx2"))) void widenAvx2(const uint16_t* in, uint32_t* out, int count) {
+  const __m256i redMask = _mm256_set1_epi16(short(0xF800)), greenMask = _mm256_set1_epi16(0x07E0);
+  const __m256i five = _mm256_set1_epi16(FiveBitScale), six = _mm256_set1_epi16(SixBitScale);
+  const __m256i opaque = _mm256_set1_epi16(short(0xFF00));
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    // Quarters 0, 2, 1, 3: the in-lane unpacks below then give pixels 0-7 and 8-15 in order.
+    __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    p = _mm256_permute4x64_epi64(p, 0xD8);
+    const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(p, redMask), five);
+    const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(p, greenMask), six);
+    const __m256i b = _mm256_mulhi_epu16(_mm256_slli_epi16(p, 11), five);
+    const __m256i low = _mm256_or_si256(_mm256_slli_epi16(g, 8), RedHigh ? b : r);
+    const __m256i high = _mm256_or_si256(opaque, RedHigh ? r : b);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_unpacklo_epi16(low, high));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_unpackhi_epi16(low, high));
+  }
+  widenSse2<RedHigh>(in + i, out + i, count - i);
+}
+
+// 32 at a time where the processor has AVX-512 words: half the stores of AVX2.
+template <bool RedHigh>
+__attribute__((target("avx512f,avx512bw"))) void widenAvx512(const uint16_t* in, uint32_t* out, int count) {
+  const __m512i redMask = _mm512_set1_epi16(short(0xF800)), greenMask = _mm512_set1_epi16(0x07E0);
+  const __m512i five = _mm512_set1_epi16(FiveBitScale), six = _mm512_set1_epi16(SixBitScale);
+  const __m512i opaque = _mm512_set1_epi16(short(0xFF00));
+  // Quarters 0, 4, 1, 5, 2, 6, 3, 7: the in-lane unpacks then give pixels 0-15 and 16-31 in order.
+  const __m512i order = _mm512_set_epi64(7, 3, 6, 2, 5, 1, 4, 0);
+  int i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m512i p = _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_loadu_si512(in + i));
+    const __m512i r = _mm512_mulhi_epu16(_mm512_and_si512(p, redMask), five);
+    const __m512i g = _mm512_mulhi_epu16(_mm512_and_si512(p, greenMask), six);
+    const __m512i b = _mm512_mulhi_epu16(_mm512_slli_epi16(p, 11), five);
+    const __m512i low = _mm512_or_si512(_mm512_slli_epi16(g, 8), RedHigh ? b : r);
+    const __m512i high = _mm512_or_si512(opaque, RedHigh ? r : b);
+    _mm512_storeu_si512(out + i, _mm512_unpacklo_epi16(low, high));
+    _mm512_storeu_si512(out + i + 16, _mm512_unpackhi_epi16(low, high));
+  }
+  widenAvx2<RedHigh>(in + i, out + i, count - i);
+}
+
+template <bool RedHigh>
 void widenFast(const uint16_t* in, uint32_t* out, int count) {
+  static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2)
+  if (avx512)
+    widenAvx512<RedHigh>(in, out, count);
+  else if (avx2)
     widenAvx2<RedHigh>(in, out, count);
   else
     widenSse2<RedHigh>(in, out, count);
