@@ -414,8 +414,8 @@ TEST(PageTexture, FormatChoiceAndWidening) {
 }
 
 // Every RGB565 value in both byte orders: 5 and 6 bits widened with their top bits repeated
-// below, the fourth byte 0xFF. Widened at once, the values go through the widest vector code the
-// processor has; in runs of 31, through each narrower width (16 + 8) and the plain loop (7).
+// below, the fourth byte 0xFF. Widened at once, the values go through the vector code where the
+// processor has it; in runs of 31, through it (16) and the plain loop (15) alike.
 TEST(PixelWidening, EveryValueInBothOrders) {
   std::vector<uint16_t> in(65536 + 31);
   for (size_t i = 0; i < in.size(); ++i) in[i] = uint16_t(i * 40503u);  // odd step: every value

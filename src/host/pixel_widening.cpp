@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(__GNUC__) && defined(__SSE2__)
 #include <immintrin.h>
 #define TARNWICK_X86_VECTORS 1
 #endif
@@ -31,32 +31,11 @@ void widenPlain(const uint16_t* in, uint32_t* out, int count) {
 }
 
 #ifdef TARNWICK_X86_VECTORS
-// Each width leaves its last pixels to the next narrower one, down to the plain loop.
-//
 // In 16-bit lanes, a channel moved to the top of the lane times 0x108 keeps, in the high half of
 // the product, x * 8.25: the 5 bits shifted up by 3 with their top 2 bits repeated below. The
 // green field at bits 5-10 times 0x2080 gives g * 4.0625 the same way.
 constexpr short FiveBitScale = 0x108;
 constexpr short SixBitScale = 0x2080;
-
-template <bool RedHigh>
-void widenSse2(const uint16_t* in, uint32_t* out, int count) {
-  const __m128i redMask = _mm_set1_epi16(short(0xF800)), greenMask = _mm_set1_epi16(0x07E0);
-  const __m128i five = _mm_set1_epi16(FiveBitScale), six = _mm_set1_epi16(SixBitScale);
-  const __m128i opaque = _mm_set1_epi16(short(0xFF00));
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    const __m128i r = _mm_mulhi_epu16(_mm_and_si128(p, redMask), five);
-    const __m128i g = _mm_mulhi_epu16(_mm_and_si128(p, greenMask), six);
-    const __m128i b = _mm_mulhi_epu16(_mm_slli_epi16(p, 11), five);
-    const __m128i low = _mm_or_si128(_mm_slli_epi16(g, 8), RedHigh ? b : r);
-    const __m128i high = _mm_or_si128(opaque, RedHigh ? r : b);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(low, high));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi16(low, high));
-  }
-  widenPlain<RedHigh>(in + i, out + i, count - i);
-}
 
 template <bool RedHigh>
 __attribute__((target("avx2"))) void widenAvx2(const uint16_t* in, uint32_t* out, int count) {
@@ -76,41 +55,16 @@ __attribute__((target("avx2"))) void widenAvx2(const uint16_t* in, uint32_t* out
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_unpacklo_epi16(low, high));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_unpackhi_epi16(low, high));
   }
-  widenSse2<RedHigh>(in + i, out + i, count - i);
-}
-
-// 32 at a time where the processor has AVX-512 words: half the stores of AVX2.
-template <bool RedHigh>
-__attribute__((target("avx512f,avx512bw"))) void widenAvx512(const uint16_t* in, uint32_t* out, int count) {
-  const __m512i redMask = _mm512_set1_epi16(short(0xF800)), greenMask = _mm512_set1_epi16(0x07E0);
-  const __m512i five = _mm512_set1_epi16(FiveBitScale), six = _mm512_set1_epi16(SixBitScale);
-  const __m512i opaque = _mm512_set1_epi16(short(0xFF00));
-  // Quarters 0, 4, 1, 5, 2, 6, 3, 7: the in-lane unpacks then give pixels 0-15 and 16-31 in order.
-  const __m512i order = _mm512_set_epi64(7, 3, 6, 2, 5, 1, 4, 0);
-  int i = 0;
-  for (; i + 32 <= count; i += 32) {
-    const __m512i p = _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_loadu_si512(in + i));
-    const __m512i r = _mm512_mulhi_epu16(_mm512_and_si512(p, redMask), five);
-    const __m512i g = _mm512_mulhi_epu16(_mm512_and_si512(p, greenMask), six);
-    const __m512i b = _mm512_mulhi_epu16(_mm512_slli_epi16(p, 11), five);
-    const __m512i low = _mm512_or_si512(_mm512_slli_epi16(g, 8), RedHigh ? b : r);
-    const __m512i high = _mm512_or_si512(opaque, RedHigh ? r : b);
-    _mm512_storeu_si512(out + i, _mm512_unpacklo_epi16(low, high));
-    _mm512_storeu_si512(out + i + 16, _mm512_unpackhi_epi16(low, high));
-  }
-  widenAvx2<RedHigh>(in + i, out + i, count - i);
+  widenPlain<RedHigh>(in + i, out + i, count - i);
 }
 
 template <bool RedHigh>
 void widenFast(const uint16_t* in, uint32_t* out, int count) {
-  static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx512)
-    widenAvx512<RedHigh>(in, out, count);
-  else if (avx2)
+  if (avx2)
     widenAvx2<RedHigh>(in, out, count);
   else
-    widenSse2<RedHigh>(in, out, count);
+    widenPlain<RedHigh>(in, out, count);
 }
 #else
 template <bool RedHigh>
