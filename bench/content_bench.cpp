@@ -95,18 +95,6 @@ struct LoadingMachine {
     readFont(Font);
   }
   ~LoadingMachine() { removeWorkingDirectory(); }
-
-  // Gives back what one loadContent reserved, so that every run starts alike.
-  static void releaseContent() {
-    for (Article& article : Articles) {
-      delete[] article.lines;
-      article = {};
-    }
-    for (Picture& picture : PictureTable) {
-      delete[] picture.pixels;
-      picture = {};
-    }
-  }
 };
 
 // The bare decoding of all members in memory into the form the viewer keeps: each text's lines
@@ -356,9 +344,9 @@ LoadingTimes timeLoading(const std::string& folder, const char* what, int rounds
       std::fprintf(stderr, "%s: loadContent and the bare decoding differ\n", what);
       std::exit(1);
     }
-    LoadingMachine::releaseContent();
+    releaseContent();
   }
-  result.times = timePair([] { loadContent(); LoadingMachine::releaseContent(); },
+  result.times = timePair([] { loadContent(); releaseContent(); },
                           [&] {
                             DecodedMembers decoded = decodeMembers(archive, lineArea.data(), backgrounds);
                             result.pictureBytes = decoded.pictureBytes;
