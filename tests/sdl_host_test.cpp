@@ -416,13 +416,13 @@ TEST(PageTexture, FormatChoiceAndWidening) {
 
 // Every RGB565 value in both byte orders: 5 and 6 bits widened with their top bits repeated
 // below, the fourth byte 0xFF. Widened at once, the values go through the vector code where the
-// processor has it; in runs of 31, through it (16) and the plain loop (15) alike.
+// processor has it; in runs of 63, through each width it has (32, 16) and the plain loop (15) alike.
 TEST(PixelWidening, EveryValueInBothOrders) {
   std::vector<uint16_t> in(65536 + 31);
   for (size_t i = 0; i < in.size(); ++i) in[i] = uint16_t(i * 40503u);  // odd step: every value
   auto channel = [](uint32_t value, int bits) { return bits == 5 ? (value << 3 | value >> 2) : (value << 2 | value >> 4); };
   for (uint32_t format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888}) {
-    for (size_t run : {in.size(), size_t(31)}) {
+    for (size_t run : {in.size(), size_t(63)}) {
       std::vector<uint32_t> out(in.size());
       for (size_t at = 0; at < in.size(); at += run)
         widenRgb565(in.data() + at, out.data() + at, int(std::min(run, in.size() - at)), format);

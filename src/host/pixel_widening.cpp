@@ -61,10 +61,35 @@ __attribute__((target("avx2"))) void widenAvx2(const uint16_t* in, uint32_t* out
   widenPlain<RedHigh>(in + i, out + i, count - i);
 }
 
+// 32 at a time where the processor has AVX-512 words: half the stores, which bound this work.
+template <bool RedHigh>
+__attribute__((target("avx512f,avx512bw"))) void widenAvx512(const uint16_t* in, uint32_t* out, int count) {
+  const __m512i redMask = _mm512_set1_epi16(short(0xF800)), greenMask = _mm512_set1_epi16(0x07E0);
+  const __m512i five = _mm512_set1_epi16(FiveBitScale), six = _mm512_set1_epi16(SixBitScale);
+  const __m512i opaque = _mm512_set1_epi16(short(0xFF00));
+  // Quarters 0, 4, 1, 5, 2, 6, 3, 7: the in-lane unpacks then give pixels 0-15 and 16-31 in order.
+  const __m512i order = _mm512_set_epi64(7, 3, 6, 2, 5, 1, 4, 0);
+  int i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m512i p = _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_loadu_si512(in + i));  // (GCC 12 warns of the unmasked form)
+    const __m512i r = _mm512_mulhi_epu16(_mm512_and_si512(p, redMask), five);
+    const __m512i g = _mm512_mulhi_epu16(_mm512_and_si512(p, greenMask), six);
+    const __m512i b = _mm512_mulhi_epu16(_mm512_slli_epi16(p, 11), five);
+    const __m512i low = _mm512_or_si512(_mm512_slli_epi16(g, 8), RedHigh ? b : r);
+    const __m512i high = _mm512_or_si512(opaque, RedHigh ? r : b);
+    _mm512_storeu_si512(out + i, _mm512_unpacklo_epi16(low, high));
+    _mm512_storeu_si512(out + i + 16, _mm512_unpackhi_epi16(low, high));
+  }
+  widenAvx2<RedHigh>(in + i, out + i, count - i);
+}
+
 template <bool RedHigh>
 void widenFast(const uint16_t* in, uint32_t* out, int count) {
+  static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2)
+  if (avx512)
+    widenAvx512<RedHigh>(in, out, count);
+  else if (avx2)
     widenAvx2<RedHigh>(in, out, count);
   else
     widenPlain<RedHigh>(in, out, count);

@@ -1,7 +1,7 @@
 #pragma once
 // RGB565 pixels widened into 32-bit pixels for the window: 5 and 6 bits become 8 with the top bits
 // repeated below (so that full intensity stays full), the fourth byte 0xFF. Where the processor
-// has AVX2 the work is done 16 pixels at a time; elsewhere by a plain loop.
+// has AVX-512 words the work is done 32 pixels at a time, with AVX2 16; elsewhere by a plain loop.
 #include <cstdint>
 
 // The four 32-bit formats (SDL_PIXELFORMAT_*) the widening writes: red in bits 16-23 (ARGB8888,
