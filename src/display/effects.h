@@ -7,6 +7,12 @@
 
 uint16_t nextRandom();  // state x 1103515245 + 12345, bits 16..30; state 1 at start
 extern uint32_t RandomState;  // the program never sets it; tests start sequences from known states
+// The same step on a copy of the state, for a loop that keeps it in a register and puts it back
+// after: through RandomState every step would wait for the last one's store.
+inline uint16_t nextRandom(uint32_t& state) {
+  state = state * 1103515245u + 12345u;
+  return uint16_t((state >> 16) & 0x7FFF);
+}
 
 struct Particle {
   uint16_t x, y, colour, speed;

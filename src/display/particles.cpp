@@ -5,7 +5,8 @@
 
 Particle ParticleField[ParticleCount];
 
-static uint16_t randomByte() { return nextRandom() & 255; }
+static uint16_t randomByte(uint32_t& state) { return nextRandom(state) & 255; }
+static uint16_t randomByte() { return randomByte(RandomState); }
 
 void initParticles() {
   for (Particle& particle : ParticleField) {
@@ -19,8 +20,9 @@ void initParticles() {
 
 void stepParticles(int page) {
   uint8_t* base = pageAddress(page);
+  uint32_t random = RandomState;
   for (Particle& particle : ParticleField) {
-    particle.x = uint16_t(particle.x + 1 - randomByte() / 64);
+    particle.x = uint16_t(particle.x + 1 - randomByte(random) / 64);
     particle.y = uint16_t(particle.y + particle.speed);
     // Columns 640..765 land on the next line, a column wrapped below 0 far along the page; an
     // offset past the page's 512 lines (large y, or a wrapped column) is left out.
@@ -30,6 +32,7 @@ void stepParticles(int page) {
       std::memcpy(base + offset, &colour, sizeof colour);
     }
     if (particle.y > ScreenHeight) particle.y = 0;
-    if (particle.x > ScreenWidth) particle.x = randomByte() * 3;
+    if (particle.x > ScreenWidth) particle.x = randomByte(random) * 3;
   }
+  RandomState = random;
 }

@@ -4,7 +4,4 @@
 
 uint32_t RandomState = 1;
 
-uint16_t nextRandom() {
-  RandomState = RandomState * 1103515245u + 12345u;
-  return uint16_t((RandomState >> 16) & 0x7FFF);
-}
+uint16_t nextRandom() { return nextRandom(RandomState); }
