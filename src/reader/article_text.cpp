@@ -60,22 +60,27 @@ void drawReaderStrips() {
 }
 
 // A markup 8, 2, c sets the colour and takes the next byte in the same step, so a markup straight
-// after another is laid out as characters.
+// after another is laid out as characters. Between markups the bytes go over as whole runs.
 void layOutTextLine(const uint8_t* line, uint8_t& colour, LaidOutLine& laidOut) {
-  laidOut.columns = 0;
-  for (int i = 0; i < TextLineBytes; ++i) {
-    uint8_t b = line[i];
-    if (b == MarkupStart && i + 2 < TextLineBytes && line[i + 1] == MarkupSecond) {
+  int columns = 0;
+  for (int i = 0; i < TextLineBytes;) {
+    int end = i + 1;  // the byte at i and the run after it up to the next markup start
+    if (line[i] == MarkupStart && i + 2 < TextLineBytes && line[i + 1] == MarkupSecond) {
       colour = line[i + 2];
       i += 3;
-      if (i >= TextLineBytes) return;
-      b = line[i];
+      end = i + 1;
+    } else {
+      const void* next = std::memchr(line + end, MarkupStart, size_t(TextLineBytes - end));
+      end = next ? int(static_cast<const uint8_t*>(next) - line) : TextLineBytes;
     }
-    if (laidOut.columns == VisibleColumns) return;
-    laidOut.characters[laidOut.columns] = b;
-    laidOut.colours[laidOut.columns] = colour;
-    ++laidOut.columns;
+    if (i >= TextLineBytes || columns == VisibleColumns) break;
+    const int count = std::min(end - i, VisibleColumns - columns);
+    std::memcpy(laidOut.characters + columns, line + i, size_t(count));
+    std::memset(laidOut.colours + columns, colour, size_t(count));
+    columns += count;
+    i += count;
   }
+  laidOut.columns = columns;
 }
 
 void drawArticleText(int page) {
