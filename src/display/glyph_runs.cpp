@@ -61,9 +61,19 @@ WIDE_TARGET __m512i coloursOfFour(const Rgb565* colours) {
 struct BandRows {
   int first, last;
 };
-WIDE_TARGET void drawFours(int x, int64_t top, int firstRow, int endRow, const uint8_t* characters,
-                           const Rgb565* colours, const Rgb565* bandColours, BandRows bandRows, int count) {
-  for (int group = 0; group < count; group += 4) {
+constexpr int GroupCapacity = (ScreenWidth / GlyphWidth + 3) / 4;  // a line holds at most 80 glyphs
+
+// The masks and inks of each group of four first, the pixels after: a row's mask is then read
+// long after its 64-byte store, instead of waiting for it.
+struct FourGlyphs {
+  alignas(64) uint32_t masks[GroupCapacity][GlyphRows];
+  __m512i ink[GroupCapacity], bandInk[GroupCapacity];
+  bool blank[GroupCapacity];
+};
+
+WIDE_TARGET void prepareFours(const uint8_t* characters, const Rgb565* colours, const Rgb565* bandColours,
+                              int count, FourGlyphs& fours) {
+  for (int group = 0, n = 0; group < count; group += 4, ++n) {
     const uint8_t* glyphs[4];
     Rgb565 groupColours[4] = {}, groupBandColours[4] = {};
     bool blank = true;
@@ -76,10 +86,22 @@ WIDE_TARGET void drawFours(int x, int64_t top, int firstRow, int endRow, const u
       }
       blank = blank && !shown;
     }
-    if (blank) continue;  // four spaces, as at the end of most lines
-    alignas(64) uint32_t masks[GlyphRows];
-    _mm512_store_si512(masks, rowsByLine(glyphs));
-    const __m512i ink = coloursOfFour(groupColours), bandInk = coloursOfFour(groupBandColours);
+    fours.blank[n] = blank;  // four spaces, as at the end of most lines
+    if (blank) continue;
+    _mm512_store_si512(fours.masks[n], rowsByLine(glyphs));
+    fours.ink[n] = coloursOfFour(groupColours);
+    fours.bandInk[n] = coloursOfFour(groupBandColours);
+  }
+}
+
+WIDE_TARGET void drawFours(int x, int64_t top, int firstRow, int endRow, const uint8_t* characters,
+                           const Rgb565* colours, const Rgb565* bandColours, BandRows bandRows, int count) {
+  FourGlyphs fours;
+  prepareFours(characters, colours, bandColours, count, fours);
+  for (int group = 0, n = 0; group < count; group += 4, ++n) {
+    if (fours.blank[n]) continue;
+    const uint32_t* masks = fours.masks[n];
+    const __m512i ink = fours.ink[n], bandInk = fours.bandInk[n];
     uint8_t* at = DisplayState.drawBase + (top + firstRow) * BytesPerLine + 2 * int64_t(x + 1 + GlyphWidth * group);
     // Four whole cells are 64 bytes of their own: blended in and written back whole. Fewer cells
     // write their set pixels only, so that nothing past the run is touched.
