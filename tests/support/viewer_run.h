@@ -34,6 +34,7 @@ struct ViewerRun {
   std::vector<std::string> args;  // the viewer's own arguments
   std::vector<std::pair<std::string, std::string>> environment;  // further variables
   int timeoutSeconds = 120;       // the run is killed after this long
+  std::string program{};          // what runs instead of the built viewer (an installed one, a launcher)
 };
 
 struct ViewerResult {
@@ -45,7 +46,7 @@ struct ViewerResult {
   bool machineCheckFailed() const;
 };
 
-// Runs TARNWICK_BIN with TARNWICK_VIDEO=headless.
+// Runs TARNWICK_BIN (or `program`) with TARNWICK_VIDEO=headless.
 ViewerResult runViewer(const ViewerRun& run);
 
 std::string readFile(const std::string& path);  // the whole file; empty when missing

@@ -152,7 +152,10 @@ void emitHeading(std::string& out, int level, const std::string& text) {
   for (size_t at = title.find('"'); at != std::string::npos; at = title.find('"', at)) title.replace(at, 1, "\\(dq");
   if (level == 1) out += ".SH \"" + title + "\"\n";
   else if (level == 2) out += ".SS \"" + title + "\"\n";
-  else emitLines(out, ".PP\n\\fB" + title + "\\fR", true);
+  else {
+    out += ".PP\n";
+    emitLines(out, "\\fB" + title + "\\fR", false);
+  }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-std::string programOutput(const std::string& program, const std::vector<std::string>& arguments) {
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments, bool withErrors) {
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -19,16 +19,17 @@ std::string programOutput(const std::string& program, const std::vector<std::str
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  if (withErrors) posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
   pid_t child = 0;
-  int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int failed = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
-  std::string output;
+  ProgramRun run;
   char buffer[4096];
   for (ssize_t got; !failed && (got = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
-    if (got > 0) output.append(buffer, size_t(got));
+    if (got > 0) run.output.append(buffer, size_t(got));
     else if (errno != EINTR) break;
   }
   close(pipeEnds[0]);
@@ -37,5 +38,10 @@ std::string programOutput(const std::string& program, const std::vector<std::str
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (!WIFEXITED(status)) throw std::runtime_error(program + " did not end normally");
-  return output;
+  run.status = WEXITSTATUS(status);
+  return run;
+}
+
+std::string programOutput(const std::string& program, const std::vector<std::string>& arguments) {
+  return runProgram(program, arguments).output;
 }
