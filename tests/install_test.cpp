@@ -146,7 +146,8 @@ TEST(DebianPackage, InstallsRunsTheDemoAndPurgesCleanly) {
   for (const char* file : {"usr/bin/tarnwick", "usr/bin/tkmtool", "usr/bin/tarnwick-demo",
                            "usr/share/tarnwick/demo/tkm02.dat", "usr/share/tarnwick/demo/tk_theme.xm",
                            "usr/share/applications/tarnwick.desktop", "usr/share/icons/hicolor/48x48/apps/tarnwick.png",
-                           "usr/share/man/man6/tarnwick.6.gz", "usr/share/man/man1/tkmtool.1.gz"})
+                           "usr/share/man/man6/tarnwick.6.gz", "usr/share/man/man6/tarnwick-demo.6.gz",
+                           "usr/share/man/man1/tkmtool.1.gz", "usr/share/doc/tarnwick/copyright"})
     EXPECT_TRUE(fs::exists(fs::path(target.root) / file)) << file;
   EXPECT_EQ(mustRun(target.root + "/usr/bin/tkmtool", {"--version"}).output, "tkmtool " TARNWICK_VERSION "\n");
 

@@ -50,6 +50,7 @@ TEST(MarkdownTroff, InlineText) {
       {"a backslash is printed", "C:\\TKM", "C:\\eTKM"},
       {"escaped punctuation is itself", "\\*not italic\\* \\`x\\`", "*not italic* `x`"},
       {"a link is its text", "see [FORMAT.md](tools/FORMAT.md).", "see FORMAT.md."},
+      {"brackets that start no link stay", "[Tarnwick] Issue [a](b)", "[Tarnwick] Issue a"},
       {"an inline image is left out", "a ![i](i.png) b", "a  b"},
       {"characters beyond ASCII", "a — b ±", "a \\[u2014] b \\[u00B1]"},
       {"an unclosed backtick is itself", "it`s", "it`s"},

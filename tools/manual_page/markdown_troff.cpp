@@ -29,26 +29,37 @@ bool isImageLine(const std::string& line) {
   return line.starts_with("![") && line.find_first_not_of(" ", line.rfind(')') + 1) == std::string::npos;
 }
 
-// One character of text for troff: the escape character doubled as \e, a minus sign where a dash
-// stands for itself (an option, a lone dash) rather than joining two words.
+bool isAlnumAt(const std::string& text, size_t at) { return at < text.size() && std::isalnum(uint8_t(text[at])); }
+
+// A dash between two letters or digits joins words (a hyphen); any other dash stands for itself
+// (an option, a lone dash) and is written as a minus sign, so that it can be copied and searched.
+std::string troffDash(const std::string& text, size_t before, size_t after) {
+  return before != std::string::npos && isAlnumAt(text, before) && isAlnumAt(text, after) ? "-" : "\\-";
+}
+
+// One character of text for troff: the escape character as \e, a dash as troffDash says (in
+// literal text always a minus sign), a UTF-8 sequence as its code point's escape.
 std::string troffChar(const std::string& text, size_t& i, bool literal) {
   unsigned char c = text[i];
   if (c == '\\') return "\\e";
-  if (c == '-') {
-    bool joinsWords = !literal && i > 0 && std::isalnum(uint8_t(text[i - 1])) && i + 1 < text.size() &&
-                      std::isalnum(uint8_t(text[i + 1]));
-    return joinsWords ? "-" : "\\-";
-  }
+  if (c == '-') return literal ? "\\-" : troffDash(text, i - 1, i + 1);
   if (c < 0x80) return std::string(1, char(c));
-  // A UTF-8 sequence becomes the code point's escape; a stray byte stays as it is.
   int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  if (extra == 0 || i + extra >= text.size()) return std::string(1, char(c));  // a stray byte
   uint32_t point = c & (0x3F >> extra);
-  if (extra == 0 || i + extra >= text.size()) return std::string(1, char(c));
   for (int k = 1; k <= extra; ++k) point = (point << 6) | (uint8_t(text[i + k]) & 0x3F);
   i += extra;
   char escape[16];
   std::snprintf(escape, sizeof escape, "\\[u%04X]", point);
   return escape;
+}
+
+// For "[text](target)" starting at `open`: where the text ends (the "]") and the whole ends (the
+// ")"); npos when the bracket starts no link.
+size_t linkEnd(const std::string& text, size_t open, size_t& close) {
+  close = text.find(']', open);
+  if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != '(') return std::string::npos;
+  return text.find(')', close);
 }
 
 std::string troffText(const std::string& text, bool literal) {
@@ -63,26 +74,19 @@ std::string troffInline(const std::string& text) {
   bool bold = false, italic = false;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
+    size_t close = 0, end = 0;
     if (c == '\\' && i + 1 < text.size() && std::ispunct(uint8_t(text[i + 1]))) {
       ++i;
-      if (text[i] == '-') {
-        bool joinsWords = i >= 2 && std::isalnum(uint8_t(text[i - 2])) && i + 1 < text.size() &&
-                          std::isalnum(uint8_t(text[i + 1]));
-        out += joinsWords ? "-" : "\\-";
-      } else {
-        out += text[i] == '\\' ? "\\e" : std::string(1, text[i]);
-      }
-    } else if (c == '`' && text.find('`', i + 1) != std::string::npos) {
-      size_t end = text.find('`', i + 1);
+      if (text[i] == '-') out += troffDash(text, i - 2, i + 1);
+      else out += text[i] == '\\' ? "\\e" : std::string(1, text[i]);
+    } else if (c == '`' && (end = text.find('`', i + 1)) != std::string::npos) {
       out += "\\fB" + troffText(text.substr(i + 1, end - i - 1), true) + "\\fR";
       i = end;
-    } else if (c == '!' && text.compare(i, 2, "![") == 0 && text.find("](", i) != std::string::npos) {
-      i = text.find(')', text.find("](", i));
-      if (i == std::string::npos) break;
-    } else if (c == '[' && text.find("](", i) != std::string::npos && text.find(')', text.find("](", i)) != std::string::npos) {
-      size_t close = text.find("](", i);
+    } else if (c == '!' && i + 1 < text.size() && text[i + 1] == '[' && (end = linkEnd(text, i + 1, close)) != std::string::npos) {
+      i = end;  // an image has no place in a manual page
+    } else if (c == '[' && (end = linkEnd(text, i, close)) != std::string::npos) {
       out += troffInline(text.substr(i + 1, close - i - 1));
-      i = text.find(')', close);
+      i = end;
     } else if (text.compare(i, 2, "**") == 0) {
       bold = !bold;
       out += bold ? "\\fB" : "\\fR";
