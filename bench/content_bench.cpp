@@ -27,12 +27,12 @@
 #include "archive/codec.h"
 #include "archive/content.h"
 #include "display/display.h"
+#include "display/video_mode.h"
 #include "imaging/imaging.h"
 #include "file_bytes.h"
 #include "jpeg_memory.h"
 #include "reader/reader.h"
-#include "shell/startup.h"
-#include "shell/working_files.h"
+#include "process/working_files.h"
 
 extern char** environ;
 

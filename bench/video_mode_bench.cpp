@@ -10,7 +10,6 @@
 #include "display/video_mode.h"
 #include "platform/machine.h"
 #include "ratio_reporter.h"
-#include "shell/startup.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "display/video_mode.h"
+#include "input/input.h"
 #include "shell/startup.h"
 #include "support/test_issue.h"
 #include "support/viewer_run.h"

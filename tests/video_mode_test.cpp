@@ -10,7 +10,6 @@
 #include "display/video_mode.h"
 #include "input/input.h"
 #include "platform/machine.h"
-#include "shell/startup.h"
 #include "support/machine_boot.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "shell/working_files.h"
+#include "process/working_files.h"
 
 namespace {
 

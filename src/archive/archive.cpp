@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "archive/archive_layout.h"
-#include "shell/fatal_exit.h"
-#include "shell/working_files.h"
+#include "process/fatal_exit.h"
+#include "process/working_files.h"
 
 ArchiveHeaderRecord ArchiveHeader;
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "archive/code_tree.h"
-#include "shell/fatal_exit.h"
-#include "shell/working_files.h"
+#include "process/fatal_exit.h"
+#include "process/working_files.h"
 
 namespace {
 

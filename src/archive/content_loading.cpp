@@ -7,12 +7,11 @@
 #include "archive/codec.h"
 #include "archive/content.h"
 #include "display/display.h"
+#include "display/reader_band.h"
 #include "display/video_mode.h"
 #include "imaging/imaging.h"
-#include "reader/reader.h"
-#include "shell/fatal_exit.h"
-#include "shell/startup.h"
-#include "shell/working_files.h"
+#include "process/fatal_exit.h"
+#include "process/working_files.h"
 
 Article Articles[ArticleCapacity];
 

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "display/display.h"
+#include "display/reader_band.h"
 #include "input/input.h"
-#include "reader/reader.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "display/effects.h"
-#include "reader/reader.h"
+#include "display/reader_band.h"
 
 uint16_t* FireHeat = nullptr;
 Rgb565* FireImage = nullptr;

@@ -8,7 +8,6 @@
 #include "display/display.h"
 #include "platform/dpmi.h"
 #include "platform/ports.h"
-#include "shell/startup.h"
 
 // The copy's pointer fields cannot hold the addresses of the copies in ModeArea on a 64-bit build
 // (they are 32 bits wide), so they hold offsets into ModeArea instead: VideoModePtr is 0, each OEM
@@ -16,6 +15,7 @@
 VbeInfoBlock VbeInfo{{'V', 'B', 'E', '2'}, 0x0200, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}};
 uint8_t ModeArea[ModeAreaBytes];
 ModeInfoBlock ModeInfo;
+bool OneMegabyteMode = false;
 
 namespace {
 

@@ -22,6 +22,9 @@ extern VbeInfoBlock VbeInfo;        // the copy, its pointers aimed at ModeArea
 extern uint8_t ModeArea[ModeAreaBytes];
 extern ModeInfoBlock ModeInfo;      // the mode most recently queried
 
+// On with "/m1": both pages in system memory, the finished page copied into video memory.
+extern bool OneMegabyteMode;
+
 int queryController();
 int queryModeInfo(uint16_t mode);
 int setModeByGeometry(uint16_t width, uint16_t height, uint8_t bitsPerPixel, ScreenRecord& screen);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "imaging/imaging.h"
-#include "shell/fatal_exit.h"
+#include "process/fatal_exit.h"
 
 namespace {
 

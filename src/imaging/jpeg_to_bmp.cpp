@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "imaging/imaging.h"
-#include "shell/fatal_exit.h"
-#include "shell/working_files.h"
+#include "process/fatal_exit.h"
+#include "process/working_files.h"
 
 const char* ConversionProgramName = "tarnwick";
 

@@ -15,6 +15,8 @@ extern KeyStateRecord KeyState;
 extern InterruptShared<int16_t> TickCounter;
 // The timer handler's phase accumulator (17,045 added per 70 Hz tick).
 extern InterruptShared<int32_t> TimerPhase;
+// 1 unless "/ns" is given; read by the timer handler on every tick.
+extern InterruptShared<uint8_t> SoundEnabled;
 
 struct MouseStateRecord {
   uint16_t x, y, buttons, previousButtons;

@@ -6,10 +6,10 @@
 #include "platform/audio_kit.h"
 #include "platform/dos.h"
 #include "platform/ports.h"
-#include "shell/startup.h"
 
 InterruptShared<int16_t> TickCounter;
 InterruptShared<int32_t> TimerPhase;
+InterruptShared<uint8_t> SoundEnabled{1};
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include "archive/content.h"
 #include "reader/reader.h"
-#include "shell/screens.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 
 #include "archive/content.h"
 #include "reader/reader.h"
-#include "shell/screens.h"
 
 void drawEmbeddedPictures(int page) {
   if (CurrentArticle >= ArticleCapacity) return;

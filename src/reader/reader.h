@@ -4,30 +4,18 @@
 #include <cstdint>
 
 #include "display/display.h"
+#include "display/reader_band.h"
 
-struct TextBandRecord {
-  uint16_t top, bottom, lines;
-};
-extern TextBandRecord TextBand;  // 80, 462, 25 (full) or 140, 396, 17 (shrinked)
-
-struct ScrollSettingsRecord {
-  uint8_t step, factor;
-};
-extern ScrollSettingsRecord ScrollSettings;  // starts at 8, 2
-
-// Scroll units from the article's top. Wider than the 16 bits a position needs for most articles,
-// so that the bottom limit of a long article read at the slowest speed (up to 16 x 3846 units)
-// never wraps.
-extern int32_t ScrollPosition;
 extern uint16_t FineCounter;
 
 extern Rgb565 ColourTable[256];
 extern uint8_t CurrentColour;
 
-// 700,000-byte blocks holding 640x480 images.
-extern Rgb565* ReaderBackground;
-extern Rgb565* CleanReaderBackground;
+// A 700,000-byte block for the export records.
 extern uint8_t* ExportBuffer;
+
+// The article on screen (set by the contents list).
+extern uint16_t CurrentArticle;
 
 void initColourTable();
 void composeReaderBackground();  // the clean background, then the strips at the current band

@@ -4,7 +4,6 @@
 #include "archive/content.h"
 #include "input/input.h"
 #include "reader/reader.h"
-#include "shell/screens.h"
 
 namespace {
 

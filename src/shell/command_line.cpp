@@ -1,11 +1,10 @@
 // The command line: the help screen and the two options, each matched by a case-insensitive prefix.
 #include <cstdio>
 
+#include "display/video_mode.h"
+#include "input/input.h"
 #include "platform/dos.h"
 #include "shell/startup.h"
-
-InterruptShared<uint8_t> SoundEnabled{1};
-bool OneMegabyteMode = false;
 
 bool matchKeyword(const char* argument, const char* keyword) {
   if (!argument) return false;

@@ -8,13 +8,11 @@
 #include "platform/machine.h"
 #include "reader/reader.h"
 #include "shell/screens.h"
-#include "shell/startup.h"
 
 Screen ScreenState = Screen::MenuScreen;
 uint8_t PendingKey = 0;
 int16_t SelectedSection = 0;
 int16_t ListCursor = 0;
-uint16_t CurrentArticle = 0;
 int16_t ListWindowInset = 1;
 int16_t ListScroll = 0;
 uint16_t ListScrollUp = 0;

@@ -15,7 +15,6 @@ extern Screen ScreenState;
 extern uint8_t PendingKey;  // 13, 27, 72 or 80 for one frame, else 0
 extern int16_t SelectedSection;
 extern int16_t ListCursor;
-extern uint16_t CurrentArticle;
 extern int16_t ListWindowInset;
 extern int16_t ListScroll;
 extern uint16_t ListScrollUp;

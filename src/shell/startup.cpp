@@ -17,9 +17,9 @@
 #include "music/music.h"
 #include "platform/dos.h"
 #include "reader/reader.h"
-#include "shell/fatal_exit.h"
+#include "process/fatal_exit.h"
 #include "shell/screens.h"
-#include "shell/working_files.h"
+#include "process/working_files.h"
 
 namespace {
 

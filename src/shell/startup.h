@@ -1,14 +1,5 @@
 #pragma once
 // Entry point, command line, start-up and shutdown.
-#include <cstdint>
-
-#include "input/interrupt_shared.h"
-
-// 1 unless "/ns" is given; read by the timer handler on every tick.
-extern InterruptShared<uint8_t> SoundEnabled;
-// On with "/m1": both pages in system memory, the finished page copied into video memory.
-extern bool OneMegabyteMode;
-
 // A case-insensitive (A-Z only) non-empty prefix match of `argument` against the lower-case
 // `keyword`.
 bool matchKeyword(const char* argument, const char* keyword);

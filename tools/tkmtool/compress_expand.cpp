@@ -8,7 +8,7 @@
 
 #include "archive/codec.h"
 #include "file_bytes.h"
-#include "shell/fatal_exit.h"
+#include "process/fatal_exit.h"
 #include "subcommands.h"
 
 namespace {

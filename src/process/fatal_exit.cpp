@@ -1,9 +1,9 @@
-#include "shell/fatal_exit.h"
+#include "process/fatal_exit.h"
 
 #include <cstdio>
 
 #include "platform/dos.h"
-#include "shell/working_files.h"
+#include "process/working_files.h"
 
 namespace {
 CleanupStep FatalCleanup = nullptr;

@@ -1,4 +1,4 @@
-#include "shell/working_files.h"
+#include "process/working_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

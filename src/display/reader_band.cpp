@@ -1,0 +1,9 @@
+// The reader's band, scroll position and backgrounds.
+#include "display/reader_band.h"
+
+TextBandRecord TextBand = {80, 462, 25};
+ScrollSettingsRecord ScrollSettings = {8, 2};
+int32_t ScrollPosition = 0;
+
+Rgb565* ReaderBackground = nullptr;
+Rgb565* CleanReaderBackground = nullptr;

@@ -1,0 +1,55 @@
+# Reads every source of the tree at ROOT and fails, naming the file and the include, when a folder
+# under src/ includes a folder above it, or when host/ is included from anywhere but host/ itself
+# (where the entry point lives), the tests and the benchmarks that measure the host.
+#   cmake -DROOT=<tree> -P layering_check.cmake
+
+# The folders of src/, top first. Each may include only itself and the folders after it.
+set(layers host shell reader archive imaging display input music process platform)
+
+if(NOT DEFINED ROOT)
+  message(FATAL_ERROR "layering_check: ROOT is not set")
+endif()
+
+function(layer_rank folder out)
+  list(FIND layers "${folder}" rank)
+  set(${out} ${rank} PARENT_SCOPE)
+endfunction()
+
+set(violations "")
+set(sources "")
+foreach(top src tools tests bench fuzz)
+  file(GLOB_RECURSE found RELATIVE "${ROOT}" "${ROOT}/${top}/*.h" "${ROOT}/${top}/*.cpp")
+  list(APPEND sources ${found})
+endforeach()
+foreach(source IN LISTS sources)
+  set(own_rank -1)
+  if(source MATCHES "^src/([^/]+)/")
+    layer_rank("${CMAKE_MATCH_1}" own_rank)
+    if(own_rank EQUAL -1)
+      list(APPEND violations "${source}: the folder src/${CMAKE_MATCH_1} has no place in the layers")
+      continue()
+    endif()
+  endif()
+  file(STRINGS "${ROOT}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^/\"]+/")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
+    string(REGEX REPLACE "/.*" "" folder "${included}")
+    layer_rank("${folder}" rank)
+    if(rank EQUAL -1)
+      continue()  # not a folder of src/ (support/, a tool's own folder)
+    endif()
+    if(own_rank GREATER -1 AND rank LESS own_rank)
+      list(APPEND violations "${source}: includes \"${included}\", a folder above its own")
+    elseif(folder STREQUAL "host" AND own_rank EQUAL -1 AND NOT source MATCHES "^(tests|bench)/")
+      list(APPEND violations "${source}: includes \"${included}\", but only the entry point and the tests use host/")
+    endif()
+  endforeach()
+endforeach()
+
+if(violations)
+  list(JOIN layers " -> " order)
+  foreach(violation IN LISTS violations)
+    message("layering: ${violation}")
+  endforeach()
+  message(FATAL_ERROR "layering: the order, top first, is ${order}")
+endif()
