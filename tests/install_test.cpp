@@ -55,7 +55,8 @@ std::vector<std::string> wordsOf(const std::string& text, char separator) {
 
 // dpkg working on a root of its own: the host's package database copied in (its status and file
 // lists), so that dpkg checks the dependencies and the file ownership against what this machine has,
-// while nothing outside the folder changes. Not being root is fine there.
+// while nothing outside the folder changes. Not being root is fine there, and every file is unpacked
+// even where the host's dpkg leaves out documentation (as slim container images do).
 struct ThrowawayRoot {
   TestFolder folder;
   std::string root = folder.file("root");
@@ -69,7 +70,8 @@ struct ThrowawayRoot {
       if (entry.path().extension() == ".list") fs::copy_file(entry.path(), admin / "info" / entry.path().filename());
   }
   ProgramRun dpkg(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"--root=" + root, "--force-not-root", "--log=" + folder.file("dpkg.log")});
+    arguments.insert(arguments.begin(), {"--root=" + root, "--force-not-root", "--path-include=*",
+                                            "--log=" + folder.file("dpkg.log")});
     return runProgram("dpkg", arguments, true);
   }
   // Files and links below the root, the package database left out.
