@@ -22,7 +22,7 @@ TEST(MarkdownTroff, Blocks) {
   const std::vector<Case> cases = {
       {"headings", "# NAME\n## Keys\n### Deeper\n", ".SH \"NAME\"\n.SS \"Keys\"\n.PP\n\\fBDeeper\\fR\n"},
       {"a paragraph keeps its lines, without their indent", "one\n  two\n\nthree\n", ".PP\none\ntwo\n.PP\nthree\n"},
-      {"two blanks at a line's end break it", "first  \nsecond\n", ".PP\nfirst  \n.br\nsecond\n"},
+      {"two blanks at a line's end break it", "first  \nsecond\n", ".PP\nfirst\n.br\nsecond\n"},
       {"a line never starts with a control character", "a\n.b\n'c\n", ".PP\na\n\\&.b\n\\&'c\n"},
       {"a code block keeps its blanks and blank lines", "```sh\n.x  -y\n\n  z\n```\n",
        ".PP\n.RS 4\n.nf\n\\&.x  \\-y\n\n  z\n.fi\n.RE\n"},

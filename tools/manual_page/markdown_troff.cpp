@@ -102,12 +102,15 @@ std::string troffInline(const std::string& text) {
   return out;
 }
 
-// Text lines as troff input lines: no leading blanks (they would break the line), and a line that
-// would start with a control character made plain.
+// Text lines as troff input lines: in filled text no blanks at either end (leading ones would break
+// the line), and a line that would start with a control character made plain.
 void emitLines(std::string& out, const std::string& troff, bool keepIndent) {
   std::istringstream in(troff);
   for (std::string line; std::getline(in, line);) {
-    if (!keepIndent) line.erase(0, line.find_first_not_of(' '));
+    if (!keepIndent) {
+      line.erase(0, line.find_first_not_of(' '));
+      line.erase(line.find_last_not_of(' ') + 1);
+    }
     if (line.starts_with(".") || line.starts_with("'")) line = "\\&" + line;
     out += line + "\n";
   }
