@@ -3,6 +3,8 @@
 // the programs' help and the README.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -78,6 +80,44 @@ TEST(MarkdownOfPlainText, ReadsBackAsTheSameText) {
   EXPECT_EQ(troffOfMarkdown(markdownOfPlainText(help)),
             ".PP\nDecodes IN into OUT. IN or OUT may be\n\\- for standard input; *.bmp, `x`, [a](b) and # stay.\n"
             ".PP\n.RS 4\n.nf\n    indented  lines  stay\n\n.fi\n.RE\n.PP\n1. not a list\n");
+}
+
+// The writer on a page of its own: what the directives bring in, and on any fault one message, status
+// 1 and no page at all.
+TEST(ManualPageWriter, DirectivesAndFaults) {
+  TestFolder folder;
+  std::ofstream(folder.file("doc.md")) << "# Doc\n## Part\nthe part\n### Sub\nthe sub\n## Other\n";
+  struct Case {
+    const char* what;
+    std::string body;  // the source below its title line
+    std::string message;  // empty: the page is made
+    std::string inPage;
+  };
+  const std::vector<Case> cases = {
+      {"@include", "# A\n@include doc.md Part\n", "", ".SH \"A\"\n.PP\nthe part\n.SS \"Sub\"\n.PP\nthe sub\n"},
+      {"@lead", "# A\n@lead doc.md Part\n", "", ".SH \"A\"\n.PP\nthe part\n"},
+      {"@run", "# A\n@run echo -x  y\n", "", ".nf\n\\-x y\n.fi\n"},
+      {"an unknown directive", "@bogus x\n", "manual_page: unknown directive: @bogus x\n", ""},
+      {"a program not named", "@run cat x\n", "manual_page: no --program given for cat\n", ""},
+      {"a missing heading", "@include doc.md Nothing\n", "manual_page: no heading \"Nothing\"\n", ""},
+      {"a missing file", "@include nothing.md Part\n", "manual_page: cannot read " + folder.path + "/nothing.md\n", ""},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(folder.file("page.md")) << "% PAGE 1 Test manual\n" << c.body;
+    std::remove(folder.file("page.1").c_str());
+    ProgramRun run = runProgram(MANUAL_PAGE_BIN, {folder.file("page.md"), folder.file("page.1"), "--version", "9.8.7",
+                                                  "--source-dir", folder.path, "--program", "echo=/bin/echo"}, true);
+    std::string page = readFile(folder.file("page.1"));
+    if (c.message.empty()) {
+      EXPECT_EQ(run.status, 0) << c.what << ": " << run.output;
+      EXPECT_NE(page.find(".TH PAGE 1 \"\" \"Tarnwick 9.8.7\" \"Test manual\"\n"), std::string::npos) << c.what;
+      EXPECT_NE(page.find(c.inPage), std::string::npos) << c.what << ":\n" << page;
+    } else {
+      EXPECT_EQ(run.status, 1) << c.what;
+      EXPECT_EQ(run.output, c.message) << c.what;
+      EXPECT_EQ(page, "") << c.what;
+    }
+  }
 }
 
 // --- The pages the build made ---
