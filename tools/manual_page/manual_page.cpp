@@ -61,10 +61,12 @@ std::string programPath(const Settings& settings, const std::string& name) {
 
 std::string literalBlock(const std::string& text) { return "```\n" + text + (text.ends_with("\n") ? "" : "\n") + "```\n"; }
 
-// "usage: PROGRAM COMMAND ARGS" and the text below it become a subsection headed by the usage.
+// "usage: PROGRAM COMMAND ARGS" (or "Usage: ...") and the text below it become a subsection headed
+// by the usage.
 std::string commandSection(const std::string& help) {
   std::string first = help.substr(0, help.find('\n'));
-  if (!first.starts_with("usage: ")) throw std::runtime_error("help without a usage line: " + first);
+  if (first.size() < 7 || (first.compare(0, 7, "usage: ") != 0 && first.compare(0, 7, "Usage: ") != 0))
+    throw std::runtime_error("help without a usage line: " + first);
   std::string body = help.find('\n') == std::string::npos ? "" : help.substr(help.find('\n') + 1);
   return "## " + markdownOfPlainText(first.substr(7)) + "\n" + markdownOfPlainText(body) + "\n";
 }
