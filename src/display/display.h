@@ -53,6 +53,15 @@ Rgb565 rgb565(uint8_t red, uint8_t green, uint8_t blue);
 constexpr Rgb565 packRgb565(uint8_t red, uint8_t green, uint8_t blue) {
   return Rgb565((red >> 3) << 11 | (green >> 2) << 5 | blue >> 3);
 }
+// The 8-bit channels a screen shows for an Rgb565 value: each field widened with its top bits
+// repeated below, so that full intensity stays 255 and packing gives the value back.
+struct WidenedRgb {
+  uint8_t red, green, blue;
+};
+constexpr WidenedRgb widenRgb565Pixel(Rgb565 p) {
+  const unsigned r = p >> 11, g = p >> 5 & 0x3F, b = p & 0x1F;
+  return {uint8_t(r << 3 | r >> 2), uint8_t(g << 2 | g >> 4), uint8_t(b << 3 | b >> 2)};
+}
 
 // Both pages with their unseen lines: nothing is ever written outside this span of drawBase.
 constexpr uint32_t SurfaceBytes = 2 * PageStride;

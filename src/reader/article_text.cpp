@@ -23,22 +23,13 @@ void drawStrip(const Picture& strip, int stripRows, int firstLine) {
   blitKeyedIntoBuffer(strip.pixels, ScreenWidth, rows, firstLine, ReaderBackground, ColourKey);
 }
 
-// One stored line at screen row y. A markup 8, 2, c sets the colour and takes the next byte in
-// the same step, so a markup straight after another is drawn as glyphs.
+// One stored line at screen row y.
 void drawLine(const uint8_t* line, int y, int page) {
-  Rgb565 colour = ColourTable[CurrentColour];
-  int column = 0;
-  for (int i = 0; i < TextLineBytes; ++i, ++column) {
-    uint8_t b = line[i];
-    if (b == MarkupStart && i + 2 < TextLineBytes && line[i + 1] == MarkupSecond) {
-      CurrentColour = line[i + 2];
-      colour = ColourTable[CurrentColour];
-      i += 3;
-      if (i >= TextLineBytes) return;
-      b = line[i];
-    }
-    if (column == VisibleColumns) return;
-    if (b != ' ') drawBandGlyph(8 + 8 * column, y, b, colour, page);
+  LaidOutLine laidOut;
+  layOutTextLine(line, CurrentColour, laidOut);
+  for (int column = 0; column < laidOut.columns; ++column) {
+    const uint8_t b = laidOut.characters[column];
+    if (b != ' ') drawBandGlyph(8 + 8 * column, y, b, ColourTable[laidOut.colours[column]], page);
   }
 }
 
@@ -67,6 +58,25 @@ void composeReaderBackground() {
 void drawReaderStrips() {
   drawStrip(PictureTable[HeaderStripPicture], HeaderStripRows, TextBand.top - HeaderStripRows);
   drawStrip(PictureTable[FooterStripPicture], FooterStripRows, TextBand.bottom);
+}
+
+// A markup 8, 2, c sets the colour and takes the next byte in the same step, so a markup straight
+// after another is laid out as characters.
+void layOutTextLine(const uint8_t* line, uint8_t& colour, LaidOutLine& laidOut) {
+  laidOut.columns = 0;
+  for (int i = 0; i < TextLineBytes; ++i) {
+    uint8_t b = line[i];
+    if (b == MarkupStart && i + 2 < TextLineBytes && line[i + 1] == MarkupSecond) {
+      colour = line[i + 2];
+      i += 3;
+      if (i >= TextLineBytes) return;
+      b = line[i];
+    }
+    if (laidOut.columns == VisibleColumns) return;
+    laidOut.characters[laidOut.columns] = b;
+    laidOut.colours[laidOut.columns] = colour;
+    ++laidOut.columns;
+  }
 }
 
 void drawArticleText(int page) {

@@ -22,6 +22,15 @@ void composeReaderBackground();  // the clean background, then the strips at the
 // The strips alone, as start-up draws them: an issue without picture 9 keeps the intro behind them.
 void drawReaderStrips();
 void drawArticleText(int page);
+// One stored line as the reader lays it out: at most 80 columns, each a character and the colour
+// index it is drawn in. `colour` comes in as the colour carried into the line and leaves as the
+// one the line hands on.
+struct LaidOutLine {
+  uint8_t characters[80];
+  uint8_t colours[80];
+  int columns;
+};
+void layOutTextLine(const uint8_t* line, uint8_t& colour, LaidOutLine& laidOut);
 void drawEmbeddedPictures(int page);
 void exportArticle();
 

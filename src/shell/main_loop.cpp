@@ -33,9 +33,6 @@ static bool takePacedTurn() {
   return true;
 }
 
-struct MenuZone {
-  int top, bottom, left, right;  // inclusive
-};
 constexpr MenuZone MenuZones[SectionCount] = {
     {100, 139, 211, 414}, {151, 189, 171, 449}, {196, 235, 191, 439}, {245, 284, 216, 411}};
 

@@ -3,9 +3,6 @@
 #include "display/display.h"
 #include "shell/screens.h"
 
-struct MenuHighlightSprite {
-  int picture, x, y;
-};
 // Sections 1 and 2 use pictures 3 and 2, in that order.
 constexpr MenuHighlightSprite MenuHighlight[SectionCount] = {
     {1, 192, 75}, {3, 163, 122}, {2, 173, 174}, {4, 201, 211}};

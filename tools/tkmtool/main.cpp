@@ -20,6 +20,8 @@ constexpr Subcommand Subcommands[] = {
     {"compress", "IN OUT", "encode a file with the member codec (- for standard input/output)", runCompress},
     {"expand", "IN OUT", "decode a member codec stream (- for standard input/output)", runExpand},
     {"bmp", "IN.jpg OUT.bmp", "convert a JPEG to BMP exactly as the viewer does", runBmp},
+    {"html", "ARCHIVE DIR", "write the issue as a web edition that reads in a browser", runHtml},
+    {"text", "ARCHIVE DIR", "write every article as UTF-8 text, with an index", runText},
 };
 
 void printUsage(std::FILE* to) {

@@ -8,6 +8,8 @@ int runList(int argc, char** argv);      // list ARCHIVE
 int runBmp(int argc, char** argv);       // bmp IN.jpg OUT.bmp: the viewer's own conversion
 int runPack(int argc, char** argv);      // pack DIR ARCHIVE
 int runUnpack(int argc, char** argv);    // unpack ARCHIVE DIR
+int runHtml(int argc, char** argv);      // html [--music FILE] ARCHIVE DIR: the web edition
+int runText(int argc, char** argv);      // text ARCHIVE DIR: the UTF-8 text edition
 
 #include <string>
 

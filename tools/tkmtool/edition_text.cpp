@@ -1,0 +1,54 @@
+#include "edition_text.h"
+
+#include "code_page_437.h"
+#include "reader/reader.h"
+
+namespace {
+constexpr int ListTitleBytes = 78;  // the list draws title bytes 0 to 77
+constexpr char32_t SymbolForNul = 0x2400;
+}  // namespace
+
+char32_t editionCodePoint(uint8_t code) { return code == 0 ? SymbolForNul : codePoint437(code); }
+
+void appendUtf8(std::string& text, char32_t c) {
+  if (c < 0x80) {
+    text += char(c);
+  } else if (c < 0x800) {
+    text += char(0xC0 | c >> 6);
+    text += char(0x80 | (c & 0x3F));
+  } else {
+    text += char(0xE0 | c >> 12);
+    text += char(0x80 | (c >> 6 & 0x3F));
+    text += char(0x80 | (c & 0x3F));
+  }
+}
+
+std::string titleText(const Article& article) {
+  int length = ListTitleBytes;
+  while (length > 0 && (article.title[length - 1] == ' ' || article.title[length - 1] == 0)) --length;
+  std::string text;
+  for (int i = 0; i < length; ++i) appendUtf8(text, editionCodePoint(article.title[i]));
+  return text;
+}
+
+std::vector<ColourRun> lineRuns(const Article& article, int line, uint8_t& colour) {
+  LaidOutLine laidOut;
+  layOutTextLine(article.lines + size_t(line) * TextLineBytes, colour, laidOut);
+  int columns = laidOut.columns;
+  while (columns > 0 && laidOut.characters[columns - 1] == ' ') --columns;
+  std::vector<ColourRun> runs;
+  for (int c = 0; c < columns; ++c) {
+    // A blank shows no colour: it joins the run before it rather than starting one.
+    const bool blank = laidOut.characters[c] == ' ';
+    if (runs.empty() || (!blank && runs.back().colour != laidOut.colours[c]))
+      runs.push_back({laidOut.colours[c], {}});
+    appendUtf8(runs.back().text, editionCodePoint(laidOut.characters[c]));
+  }
+  return runs;
+}
+
+std::string lineText(const Article& article, int line, uint8_t& colour) {
+  std::string text;
+  for (const ColourRun& run : lineRuns(article, line, colour)) text += run.text;
+  return text;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The text as the editions write it: UTF-8 decoded from code page 437, each line laid out
+// by the reader's own rule (colour markup taken out, at most 80 columns), trailing blanks trimmed.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/content.h"
+
+// The character an edition writes for `code`: its code page 437 character, and U+2400 (the
+// symbol for NUL) for code 0, which the font draws like any other glyph but a text can't hold.
+char32_t editionCodePoint(uint8_t code);
+void appendUtf8(std::string& text, char32_t codePoint);
+
+// The list's part of a title (bytes 0 to 77), without trailing blanks and zero bytes.
+std::string titleText(const Article& article);
+
+// A run of laid-out characters in one colour index.
+struct ColourRun {
+  uint8_t colour;
+  std::string text;  // UTF-8
+};
+// Line `line` of `article` as runs, trailing blanks trimmed; `colour` carries from line to line.
+std::vector<ColourRun> lineRuns(const Article& article, int line, uint8_t& colour);
+// The same line as plain UTF-8.
+std::string lineText(const Article& article, int line, uint8_t& colour);

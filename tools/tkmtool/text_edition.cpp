@@ -1,0 +1,110 @@
+// tkmtool text ARCHIVE DIR: every article as UTF-8 plain text, and index.txt with the sections
+// and their titles.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "archive/content.h"
+#include "edition_folder.h"
+#include "edition_text.h"
+#include "file_bytes.h"
+#include "issue_loading.h"
+#include "shell/screens.h"
+#include "subcommands.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* TextUsage =
+    "usage: tkmtool text ARCHIVE DIR\n"
+    "Writes every article of ARCHIVE into the new or empty folder DIR as UTF-8 text (colour\n"
+    "markup taken out, LF line ends), one file per article named after its save name, and\n"
+    "index.txt with the sections and their titles.\n";
+
+// The save name as a plain file name: characters other than letters, digits, '.', '-' and '_'
+// become '_', and so does a leading dot. Empty when the article has none.
+std::string safeName(const Article& article) {
+  std::string name;
+  for (int i = 0; i < 19 && article.saveName[i] != 0; ++i) {
+    const unsigned char c = article.saveName[i];
+    const bool plain = c < 0x80 && (std::isalnum(c) || c == '.' || c == '-' || c == '_');
+    name += plain && !(name.empty() && c == '.') ? char(c) : '_';
+  }
+  return name;
+}
+
+std::string lowered(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return name;
+}
+
+// File names for articles 0 to count - 1: the safe save name, or the number where there is none
+// or where it would repeat a name already given (letter case aside).
+std::vector<std::string> articleFileNames(int count) {
+  std::set<std::string> taken{"index.txt"};
+  std::vector<std::string> names(count);
+  for (int number = 0; number < count; ++number) {
+    std::string name = safeName(Articles[number]);
+    if (name.empty() || taken.count(lowered(name))) {
+      char numbered[32];
+      std::snprintf(numbered, sizeof numbered, "article-%02d.txt", number);
+      name = numbered;
+    }
+    taken.insert(lowered(name));
+    names[number] = name;
+  }
+  return names;
+}
+
+std::string articleText(const Article& article) {
+  std::string text;
+  uint8_t colour = 0;  // colour plays no part in the text
+  for (int line = 0; line < article.lineCount; ++line) text += lineText(article, line, colour) + "\n";
+  return text;
+}
+
+std::string indexText(const std::vector<std::string>& names) {
+  std::string text;
+  std::vector<bool> listed(names.size());
+  for (int s = 0; s < SectionCount; ++s) {
+    text += "Section " + std::to_string(s + 1) + "\n";
+    for (int k = 0; k < SectionTable[s].count; ++k) {
+      const int number = SectionTable[s].first + k;
+      if (number >= int(names.size())) continue;
+      listed[number] = true;
+      text += "  " + names[number] + std::string(std::max<size_t>(1, 20 - names[number].size()), ' ') +
+              titleText(Articles[number]) + "\n";
+    }
+    text += "\n";
+  }
+  std::string others;
+  for (size_t number = 0; number < names.size(); ++number)
+    if (!listed[number]) others += "  " + names[number] + "  " + titleText(Articles[number]) + "\n";
+  if (!others.empty()) text += "In no section\n" + others;
+  return text;
+}
+
+}  // namespace
+
+int runText(int argc, char** argv) {
+  if (int status = checkArguments(argc, argv, 2, TextUsage); status >= 0) return status;
+  std::string error;
+  const fs::path folder = fs::absolute(argv[1]);
+  int textCount = 0;
+  if (!loadIssue(argv[0], textCount, error) || !makeEditionFolder(folder, error)) {
+    std::fprintf(stderr, "tkmtool text: %s\n", error.c_str());
+    return 1;
+  }
+  const std::vector<std::string> names = articleFileNames(textCount);
+  bool written = true;
+  for (int number = 0; number < textCount && written; ++number)
+    written = writeTextFile(folder / names[number], articleText(Articles[number]), error);
+  if (!written || !writeTextFile(folder / "index.txt", indexText(names), error)) {
+    std::fprintf(stderr, "tkmtool text: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
