@@ -19,6 +19,7 @@
 #include "jpeg_memory.h"
 #include "png_files.h"
 #include "support/test_issue.h"
+#include "support/tool_run.h"
 #include "support/viewer_run.h"
 #include "text_markup.h"
 
@@ -196,23 +197,6 @@ TEST(FontFileTest, ConsoleFontHasTheProgressMark) {
 
 // --- The tool on issue folders ---
 
-struct ToolResult {
-  int status = -1;
-  std::string output;  // standard output and standard error
-};
-
-ToolResult runTkmtool(const std::string& arguments) {
-  std::string command = std::string(TKMTOOL_BIN) + " " + arguments + " 2>&1";
-  ToolResult result;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  char chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
-  int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
 RgbImage flat(int width, int height, Rgb888 colour) {
   RgbImage image{width, height, {}};
   for (int i = 0; i < width * height; ++i) image.rgb.insert(image.rgb.end(), {colour.r, colour.g, colour.b});
@@ -305,18 +289,18 @@ TEST(PackTest, RefusesEachCapacityViolation) {
       {"501st picture", "[[picture]]\nnumber = 500\n", {}, "picture number 500 is beyond the 500 an archive holds"},
       {"numbers out of order", "[[article]]\nnumber = 3\n[[article]]\nnumber = 2\n", {}, "number 2 does not follow 3"},
       {"31 placements", article + placements(31), a("x\n"), "article 0: 31 placements (at most 30)"},
-      {"placement beyond the pictures", article + "placements = [{ x = 0, y = 0, picture = 500 }]\n", a("x\n"),
-       "article 0 placement 1: picture 500 is outside 0 to 499"},
+      {"placement beyond 16 bits", article + "placements = [{ x = 0, y = 0, picture = 65536 }]\n", a("x\n"),
+       "article 0 placement 1: picture 65536 is outside 0 to 65535"},
       {"title of 81", "[[article]]\ntitle = \"" + std::string(81, 'T') + "\"\n", {},
        "article 0: title is 81 characters (at most 80)"},
-      {"save name of 20", "[[article]]\nsave_name = \"" + std::string(16, 'S') + ".TXT\"\n", {},
-       "article 0: save name is 20 characters (at most 19)"},
+      {"save name of 21", "[[article]]\nsave_name = \"" + std::string(17, 'S') + ".TXT\"\n", {},
+       "article 0: save name is 21 characters (at most 20)"},
       {"line of 131 bytes", article, a("ok\n" + std::string(131, 'x') + "\n"),
-       "article 0 (a.txt): line 2 is 131 bytes with its markup (at most 130)"},
+       "article 0 (a.txt:2): the line is 131 bytes with its markup (at most 130)"},
       {"markup counts in the line", article, a(std::string(128, 'x') + "{R}"),
-       "article 0 (a.txt): line 1 is 131 bytes with its markup"},
+       "article 0 (a.txt:1): the line is 131 bytes with its markup"},
       {"compressed text over 65,535 bytes", article, a(incompressible), "article 0 (a.txt): the compressed text is "},
-      {"character outside the code page", article, a("ok\nab€\n"), "/a.txt:2:3: character U+20AC"},
+      {"character outside the code page", article, a("ok\nab€\n"), "article 0 (a.txt:2:3): character U+20AC"},
       {"title outside the code page", "[[article]]\ntitle = \"€\"\n", {}, "article 0: title: character U+20AC"},
       {"width not a multiple of 4", picture, {{"p.png", png(flat(6, 4, {1, 2, 3}))}},
        "picture 0 (p.png): is 6x4: the width must be a multiple of 4"},
@@ -340,7 +324,10 @@ TEST(PackTest, RefusesEachCapacityViolation) {
     ToolResult result = runTkmtool("pack " + issue.path() + " " + archive);
     EXPECT_EQ(result.status, 1) << c.name;
     EXPECT_NE(result.output.find(c.message), std::string::npos) << c.name << ": " << result.output;
-    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << c.name << ": one line";
+    size_t errors = 0;
+    for (size_t at = result.output.find(": error: "); at != std::string::npos; at = result.output.find(": error: ", at + 1))
+      ++errors;
+    EXPECT_EQ(errors, 1u) << c.name << ": one error: " << result.output;
     EXPECT_EQ(textOf(fileBytes(archive)), "old archive") << c.name;
     EXPECT_EQ(std::distance(fs::directory_iterator(issue.folder.file("out")), fs::directory_iterator()), 1)
         << c.name << ": a temporary file was left";
@@ -353,7 +340,7 @@ TEST(PackTest, Usage) {
   EXPECT_EQ(runTkmtool("unpack a").status, 2);
   ToolResult help = runTkmtool("pack --help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.output.find("usage: tkmtool pack DIR ARCHIVE"), std::string::npos);
+  EXPECT_NE(help.output.find("usage: tkmtool pack [--transliterate] DIR ARCHIVE"), std::string::npos);
 }
 
 ArchiveImage readArchive(const std::string& path) {
@@ -402,10 +389,10 @@ TEST(PackTest, UnpackThenPackGivesTheSameBytes) {
 
   // What unpack wrote: editable files where they come back exactly, the stored member elsewhere.
   std::string unpacked = issue.folder.file("unpacked");
-  for (const char* name : {"font.psf", "intro.jpg", "articles/00.txt", "articles/02.txt", "pictures/000.png",
+  for (const char* name : {"font.psf", "intro.jpg", "articles/00-first.txt", "articles/02-third.txt", "pictures/000.png",
                            "pictures/001.jpg", "pictures/002.jpg", "pictures/003.member", "pictures/005.png"})
     EXPECT_TRUE(fs::exists(unpacked + "/" + name)) << name;
-  EXPECT_EQ(textOf(fileBytes(unpacked + "/articles/00.txt")), textOf(issue.files["a/0.txt"]));
+  EXPECT_EQ(textOf(fileBytes(unpacked + "/articles/00-first.txt")), textOf(issue.files["a/0.txt"]));
 
   // The members hold the pictures upside down: the bottom colour comes first.
   ArchiveImage archive = readArchive(issue.folder.file("first.dat"));
@@ -423,7 +410,9 @@ TEST(PackTest, UnpackThenPackGivesTheSameBytes) {
     EXPECT_NEAR(decoded.rgb.back(), red.b, 8) << "picture " << p;
   }
   std::vector<uint8_t> empty;
-  EXPECT_TRUE(expandBytes(archive.pictures[4].bytes, empty) && empty.empty());
+  ASSERT_TRUE(expandBytes(archive.pictures[4].bytes, empty));
+  EXPECT_EQ(empty.size(), 54u) << "a skipped picture is a BMP of 0x0 pixels, which the viewer loads as empty";
+  EXPECT_EQ(empty[18] | empty[22], 0);
   EXPECT_EQ(archive.pictures[4].kind, uint32_t(CompressedBmpPicture));
   EXPECT_TRUE(expandBytes(archive.texts[1], empty) && empty.empty());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(archive.articles[2].title), 80), "THIRD" + std::string(75, ' '));
@@ -441,11 +430,16 @@ TEST(PackTest, UnpackKeepsMembersItCannotWriteBack) {
   archive.font = consoleFont();
   archive.intro = jpegMember(flatImage(640, 480, standardIntroColour));
   archive.texts.push_back(compressBytes(bytesOf("text\r\n")));
-  std::memcpy(archive.articles[0].title, "T", 1);
+  std::memcpy(archive.articles[0].title, "T\0U", 3);
+  std::memcpy(archive.articles[0].saveName, "A.TXT\0OLD", 9);  // bytes after the name's zero come back too
   archive.pictures.push_back({CompressedBmpPicture, compressBytes(oddBmp)});
   archive.pictures.push_back({JpegPicture, jpegMember(image)});
-  archive.pictures.push_back({CompressedBmpPicture, compressBytes({})});
-  archive.pictures.push_back({JpegPicture, {}});
+  std::vector<uint8_t> trailing = compressBytes(bytesOf("text\r\n"));
+  trailing.push_back(0x5A);  // a byte after the end symbol: the viewer never reads it
+  archive.texts.push_back(trailing);
+  std::memcpy(archive.articles[1].saveName, "TWENTY.CHARACTERS.XY", 20);  // no terminating zero
+  archive.articles[1].placementCount = 1;
+  archive.articles[1].placements[0] = {10, 20, 17850};
   TestFolder folder;
   std::string error;
   ASSERT_TRUE(writeFileBytes(folder.file("in.dat"), writeArchive(archive), error));
@@ -455,6 +449,9 @@ TEST(PackTest, UnpackKeepsMembersItCannotWriteBack) {
   ASSERT_EQ(pack.status, 0) << pack.output;
   EXPECT_EQ(fileBytes(folder.file("out.dat")), fileBytes(folder.file("in.dat")));
   EXPECT_NE(textOf(fileBytes(folder.file("issue/issue.toml"))).find("stored = true"), std::string::npos);
+  // The viewer starts on what pack made of it.
+  fs::copy_file(folder.file("out.dat"), folder.file(ArchiveName));
+  EXPECT_EQ(runViewer({folder.path, "at 1 quit\n", "", {"/ns"}, {}, 120}).status, 0);
 }
 
 TEST(PackTest, UnpackRefusesAFolderInUse) {

@@ -37,19 +37,6 @@ void makeRecord(const uint8_t* line, uint8_t* record) {
   record[TextBytes + 1] = '\n';
 }
 
-bool isPlainFileName(const uint8_t* name, size_t capacity) {
-  const void* end = std::memchr(name, 0, capacity);
-  if (end == nullptr) return false;
-  size_t length = static_cast<const uint8_t*>(end) - name;
-  if (length == 0) return false;
-  std::string_view text(reinterpret_cast<const char*>(name), length);
-  if (text == "." || text == "..") return false;
-  for (uint8_t c : text) {
-    if (c < 32 || c == 127 || c == '/' || c == '\\' || c == ':') return false;
-  }
-  return true;
-}
-
 // A new file beside `name` that no one else uses; nullptr when none can be created.
 std::FILE* createTemporary(const std::string& name, std::string& temporary) {
   for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
@@ -92,6 +79,19 @@ void noteExportResult(const std::string& failure) {
 }
 
 }  // namespace
+
+bool isPlainFileName(const uint8_t* name, size_t capacity) {
+  const void* end = std::memchr(name, 0, capacity);
+  if (end == nullptr) return false;
+  size_t length = static_cast<const uint8_t*>(end) - name;
+  if (length == 0) return false;
+  std::string_view text(reinterpret_cast<const char*>(name), length);
+  if (text == "." || text == "..") return false;
+  for (uint8_t c : text) {
+    if (c < 32 || c == 127 || c == '/' || c == '\\' || c == ':') return false;
+  }
+  return true;
+}
 
 void exportArticle() {
   if (CurrentArticle >= ArticleCapacity) return;

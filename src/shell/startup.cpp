@@ -160,6 +160,19 @@ void prepareScreens() {
   drawReaderStrips();
 }
 
+}  // namespace
+
+void loadIssueAtStartup() {
+  readHeaderAndFont();
+  obtainReaderBackgrounds();
+  showIntro();
+  setSectionTable();
+  loadContent();
+  prepareScreens();
+}
+
+namespace {
+
 void resetScreenState() {
   ScreenState = Screen::MenuScreen;
   SelectedSection = 0;
@@ -199,12 +212,7 @@ void viewerMain(int argc, char** argv) {
   findController();
   uint8_t* frameBuffer = setDisplayMode();
   chooseDrawTarget(frameBuffer);
-  readHeaderAndFont();
-  obtainReaderBackgrounds();
-  showIntro();
-  setSectionTable();
-  loadContent();
-  prepareScreens();
+  loadIssueAtStartup();
   setMouseRange();
   resetScreenState();
   initParticles();

@@ -118,6 +118,22 @@ void drawShadowedString(Canvas& canvas, const GlyphFont& font, int x, int y, con
 
 int stringWidth(const std::string& text, int scale) { return int(text.size()) * 8 * scale; }
 
+void drawCapitals(Canvas& canvas, const GlyphFont& font, int x, int y, const std::string& text, int scaleX,
+                  int scaleY, Colour top, Colour bottom) {
+  constexpr int FirstRow = 2, Rows = 10;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t* glyph = &font.glyphs[size_t(uint8_t(text[i])) * 16];
+    for (int row = 0; row < Rows; ++row)
+      for (int bit = 0; bit < 8; ++bit)
+        if (glyph[FirstRow + row] & (0x80 >> bit))
+          for (int k = 0; k < scaleY; ++k) {
+            int line = row * scaleY + k;
+            canvas.fillRect(x + int(i) * 8 * scaleX + bit * scaleX, y + line, scaleX, 1,
+                            mix(top, bottom, double(line) / (Rows * scaleY - 1)));
+          }
+  }
+}
+
 namespace {
 
 RgbImage imageOf(const Canvas& canvas) { return {canvas.width, canvas.height, canvas.rgb}; }

@@ -1,6 +1,7 @@
 // Draws the demo issue's pictures and intro into a folder, as upright PNG and JPEG files that
 // `tkmtool pack` stores the way the viewer reads them.
 //   demo_pictures OUTDIR [FONT]
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -44,6 +45,13 @@ void starfield(Canvas& c, int count, int maxY) {
   }
 }
 
+// The magazine's name in chrome capitals with a dark shadow `shadowX`, `shadowY` pixels away.
+void masthead(Canvas& c, int x, int y, int scaleX, int scaleY, int shadowX, int shadowY) {
+  drawCapitals(c, *TheFont, x + shadowX, y + shadowY, "TARNWICK", scaleX, scaleY, {60, 16, 40}, {30, 8, 24});
+  drawCapitals(c, *TheFont, x, y, "TARNWICK", scaleX, scaleY, {255, 244, 190}, {236, 120, 36});
+}
+int mastheadWidth(int scaleX) { return stringWidth("TARNWICK", scaleX); }
+
 // --- The main menu: background (picture 9) and the four highlight sprites (pictures 1 to 4) ---
 
 struct MenuEntry {
@@ -79,37 +87,85 @@ void perspectiveGrid(Canvas& c, int horizon, Colour colour) {
   for (int k = -12; k <= 12; ++k) c.line(c.width / 2 + k * 8, horizon, c.width / 2 + k * 90, c.height - 1, colour);
 }
 
+// The reader shows picture 9 at quarter brightness around and behind its text. Rows 60 to 79 are
+// the only rows that the header strip covers in both text bands (the full band's strip stands on
+// rows 0-79, the shrinked band's on rows 60-139), so the menu's lettering other than the entries
+// lives there, and the dimmed copy shows scenery instead of a second masthead or a hint line.
+constexpr int NameplateTop = 60;
+
+void crescentMoon(Canvas& c, double cx, double cy, double radius) {
+  for (int y = int(cy - radius) - 1; y <= int(cy + radius) + 1; ++y)
+    for (int x = int(cx - radius) - 1; x <= int(cx + radius) + 1; ++x) {
+      double lit = std::clamp(radius - std::hypot(x + 0.5 - cx, y + 0.5 - cy) + 0.5, 0.0, 1.0);
+      double shade = std::clamp(radius * 0.86 - std::hypot(x + 0.5 - cx - radius * 0.45, y + 0.5 - cy + radius * 0.2) + 0.5, 0.0, 1.0);
+      if (lit * (1 - shade) > 0) c.blend(x, y, {250, 238, 200}, lit * (1 - shade));
+    }
+}
+
+// Letters drawn as their one-pixel outline over a faint fill: readable at full brightness, and
+// only thin lines once the reader dims the picture to a quarter.
+void neonText(Canvas& c, int x, int y, const std::string& s, int scale, Colour colour) {
+  Canvas mask(stringWidth(s, scale) + 2, 16 * scale + 2);
+  drawString(mask, *TheFont, 1, 1, s, scale, White);
+  auto inside = [&mask](int i, int j) { return mask.at(i, j).r != 0; };
+  for (int j = 1; j < mask.height - 1; ++j)
+    for (int i = 1; i < mask.width - 1; ++i) {
+      if (!inside(i, j)) continue;
+      bool edge = !inside(i - 1, j) || !inside(i + 1, j) || !inside(i, j - 1) || !inside(i, j + 1);
+      c.blend(x + i - 1, y + j - 1, colour, edge ? 1.0 : 0.2);
+    }
+}
+
+void nameplate(Canvas& c) {
+  const std::string issue = "ISSUE #02", hint = "ESC LEAVES";
+  int x = 320 - mastheadWidth(3) / 2, hintX = 616 - stringWidth(hint, 1);
+  masthead(c, x, NameplateTop, 3, 2, 3, 0);  // no room for a shadow below
+  text(c, 24, NameplateTop + 2, issue, 1, Gold);
+  text(c, hintX, NameplateTop + 2, hint, 1, Steel);
+  // Rules from the side texts to the name.
+  for (int i = 24 + stringWidth(issue, 1) + 12; i < x - 14; ++i) c.blend(i, NameplateTop + 10, Gold, 0.7);
+  for (int i = x + mastheadWidth(3) + 14; i < hintX - 12; ++i) c.blend(i, NameplateTop + 10, Gold, 0.7);
+}
+
 Canvas drawMenu(int highlighted) {
   Seed = 9;  // the same stars behind every sprite as behind the background
   Canvas c(640, 480);
   landscape(c, 330);
+  crescentMoon(c, 92, 30, 19);
   perspectiveGrid(c, 330, {90, 50, 140});
-  centredText(c, 320, 6, "TARNWICK", 4, Gold);
-  centredText(c, 320, 426, "ISSUE #02", 1, Gold);
+  nameplate(c);
   for (int i = 0; i < 4; ++i) {
     const MenuEntry& e = MenuEntries[i];
-    bool lit = i == highlighted;
     int w = e.right - e.left + 1, h = e.bottom - e.top + 1;
-    for (int y = e.top; y <= e.bottom; ++y)
-      for (int x = e.left; x <= e.right; ++x) c.blend(x, y, lit ? Colour{120, 60, 20} : Black, lit ? 0.75 : 0.55);
-    c.frameRect(e.left, e.top, w, h, lit ? Gold : Grey);
-    if (lit)
+    int labelX = (e.left + e.right) / 2 - stringWidth(e.label, 2) / 2, labelY = (e.top + e.bottom) / 2 - 16;
+    if (i == highlighted) {
+      // Only the lit entry has a box: unlit outlines alone keep the dimmed copy quiet behind the text.
+      for (int y = e.top; y <= e.bottom; ++y)
+        for (int x = e.left; x <= e.right; ++x) c.blend(x, y, {120, 60, 20}, 0.75);
+      c.frameRect(e.left, e.top, w, h, Gold);
       for (int g = 1; g <= 3; ++g) c.frameRect(e.left - g, e.top - g, w + 2 * g, h + 2 * g, mix(Gold, Black, g / 4.0));
-    centredText(c, (e.left + e.right) / 2, (e.top + e.bottom) / 2 - 16, e.label, 2, lit ? Gold : Steel);
+      text(c, labelX, labelY, e.label, 2, Gold);
+    } else {
+      neonText(c, labelX, labelY, e.label, 2, {236, 200, 255});
+    }
   }
-  centredText(c, 320, 452, "ARROWS OR MOUSE TO CHOOSE   ENTER OPENS   ESC LEAVES", 1, Steel);
   return c;
 }
 
 // --- Reader frame strips, pointer and intro ---
 
+// Opaque on all its rows: its first and last 20 rows hide the menu's nameplate in either band.
 Canvas headerStrip() {
-  Canvas c(640, 80, Key);  // green is left out when the strip is drawn
-  c.verticalGradient(0, 0, 640, 56, {30, 20, 70}, {70, 30, 90});
-  for (int x = 0; x < 640; ++x) c.set(x, 56, Gold);
-  text(c, 12, 8, "TARNWICK", 3, Gold);
-  text(c, 420, 12, "ISSUE #02", 2, Steel);
-  text(c, 420, 34, "THE ARTICLE READER", 1, Steel, false);
+  Canvas c(640, 80);
+  c.verticalGradient(0, 0, 640, 72, {30, 20, 70}, {70, 30, 90});
+  c.fillRect(0, 72, 640, 1, Gold);
+  c.verticalGradient(0, 73, 640, 7, {36, 16, 50}, {10, 6, 16});
+  masthead(c, 16, 18, 3, 3, 3, 3);
+  const std::string issue = "ISSUE #02", reader = "THE ARTICLE READER";
+  int right = 624 - stringWidth(reader, 1);
+  drawCapitals(c, *TheFont, right + 2, 20, issue, 2, 2, {20, 10, 40}, {20, 10, 40});
+  drawCapitals(c, *TheFont, right, 18, issue, 2, 2, {220, 226, 250}, {140, 150, 190});
+  text(c, right, 44, reader, 1, Gold, false);
   return c;
 }
 
@@ -148,7 +204,7 @@ Canvas intro() {
   Canvas c(640, 480);
   landscape(c, 300);
   perspectiveGrid(c, 300, {120, 60, 160});
-  centredText(c, 320, 60, "TARNWICK", 6, Gold);
+  masthead(c, 320 - mastheadWidth(6) / 2, 72, 6, 6, 6, 6);
   centredText(c, 320, 170, "A DISK MAGAZINE", 2, Steel);
   centredText(c, 320, 206, "ISSUE #02", 2, White);
   // The progress lines are drawn at row 408: keep a quiet band for them.
@@ -431,6 +487,48 @@ Canvas huffmanTree() {
   return c;
 }
 
+// The stone hearth of the fire article. The reader burns its fire on columns 400-559 and on the
+// article's pixel rows 600-698, over the pictures; placed at x 376, y 568 this picture's opening
+// (columns 24-183, rows 33-131, row r standing on article row 567 + r) is exactly that rectangle.
+Canvas hearth() {
+  constexpr int Width = 208, Height = 156, Left = 24, Top = 33, OpeningWidth = 160, OpeningHeight = 99;
+  Canvas c(Width, Height, {24, 20, 22});
+  // Stones in courses of 12 rows, every other course shifted by half a stone.
+  for (int course = 0; course * 12 < Height; ++course)
+    for (int stone = -1; stone * 28 < Width; ++stone) {
+      int x = stone * 28 + (course % 2 ? 14 : 0), y = course * 12;
+      double tone = 0.75 + 0.35 * random01();
+      c.fillRect(x + 1, y + 1, 26, 10, mix({18, 16, 18}, {128, 112, 100}, tone * 0.8));
+      c.fillRect(x + 1, y + 1, 26, 1, mix({128, 112, 100}, White, 0.15 * tone));
+    }
+  // The fire's light on the stones: warmer and brighter near the opening.
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) {
+      double dx = std::max({Left - x, x - (Left + OpeningWidth - 1), 0});
+      double dy = std::max({Top - y, 0, y - (Top + OpeningHeight - 1)});
+      double glow = std::exp(-std::hypot(dx, dy) / 22) * (0.35 + 0.4 * double(y) / Height);
+      c.blend(x, y, {255, 120, 30}, glow * 0.55);
+    }
+  // The mantel beam across the top and the slab of the hearth floor.
+  c.verticalGradient(0, 1, Width, 14, {110, 70, 40}, {50, 30, 18});
+  c.fillRect(0, 15, Width, 2, {20, 12, 8});
+  c.verticalGradient(0, Top + OpeningHeight + 2, Width, Height - Top - OpeningHeight - 2, {96, 84, 78}, {40, 34, 32});
+  c.fillRect(Left - 3, Top - 3, OpeningWidth + 6, OpeningHeight + 5, {30, 16, 10});  // the sooty lintel and jambs
+  // The opening: the reader's fire covers it, so this shows only where the picture is shown
+  // without the fire (a web edition, say): logs on glowing embers.
+  c.verticalGradient(Left, Top, OpeningWidth, OpeningHeight, Black, {48, 14, 6});
+  for (int i = 0; i < 60; ++i)
+    c.fillCircle(Left + 8 + random01() * (OpeningWidth - 16), Top + OpeningHeight - 4 - random01() * 8,
+                 1 + random01() * 2, mix({160, 30, 8}, {255, 170, 60}, random01()));
+  for (int log = 0; log < 2; ++log) {
+    int x = Left + 24 + log * 58, y = Top + OpeningHeight - 18 + log * 3;
+    c.fillRect(x, y, 64, 10, {70, 40, 24});
+    c.fillRect(x, y, 64, 2, {110, 66, 40});
+    c.fillCircle(x + 64, y + 5, 5, {150, 110, 70});
+  }
+  return c;
+}
+
 struct Output {
   std::string file;
   std::function<Canvas()> draw;
@@ -484,6 +582,7 @@ int main(int argc, char** argv) {
         {"pictures/26-huffman.png", huffmanTree},
         {"pictures/27-footer.png", footerStrip},
         {"pictures/28-header.png", headerStrip},
+        {"pictures/29-hearth.png", hearth},
     };
     // Each highlight sprite is the menu with its entry lit, cut so that sprite row r covers
     // screen line y + r - 1 (the sprite's first row is never drawn).

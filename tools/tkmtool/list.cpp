@@ -6,27 +6,22 @@
 #include "archive/archive_image.h"
 #include "archive/archive_layout.h"
 #include "file_bytes.h"
+#include "member_summary.h"
 #include "subcommands.h"
+#include "text_markup.h"
 
 namespace {
 
 constexpr const char* ListUsage =
                "usage: tkmtool list ARCHIVE\n\n"
-               "Shows the header, every text and picture member with its offset, length and kind,\n"
-               "and each article's title, save name and placements.\n";
+               "Shows the header; every picture member with its offset, length, kind and the size\n"
+               "the viewer decodes it to; every text member with its line count; and each\n"
+               "article's title, save name (as UTF-8) and placements.\n";
 
-// Archive text is in the font's code page; bytes outside printable ASCII are shown as \xNN.
+// Archive text is in the font's code page: shown as UTF-8, a zero byte as \0.
 std::string printable(const uint8_t* bytes, size_t length) {
   std::string text;
-  for (size_t i = 0; i < length; ++i) {
-    if (bytes[i] >= 32 && bytes[i] < 127 && bytes[i] != '\\' && bytes[i] != '"') {
-      text += char(bytes[i]);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", bytes[i]);
-      text += escaped;
-    }
-  }
+  for (size_t i = 0; i < length; ++i) text += bytes[i] == 0 ? std::string("\\0") : encodePlainText({bytes + i, 1});
   return text;
 }
 
@@ -55,8 +50,9 @@ void printPictures(const uint8_t* file, const ArchiveHeaderRecord& header, const
   const uint8_t* index = file + HeaderBytes + header.pictureIndexOffset + CountBytes;
   for (size_t picture = 0; picture < image.pictures.size(); ++picture) {
     PictureIndexEntry entry = parsePictureIndexEntry(index + PictureIndexEntryBytes * picture);
-    std::printf("  picture %3zu  offset %10u  length %9u  kind %u (%s)\n", picture, entry.offset, entry.length,
-                entry.kind, entry.kind == JpegPicture ? "JPEG" : "compressed BMP");
+    std::printf("  picture %3zu  offset %10u  length %9u  kind %u %-16s  %s\n", picture, entry.offset, entry.length,
+                entry.kind, entry.kind == JpegPicture ? "(JPEG)" : "(compressed BMP)",
+                pictureSummary(entry.kind, image.pictures[picture].bytes).c_str());
   }
 }
 
@@ -65,7 +61,8 @@ void printTexts(const uint8_t* file, const ArchiveHeaderRecord& header, const Ar
   const uint8_t* index = file + HeaderBytes + header.textIndexOffset + CountBytes;
   for (size_t text = 0; text < image.texts.size(); ++text) {
     TextIndexEntry entry = parseTextIndexEntry(index + TextIndexEntryBytes * text);
-    std::printf("  text %3zu  offset %10u  length %6u\n", text, entry.offset, unsigned(entry.length));
+    std::printf("  text %3zu  offset %10u  length %6u  %s\n", text, entry.offset, unsigned(entry.length),
+                textSummary(image.texts[text]).c_str());
   }
 }
 

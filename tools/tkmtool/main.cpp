@@ -17,6 +17,7 @@ constexpr Subcommand Subcommands[] = {
     {"pack", "DIR ARCHIVE", "build an archive from an issue folder", runPack},
     {"unpack", "ARCHIVE DIR", "write an archive's members into an issue folder", runUnpack},
     {"list", "ARCHIVE", "show the header, the members and the articles of an archive", runList},
+    {"check", "PATH", "report every problem of an archive or an issue folder", runCheck},
     {"compress", "IN OUT", "encode a file with the member codec (- for standard input/output)", runCompress},
     {"expand", "IN OUT", "decode a member codec stream (- for standard input/output)", runExpand},
     {"bmp", "IN.jpg OUT.bmp", "convert a JPEG to BMP exactly as the viewer does", runBmp},

@@ -100,7 +100,7 @@ bool readPlacements(TableReader& reader, const toml::node& node, std::vector<Pla
                           reader.fileName, reader.error};
     std::optional<int64_t> x, y, picture;
     if (!placement.onlyKeys({"x", "y", "picture"}) || !placement.integer("x", 0, 65535, x) ||
-        !placement.integer("y", 0, 65535, y) || !placement.integer("picture", 0, PictureIndexCapacity - 1, picture))
+        !placement.integer("y", 0, 65535, y) || !placement.integer("picture", 0, 65535, picture))
       return false;
     if (!x || !y || !picture) return placement.fail(item, "needs x, y and picture");
     out.push_back({uint16_t(*x), uint16_t(*y), uint16_t(*picture)});
@@ -172,48 +172,49 @@ void appendKey(std::string& out, const char* key, const std::string& value) {
 
 }  // namespace
 
-bool readManifest(const std::filesystem::path& file, IssueManifest& manifest, std::string& error) {
+bool readManifest(const std::filesystem::path& file, IssueManifest& manifest, std::vector<std::string>& errors) {
   std::string fileName = file.string();
   toml::table table;
   try {
     table = toml::parse_file(fileName);
   } catch (const toml::parse_error& problem) {
-    error = fileName + ":" + std::to_string(problem.source().begin.line) + ": " + std::string(problem.description());
+    errors.push_back(fileName + ":" + std::to_string(problem.source().begin.line) + ": " +
+                     std::string(problem.description()));
     return false;
   }
+  // Each step notes its first problem; the steps go on, so that every entry's problem is listed.
+  std::string error;
+  auto note = [&](bool ok) {
+    if (!ok && !error.empty()) errors.push_back(error);
+    error.clear();
+    return ok;
+  };
   TableReader top{table, "", fileName, error};
   std::optional<int64_t> quality;
-  if (!top.onlyKeys({"font", "intro", "intro_stored", "quality", "article", "picture"}) ||
-      !top.requiredString("font", manifest.font) || !top.requiredString("intro", manifest.intro) ||
-      !top.boolean("intro_stored", manifest.introStored) || !top.integer("quality", 1, 100, quality))
-    return false;
+  note(top.onlyKeys({"font", "intro", "intro_stored", "quality", "article", "picture"}));
+  note(top.requiredString("font", manifest.font));
+  note(top.requiredString("intro", manifest.intro));
+  note(top.boolean("intro_stored", manifest.introStored));
+  note(top.integer("quality", 1, 100, quality));
   manifest.quality = int(quality.value_or(DefaultQuality));
 
-  error.clear();
-  if (const toml::array* articles = arrayOfTables(table, "article", top)) {
-    int previous = -1;
-    for (const toml::node& node : *articles) {
-      TableReader reader{*node.as_table(), "article entry " + std::to_string(manifest.articles.size() + 1),
-                         fileName, error};
-      ManifestArticle article;
-      if (!readArticle(reader, previous, article)) return false;
-      previous = article.number;
-      manifest.articles.push_back(std::move(article));
-    }
+  const toml::array* articles = arrayOfTables(table, "article", top);
+  note(error.empty());
+  for (size_t entry = 0; articles && entry < articles->size(); ++entry) {
+    TableReader reader{*(*articles)[entry].as_table(), "article entry " + std::to_string(entry + 1), fileName, error};
+    ManifestArticle article;
+    int previous = manifest.articles.empty() ? -1 : manifest.articles.back().number;
+    if (note(readArticle(reader, previous, article))) manifest.articles.push_back(std::move(article));
   }
-  if (!error.empty()) return false;
-  if (const toml::array* pictures = arrayOfTables(table, "picture", top)) {
-    int previous = -1;
-    for (const toml::node& node : *pictures) {
-      TableReader reader{*node.as_table(), "picture entry " + std::to_string(manifest.pictures.size() + 1),
-                         fileName, error};
-      ManifestPicture picture;
-      if (!readPicture(reader, previous, manifest.quality, picture)) return false;
-      previous = picture.number;
-      manifest.pictures.push_back(std::move(picture));
-    }
+  const toml::array* pictures = arrayOfTables(table, "picture", top);
+  note(error.empty());
+  for (size_t entry = 0; pictures && entry < pictures->size(); ++entry) {
+    TableReader reader{*(*pictures)[entry].as_table(), "picture entry " + std::to_string(entry + 1), fileName, error};
+    ManifestPicture picture;
+    int previous = manifest.pictures.empty() ? -1 : manifest.pictures.back().number;
+    if (note(readPicture(reader, previous, manifest.quality, picture))) manifest.pictures.push_back(std::move(picture));
   }
-  return error.empty();
+  return errors.empty();
 }
 
 std::string manifestText(const IssueManifest& manifest) {

@@ -37,8 +37,9 @@ struct IssueManifest {
   std::vector<ManifestPicture> pictures;  // numbers rising, each below PictureIndexCapacity
 };
 
-// False with `error` ("FILE:LINE: what") on a syntax error, a missing or mistyped key, an unknown
-// key, numbers out of order or out of range, or more than 30 placements.
-bool readManifest(const std::filesystem::path& file, IssueManifest& manifest, std::string& error);
+// False with `errors` ("FILE:LINE: what", one for each entry that has one) on a syntax error, a
+// missing or mistyped key, an unknown key, numbers out of order or out of range, or more than 30
+// placements. An entry with an error is left out of `manifest`.
+bool readManifest(const std::filesystem::path& file, IssueManifest& manifest, std::vector<std::string>& errors);
 // The manifest as TOML text, numbers written only where they do not follow on.
 std::string manifestText(const IssueManifest& manifest);

@@ -120,4 +120,4 @@ bool uprightFileOf(uint32_t kind, std::span<const uint8_t> member, std::vector<u
   return kind == JpegPicture ? jpegFileOf(member, file) : pngFileOf(member, file);
 }
 
-std::vector<uint8_t> emptyPictureMember() { return compressBytes({}); }
+std::vector<uint8_t> emptyPictureMember() { return makeBmpMember(RgbImage{}); }

@@ -26,5 +26,6 @@ std::vector<uint8_t> makeBmpMember(const RgbImage& image);
 bool uprightFileOf(uint32_t kind, std::span<const uint8_t> member, std::vector<uint8_t>& file,
                    std::string& extension);
 
-// The member for a missing picture number: a compressed BMP member that expands to nothing.
+// The member for a missing picture number: a compressed BMP of 0x0 pixels, which the viewer loads
+// as an empty picture.
 std::vector<uint8_t> emptyPictureMember();

@@ -1,6 +1,7 @@
 #include "text_markup.h"
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "code_page_437.h"
@@ -57,6 +58,47 @@ std::string describe(char32_t c) {
   return out;
 }
 
+// The nearest code page 437 form of characters the code page lacks.
+struct NearForm {
+  char32_t c;
+  const char* form;  // ASCII
+};
+constexpr NearForm NearForms[] = {
+    {0x2010, "-"},   {0x2011, "-"},   {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},   {0x2015, "-"},
+    {0x2212, "-"},   {0x2018, "'"},   {0x2019, "'"},   {0x201A, "'"},   {0x201B, "'"},   {0x2032, "'"},
+    {0x00B4, "'"},   {0x201C, "\""}, {0x201D, "\""}, {0x201E, "\""}, {0x201F, "\""}, {0x2033, "\""},
+    {0x2026, "..."}, {0x20AC, "EUR"}, {0x00A9, "(C)"}, {0x00AE, "(R)"}, {0x2122, "TM"},  {0x00D7, "x"},
+    {0x02C6, "^"},   {0x02DC, "~"},   {0x2039, "<"},   {0x203A, ">"},   {0x2022, "*"},   {0x00A6, "|"},
+    {0x00C0, "A"},   {0x00C1, "A"},   {0x00C2, "A"},   {0x00C3, "A"},   {0x00C8, "E"},   {0x00CA, "E"},
+    {0x00CB, "E"},   {0x00CC, "I"},   {0x00CD, "I"},   {0x00CE, "I"},   {0x00CF, "I"},   {0x00D0, "D"},
+    {0x00D2, "O"},   {0x00D3, "O"},   {0x00D4, "O"},   {0x00D5, "O"},   {0x00D8, "O"},   {0x00D9, "U"},
+    {0x00DA, "U"},   {0x00DB, "U"},   {0x00DD, "Y"},   {0x00DE, "Th"},  {0x00E3, "a"},   {0x00F0, "d"},
+    {0x00F5, "o"},   {0x00F8, "o"},   {0x00FD, "y"},   {0x00FE, "th"},  {0x0152, "OE"},  {0x0153, "oe"},
+    {0x0160, "S"},   {0x0161, "s"},   {0x017D, "Z"},   {0x017E, "z"},   {0x0141, "L"},   {0x0142, "l"},
+    {0x0178, "Y"},   {0x0131, "i"},
+};
+
+const char* nearForm(char32_t c) {
+  for (const NearForm& near : NearForms)
+    if (near.c == c) return near.form;
+  return nullptr;
+}
+
+// The codes of a character; false when the code page lacks it and no transliteration is allowed
+// or known.
+bool appendCodesOf(char32_t c, std::vector<uint8_t>& text, Transliterations* transliterations, int line,
+                   int column) {
+  if (std::optional<uint8_t> code = code437(c)) {
+    text.push_back(*code);
+    return true;
+  }
+  const char* form = transliterations ? nearForm(c) : nullptr;
+  if (!form) return false;
+  text.insert(text.end(), form, form + std::strlen(form));
+  transliterations->push_back({line, column, describe(c) + " written as '" + form + "'"});
+  return true;
+}
+
 int hexValue(char32_t c) {
   if (c >= '0' && c <= '9') return int(c - '0');
   if (c >= 'a' && c <= 'f') return int(c - 'a' + 10);
@@ -73,7 +115,7 @@ struct Character {
 // The codes of one line of the readable form; false with `problem` set on a broken markup or a
 // character outside the code page.
 bool decodeLine(const std::vector<Character>& line, std::vector<uint8_t>& text, std::string& problem,
-                int& column) {
+                int& column, Transliterations* transliterations, int lineNumber) {
   for (size_t i = 0; i < line.size(); ++i) {
     column = line[i].column;
     char32_t c = line[i].c;
@@ -103,12 +145,10 @@ bool decodeLine(const std::vector<Character>& line, std::vector<uint8_t>& text, 
       problem = "'{' starts no markup (write {{ for a brace, {c} for a colour, {#hh} for a byte)";
       return false;
     }
-    std::optional<uint8_t> code = code437(c);
-    if (!code) {
+    if (!appendCodesOf(c, text, transliterations, lineNumber, column)) {
       problem = "character " + describe(c) + " is not in code page 437";
       return false;
     }
-    text.push_back(*code);
   }
   return true;
 }
@@ -150,7 +190,7 @@ void encodeLine(std::span<const uint8_t> line, std::string& out) {
 }  // namespace
 
 bool decodeArticleText(std::string_view utf8, std::string_view name, std::vector<uint8_t>& text,
-                       std::string& error) {
+                       std::string& error, Transliterations* transliterations) {
   text.clear();
   std::vector<Character> line;
   int lineNumber = 1;
@@ -178,7 +218,7 @@ bool decodeArticleText(std::string_view utf8, std::string_view name, std::vector
     if (atEnd || c == '\n') {
       int column = 0;
       std::string problem;
-      if (!decodeLine(line, text, problem, column)) return fail(column, problem);
+      if (!decodeLine(line, text, problem, column, transliterations, lineNumber)) return fail(column, problem);
       if (atEnd) break;
       text.insert(text.end(), {CarriageReturn, LineFeed});
       line.clear();
@@ -205,7 +245,8 @@ std::string encodeArticleText(std::span<const uint8_t> text) {
   return out;
 }
 
-bool decodePlainText(std::string_view utf8, std::vector<uint8_t>& text, std::string& error) {
+bool decodePlainText(std::string_view utf8, std::vector<uint8_t>& text, std::string& error,
+                     Transliterations* transliterations) {
   text.clear();
   for (size_t at = 0; at < utf8.size();) {
     std::optional<char32_t> c = nextCodePoint(utf8, at);
@@ -213,12 +254,10 @@ bool decodePlainText(std::string_view utf8, std::vector<uint8_t>& text, std::str
       error = "not UTF-8";
       return false;
     }
-    std::optional<uint8_t> code = code437(*c);
-    if (!code) {
+    if (!appendCodesOf(*c, text, transliterations, 0, 0)) {
       error = "character " + describe(*c) + " is not in code page 437";
       return false;
     }
-    text.push_back(*code);
   }
   return true;
 }

@@ -1,6 +1,9 @@
 // tkmtool unpack ARCHIVE DIR: writes an archive's members into a new issue folder (FORMAT.md),
 // each in the form that pack turns back into exactly that member.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +12,7 @@
 #include "archive/codec.h"
 #include "file_bytes.h"
 #include "font_file.h"
+#include "issue_folder.h"
 #include "manifest.h"
 #include "picture_members.h"
 #include "subcommands.h"
@@ -31,14 +35,58 @@ bool sameBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
+// The first part the viewer reads that differs between the two archives (empty when none): the
+// font, the intro, each member with its kind, and the record fields of each article it loads.
+std::string viewerReadDifference(const ArchiveImage& a, const ArchiveImage& b) {
+  if (!sameBytes(a.font, b.font)) return "the font";
+  if (!sameBytes(a.intro, b.intro)) return "the intro";
+  if (a.texts.size() != b.texts.size()) return "the number of texts";
+  if (a.pictures.size() != b.pictures.size()) return "the number of pictures";
+  for (size_t n = 0; n < a.texts.size(); ++n) {
+    const ArticleRecord &x = a.articles[n], &y = b.articles[n];
+    bool sameRecord = sameBytes(x.title, y.title) && sameBytes(x.saveName, y.saveName) &&
+                      x.placementCount == y.placementCount;
+    for (int k = 0; sameRecord && k < x.placementCount && k < PlacementCapacity; ++k)
+      sameRecord = x.placements[k].x == y.placements[k].x && x.placements[k].y == y.placements[k].y &&
+                   x.placements[k].picture == y.placements[k].picture;
+    if (!sameRecord) return "the record of article " + std::to_string(n);
+    if (!sameBytes(a.texts[n], b.texts[n])) return "the text of article " + std::to_string(n);
+  }
+  for (size_t n = 0; n < a.pictures.size(); ++n)
+    if (a.pictures[n].kind != b.pictures[n].kind || !sameBytes(a.pictures[n].bytes, b.pictures[n].bytes))
+      return "picture " + std::to_string(n);
+  return {};
+}
+
 bool allZero(std::span<const uint8_t> bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
 }
 
-std::string numbered(const char* folder, int number, int digits, const std::string& extension) {
-  char name[64];
-  std::snprintf(name, sizeof name, "%s/%0*d.%s", folder, digits, number, extension.c_str());
-  return name;
+// "pictures/007.png"; `ending` follows the number.
+std::string numbered(const char* folder, int number, int digits, const std::string& ending) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%0*d", digits, number);
+  return std::string(folder) + "/" + name + ending;
+}
+
+// "03-welcome.txt": the article's number, then its save name (without extension) or else its
+// title, in lower case letters and digits with dashes between the words.
+std::string articleFileName(int number, const ArticleRecord& record, const std::string& extension) {
+  constexpr size_t MostLetters = 32;
+  size_t nameLength = std::find(record.saveName, record.saveName + sizeof record.saveName, 0) - record.saveName;
+  const uint8_t* dot = std::find(record.saveName, record.saveName + nameLength, '.');
+  bool named = dot > record.saveName;
+  const uint8_t* from = named ? record.saveName : record.title;
+  const uint8_t* to = named ? dot : record.title + sizeof record.title;
+  std::string words;
+  for (const uint8_t* c = from; c < to && words.size() < MostLetters; ++c) {
+    if (std::isalnum(*c) && *c < 128)
+      words += char(std::tolower(*c));
+    else if (!words.empty() && words.back() != '-')
+      words += '-';
+  }
+  while (!words.empty() && words.back() == '-') words.pop_back();
+  return numbered("articles", number, 2, (words.empty() ? "" : "-" + words) + "." + extension);
 }
 
 struct Unpacker {
@@ -69,19 +117,21 @@ struct Unpacker {
       while (length > 0 && title[length - 1] == ' ') --length;
       article.title = encodePlainText(title.first(length));
     }
-    size_t nameLength = std::find(record.saveName, record.saveName + sizeof record.saveName, 0) - record.saveName;
-    if (nameLength > 0) article.saveName = encodePlainText({record.saveName, std::min<size_t>(nameLength, 19)});
+    // All 20 bytes up to the last that is not zero, so that pack's zero padding gives them back.
+    size_t nameLength = sizeof record.saveName;
+    while (nameLength > 0 && record.saveName[nameLength - 1] == 0) --nameLength;
+    if (nameLength > 0) article.saveName = encodePlainText({record.saveName, nameLength});
     article.placements.assign(record.placements, record.placements + std::min<int>(record.placementCount, PlacementCapacity));
 
     std::vector<uint8_t> text;
     bool expanded = expandBytes(member, text);
     if (expanded && text.empty() && textComesBack(member, text)) return true;  // no text file needed
     if (expanded && textComesBack(member, text)) {
-      article.text = numbered("articles", number, 2, "txt");
+      article.text = articleFileName(number, record, "txt");
       std::string readable = encodeArticleText(text);
       return write(article.text, {reinterpret_cast<const uint8_t*>(readable.data()), readable.size()});
     }
-    article.text = numbered("articles", number, 2, "member");
+    article.text = articleFileName(number, record, "member");
     article.stored = true;
     return write(article.text, member);
   }
@@ -92,10 +142,10 @@ struct Unpacker {
     std::vector<uint8_t> file;
     std::string extension;
     if (uprightFileOf(member.kind, member.bytes, file, extension)) {
-      picture.file = numbered("pictures", number, 3, extension);
+      picture.file = numbered("pictures", number, 3, "." + extension);
       return write(picture.file, file);
     }
-    picture.file = numbered("pictures", number, 3, "member");
+    picture.file = numbered("pictures", number, 3, ".member");
     picture.stored = true;
     return write(picture.file, member.bytes);
   }
@@ -110,14 +160,26 @@ struct Unpacker {
 
   bool makeFolder() {
     std::error_code problem;
-    if (fs::exists(folder, problem) && !fs::is_empty(folder, problem)) {
-      error = folder.string() + ": exists and is not empty";
-      return false;
-    }
     fs::create_directories(folder / "articles", problem);
     if (!problem) fs::create_directories(folder / "pictures", problem);
     if (problem) error = folder.string() + ": " + problem.message();
     return !problem;
+  }
+
+  // Whether pack gives back from the folder everything the viewer reads of `archive`; if not,
+  // `error` says what the folder cannot hold.
+  bool comesBack(const ArchiveImage& archive) {
+    FolderImage image;
+    Problems problems;
+    readIssueFolder(folder, {}, image, problems);
+    for (const Problem& problem : problems.list)
+      if (problem.severity == Problem::Error) {
+        error = "the archive cannot be written as an issue folder: " + itemName(problem) + ": " + problem.text;
+        return false;
+      }
+    std::string difference = viewerReadDifference(archive, image.archive);
+    if (!difference.empty()) error = "the archive cannot be written as an issue folder: " + difference + " would change";
+    return difference.empty();
   }
 
   bool unpackIssue(const ArchiveImage& archive) {
@@ -166,8 +228,29 @@ int runUnpack(int argc, char** argv) {
     std::fprintf(stderr, "tkmtool unpack: %s\n", error.c_str());
     return 1;
   }
-  Unpacker unpacker{argv[1], {}};
-  if (!unpacker.unpackIssue(archive)) {
+  // The folder is made under a scratch name beside DIR and takes DIR's name only when whole, so
+  // a failure leaves no partial folder.
+  fs::path target = argv[1];
+  std::error_code problem;
+  if (fs::exists(target, problem) && !fs::is_empty(target, problem)) {
+    std::fprintf(stderr, "tkmtool unpack: %s: exists and is not empty\n", argv[1]);
+    return 1;
+  }
+  fs::path parent = fs::absolute(target, problem).parent_path();
+  std::string scratch = (parent / ("." + target.filename().string() + ".unpack-XXXXXX")).string();
+  if (!mkdtemp(scratch.data())) {
+    std::fprintf(stderr, "tkmtool unpack: %s: cannot make a folder beside it\n", argv[1]);
+    return 1;
+  }
+  Unpacker unpacker{scratch, {}};
+  bool ok = unpacker.unpackIssue(archive) && unpacker.comesBack(archive);
+  if (ok) {
+    fs::rename(scratch, target, problem);
+    if (problem) unpacker.error = target.string() + ": " + problem.message();
+    ok = !problem;
+  }
+  if (!ok) {
+    fs::remove_all(scratch, problem);
     std::fprintf(stderr, "tkmtool unpack: %s\n", unpacker.error.c_str());
     return 1;
   }

@@ -1,0 +1,146 @@
+#include "issue_check.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "archive/codec.h"
+#include "archive/content.h"
+#include "display/display.h"
+#include "file_bytes.h"
+#include "jpeg_memory.h"
+#include "viewer_load.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t BmpHeaderBytes = 54;
+
+// The viewer's messages name its archive; the report names the path already.
+std::string withoutArchiveName(const std::string& message) {
+  std::string prefix = std::string(ArchiveName) + ": ";
+  return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+}
+
+// Keyed pictures lose their key colour to a lossy member.
+void checkKeyedPictures(const ArchiveImage& archive, Problems& problems) {
+  struct Keyed {
+    int picture;
+    const char* role;
+  };
+  constexpr Keyed keyed[] = {{PointerPicture, "the mouse pointer"},
+                             {FooterStripPicture, "the reader's footer strip"},
+                             {HeaderStripPicture, "the reader's header strip"}};
+  for (const Keyed& k : keyed)
+    if (size_t(k.picture) < archive.pictures.size() && archive.pictures[k.picture].kind == JpegPicture &&
+        !archive.pictures[k.picture].bytes.empty())
+      problems.add(Problem::Warning, Problem::Picture, k.picture, 0,
+                   std::string("(") + k.role + ") is a lossy JPEG member: its pure green key colour (0, 255, 0) "
+                   "does not stay exact, so pixels meant to be transparent show; store it as \"bmp\"");
+}
+
+// Which items stop the viewer's start-up, decoded one by one so that every damaged item is named.
+void diagnose(const ArchiveImage& archive, Problems& problems) {
+  RgbImage decoded;
+  std::string error;
+  if (!decodeJpeg(archive.intro, decoded, error)) problems.add(Problem::Error, Problem::Issue, 0, 0, "the intro: " + error);
+  auto lineArea = std::make_unique<uint8_t[]>(LineAreaBytes);
+  for (size_t text = 0; text < archive.texts.size(); ++text) {
+    std::vector<uint8_t> bytes;
+    if (!expandBytes(archive.texts[text], bytes))
+      problems.add(Problem::Error, Problem::Article, int(text), 0,
+                   "its text is not a whole codec stream (the viewer stops with UNEXPECTED END OF FILE)");
+    else if (reflowText(bytes.data(), bytes.size(), lineArea.get()) == TextTooLong)
+      problems.add(Problem::Error, Problem::Article, int(text), 0,
+                   "its text has more than the " + std::to_string(LineAreaLines) + " lines the viewer holds");
+  }
+  for (size_t picture = 0; picture < archive.pictures.size(); ++picture) {
+    const PictureMember& member = archive.pictures[picture];
+    std::vector<uint8_t> bmp;
+    if (member.kind == JpegPicture) {
+      if (!decodeJpeg(member.bytes, decoded, error))
+        problems.add(Problem::Error, Problem::Picture, int(picture), 0, "a damaged JPEG member: " + error);
+    } else if (!expandBytes(member.bytes, bmp)) {
+      problems.add(Problem::Error, Problem::Picture, int(picture), 0,
+                   "its member is not a whole codec stream (the viewer stops with UNEXPECTED END OF FILE)");
+    } else if (bmp.size() < BmpHeaderBytes) {
+      problems.add(Problem::Error, Problem::Picture, int(picture), 0,
+                   "its member expands to " + std::to_string(bmp.size()) + " bytes, less than a BMP header");
+    }
+  }
+}
+
+// The verdict of the viewer's start-up on the archive at `path` (whose image `archive` is, when
+// it could be read), with its warnings.
+void tryOnViewer(const std::string& path, const ArchiveImage* archive, const std::string& readError,
+                 Problems& problems) {
+  ViewerVerdict verdict;
+  std::string error;
+  if (!runViewerLoad(path, verdict, error)) {
+    problems.add(Problem::Error, Problem::Issue, 0, 0, error);
+    return;
+  }
+  if (verdict.starts) {
+    problems.list.insert(problems.list.end(), verdict.warnings.list.begin(), verdict.warnings.list.end());
+    if (archive) checkKeyedPictures(*archive, problems);
+    return;
+  }
+  size_t before = problems.list.size();
+  if (!archive) problems.add(Problem::Error, Problem::Issue, 0, 0, readError);
+  else diagnose(*archive, problems);
+  if (problems.list.size() == before)
+    problems.add(Problem::Error, Problem::Issue, 0, 0, "the viewer stops: " + withoutArchiveName(verdict.failure));
+}
+
+}  // namespace
+
+void checkArchiveFile(const std::string& path, Problems& problems) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!readFileBytes(path, bytes, error)) {
+    problems.add(Problem::Error, Problem::Issue, 0, 0, error);
+    return;
+  }
+  ArchiveImage archive;
+  bool readable = readArchiveImage(bytes, archive, error);
+  tryOnViewer(path, readable ? &archive : nullptr, error, problems);
+}
+
+void checkIssueFolder(const std::string& folder, const FolderOptions& options, FolderImage& image,
+                      Problems& problems) {
+  readIssueFolder(folder, options, image, problems);
+  if (problems.count(Problem::Error) > 0) return;
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = writeArchive(image.archive);
+  } catch (const std::length_error& problem) {
+    problems.add(Problem::Error, Problem::Issue, 0, 0, problem.what());
+    return;
+  }
+  std::string scratch = (fs::temp_directory_path() / "tkmtool-pack-XXXXXX").string();
+  int descriptor = mkstemp(scratch.data());
+  std::string error;
+  if (descriptor < 0) {
+    problems.add(Problem::Error, Problem::Issue, 0, 0, "cannot make a scratch file to try the archive");
+    return;
+  }
+  close(descriptor);
+  if (writeFileBytes(scratch, bytes, error)) {
+    Problems found;
+    tryOnViewer(scratch, &image.archive, "", found);
+    // Text lines come from the article's file line for line (pack keeps every line whole).
+    for (Problem& problem : found.list) {
+      auto file = image.textFiles.find(problem.number);
+      if (problem.item == Problem::Article && file != image.textFiles.end() && problem.line > 0) {
+        problem.where = file->second + ":" + std::to_string(problem.line);
+        problem.line = 0;
+      }
+      problems.list.push_back(std::move(problem));
+    }
+  } else {
+    problems.add(Problem::Error, Problem::Issue, 0, 0, error);
+  }
+  std::remove(scratch.c_str());
+}
