@@ -156,7 +156,7 @@ int main() {
   compareProcesses({TKMTOOL_BIN, "bmp", jpeg, ours}, {"djpeg", "-bmp", "-outfile", theirs, jpeg}, 100);
   compareStartups(50);
   report("convertJpegToBmp in this process",
-         fastestPair([&] { convertJpegToBmp(jpeg.c_str(), ours.c_str()); },
+         fastestPair([&] { if (!convertJpegToBmp(jpeg.c_str(), ours.c_str()).empty()) std::abort(); },
                      [&] { runProcess({"djpeg", "-bmp", "-outfile", theirs, jpeg}); }, 15, 10),
          "djpeg -bmp, wall time", "");
 

@@ -1,5 +1,7 @@
 // Arbitrary bytes as a JPEG working file through the whole conversion. A fatal library error
-// jumps back here instead of ending the process, so the run goes on with the next input.
+// jumps back here instead of ending the process, so the run goes on with the next input. No
+// memory limit is set for the library: the conversion's own size limit must keep every input,
+// whatever its frame header claims, within the fuzzer's memory.
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -20,9 +22,6 @@ void stayQuiet(j_common_ptr) {}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The library's memory limit: images whose whole-image array would not fit fail with its
-  // "backing store" error instead of taking the fuzzer's memory.
-  setenv("JPEGMEM", "64m", 1);
   Output = std::fopen("/dev/null", "wb");
   if (!Output) std::abort();
   return 0;
@@ -36,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Conversion.errors.error_exit = jumpBack;
   Conversion.errors.output_message = stayQuiet;
   if (setjmp(Recovery) == 0)
-    decompressJpegToBmp(Conversion, input, Output);
+    (void)decompressJpegToBmp(Conversion, input, Output);  // a refusal is an answer, not a finding
   else
     jpeg_destroy_decompress(&Conversion.decompressor);
   std::fclose(input);

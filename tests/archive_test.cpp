@@ -69,7 +69,9 @@ void expectSameImage(const ArchiveImage& read, const ArchiveImage& written) {
     EXPECT_EQ(read.pictures[i].kind, written.pictures[i].kind) << "picture " << i;
     EXPECT_EQ(read.pictures[i].bytes, written.pictures[i].bytes) << "picture " << i;
   }
-  for (int i = 0; i < TextCapacity; ++i) EXPECT_TRUE(sameRecord(read.articles[i], written.articles[i])) << "article " << i;
+  // Records past the text count belong to no article and are never read.
+  for (size_t i = 0; i < written.texts.size(); ++i)
+    EXPECT_TRUE(sameRecord(read.articles[i], written.articles[i])) << "article " << i;
 }
 
 Bytes fileBytes(const std::string& path) {
@@ -111,31 +113,30 @@ struct ViewerRead {
   std::vector<Bytes> textMembers, pictureMembers;
 };
 
-Bytes extracted(uint64_t position, uint32_t length) {
-  extractMember(uint32_t(position), length);
+Bytes extracted(const MemberExtent& member) {
+  extractMember(member);
   return fileBytes("temp");
 }
 
 void readLikeTheViewer(ViewerRead& read) {
   readArchiveHeader();
   readFont(read.font);
-  read.intro = extracted(uint64_t(ArchiveHeader.introOffset) + HeaderBytes, ArchiveHeader.introLength);
+  read.intro = extracted(introExtent(ArchiveHeader));
   readArticleTable(read.records);
   read.pictureCount = readPictureIndex(read.pictures);
   read.textCount = readTextIndex(read.texts);
+  checkArticleRecords(read.records, read.textCount);
   for (int t = 0; t < read.textCount; ++t)
-    read.textMembers.push_back(
-        extracted(uint64_t(ArchiveHeader.textDataOffset) + HeaderBytes + read.texts[t].offset, read.texts[t].length));
+    read.textMembers.push_back(extracted(textMemberExtent(ArchiveHeader, t, read.texts[t])));
   for (int p = 0; p < read.pictureCount; ++p)
-    read.pictureMembers.push_back(extracted(
-        uint64_t(ArchiveHeader.pictureDataOffset) + HeaderBytes + read.pictures[p].offset, read.pictures[p].length));
+    read.pictureMembers.push_back(extracted(pictureMemberExtent(ArchiveHeader, p, read.pictures[p])));
 }
 
 void expectViewerSees(const ViewerRead& read, const ArchiveImage& image) {
   EXPECT_EQ(Bytes(read.font, read.font + 4096), image.font);
   EXPECT_EQ(read.intro, image.intro);
-  for (int i = 0; i < TextCapacity; ++i) EXPECT_TRUE(sameRecord(read.records[i], image.articles[i])) << "article " << i;
   ASSERT_EQ(read.textCount, image.texts.size());
+  for (int i = 0; i < read.textCount; ++i) EXPECT_TRUE(sameRecord(read.records[i], image.articles[i])) << "article " << i;
   ASSERT_EQ(read.pictureCount, image.pictures.size());
   EXPECT_EQ(read.textMembers, image.texts);
   for (size_t p = 0; p < image.pictures.size(); ++p) {
@@ -170,9 +171,21 @@ TEST_F(ArchiveTest, WrittenArchiveReadsBackInBothReaders) {
   expectViewerSees(read, image);
 
   // A text member as the viewer takes it: extracted to "temp", expanded into "temp2".
-  extracted(uint64_t(ArchiveHeader.textDataOffset) + HeaderBytes + read.texts[1].offset, read.texts[1].length);
+  extracted(textMemberExtent(ArchiveHeader, 1, read.texts[1]));
   expandWorkingFile();
   EXPECT_EQ(fileBytes("temp2"), bytesOf(Texts[1]));
+}
+
+// A picture member may expand to hundreds of times its size: the expansion stops at its limit.
+TEST_F(ArchiveTest, ExpansionStopsAtItsLimit) {
+  const Bytes text(100000, 'z');
+  const Bytes stream = compressBytes(text);
+  ASSERT_LT(50 * stream.size(), text.size());  // a stream far smaller than what it expands to
+  std::ofstream("temp", std::ios::binary).write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
+  EXPECT_FALSE(expandWorkingFileWithin(text.size() - 1));
+  EXPECT_LE(fileBytes("temp2").size(), text.size() - 1);
+  EXPECT_TRUE(expandWorkingFileWithin(text.size()));
+  EXPECT_EQ(fileBytes("temp2"), text);
 }
 
 // Bytes nobody reads may hold anything; entries beyond an index's count are never looked at.
@@ -184,6 +197,8 @@ TEST_F(ArchiveTest, UnreadBytesAndEntriesBeyondTheCountsChangeNothing) {
   for (int article = 0; article < TextCapacity; ++article) {
     uint8_t* record = file.data() + HeaderBytes + header.articleTableOffset + ArticleRecordBytes * article;
     record[80] = record[101] = 0xA5;
+    // The records of articles 3 to 99, past the text count, are never read.
+    if (article >= 3) std::memset(record, 0xFF, ArticleRecordBytes);
   }
   uint8_t* textIndex = file.data() + HeaderBytes + header.textIndexOffset;
   for (int text = 0; text < TextCapacity; ++text) writeU16(textIndex + CountBytes + TextIndexEntryBytes * text + 2, 0xFFFF);
@@ -215,8 +230,7 @@ TEST_F(ArchiveTest, EmptyIndexesLoadNothing) {
 struct Damage {
   std::string name;
   std::function<void(Bytes&)> apply;  // on the bytes of smallImage()'s archive
-  std::string imageMessage;           // what readArchiveImage says
-  std::string viewerMessage;          // what the viewer prints after "tkm02.dat: "
+  std::string message;  // what readArchiveImage says, and what the viewer prints after "tkm02.dat: "
 };
 
 uint8_t* block(Bytes& file, uint32_t ArchiveHeaderRecord::*offset) {
@@ -225,32 +239,37 @@ uint8_t* block(Bytes& file, uint32_t ArchiveHeaderRecord::*offset) {
 
 std::vector<Damage> damages() {
   using H = ArchiveHeaderRecord;
+  auto textEntry = [](Bytes& f, int text) { return block(f, &H::textIndexOffset) + CountBytes + TextIndexEntryBytes * text; };
   return {
       {"shorter than its header", [](Bytes& f) { f.resize(30); },
-       "header: 56 bytes at position 0 run past the end of the file \\(30 bytes\\)",
        "header: 56 bytes at position 0 run past the end of the file \\(30 bytes\\)"},
-      {"cut inside the last member", [](Bytes& f) { f.resize(f.size() - 3); }, "text [0-9]: [0-9]+ bytes at position",
-       "member: [0-9]+ bytes at position [0-9]+ run past the end"},
+      {"cut inside the last member", [](Bytes& f) { f.resize(f.size() - 3); },
+       "text [0-9]: [0-9]+ bytes at offset [0-9]+ of the text data block \\(position [0-9]+\\) run past the end"},
       {"font offset past the end", [](Bytes& f) { writeU32(f.data() + 4, 0x7FFFFFF0); },
-       "font block: 4096 bytes at position 2147483688 run past", "font block: 4096 bytes at position 2147483688 run past"},
+       "font block: 4096 bytes at position 2147483688 run past"},
       {"article table past the end", [](Bytes& f) { writeU32(f.data() + 28, uint32_t(f.size())); },
-       "article table: 28400 bytes at position", "article table: 28400 bytes at position"},
+       "article table: 28400 bytes at position"},
       {"picture count above 500", [](Bytes& f) { writeU16(block(f, &H::pictureIndexOffset), 501); },
-       "picture index: count 501 is above 500", "picture index: count 501 is above 500"},
+       "picture index: count 501 is above 500"},
       {"text count above 100", [](Bytes& f) { writeU16(block(f, &H::textIndexOffset), 101); },
-       "text index: count 101 is above 100", "text index: count 101 is above 100"},
+       "text index: count 101 is above 100"},
       {"unknown picture kind",
        [](Bytes& f) { writeU32(block(f, &H::pictureIndexOffset) + CountBytes + PictureIndexEntryBytes + 8, 2); },
-       "picture index: picture 1 has kind 2", "picture index: picture 1 has kind 2"},
+       "picture index: picture 1 has kind 2"},
       {"31 placements",
        [](Bytes& f) { writeU16(block(f, &H::articleTableOffset) + 2 * ArticleRecordBytes + 102, 31); },
-       "article table: article 2 has 31 placements", "article table: article 2 has 31 placements"},
-      {"unused article with 40 placements",
-       [](Bytes& f) { writeU16(block(f, &H::articleTableOffset) + 99 * ArticleRecordBytes + 102, 40); },
-       "article table: article 99 has 40 placements", "article table: article 99 has 40 placements"},
+       "article table: article 2 has 31 placements"},
       {"picture member past the end",
        [](Bytes& f) { writeU32(block(f, &H::pictureIndexOffset) + CountBytes + 4, 0x10000000); },
-       "picture 0: 11 bytes at position", "member: 11 bytes at position"},
+       "picture 0: 11 bytes at offset 268435456 of the picture data block"},
+      // In 32 bits these offsets would wrap round to a position in front of the block.
+      {"text offset of 2^32 - 1", [=](Bytes& f) { writeU32(textEntry(f, 1) + 4, 0xFFFFFFFF); },
+       "text 1: [0-9]+ bytes at offset 4294967295 of the text data block \\(position [0-9]+\\) run past the end"},
+      {"text offset one block length back",
+       [=](Bytes& f) { writeU32(textEntry(f, 0) + 4, uint32_t(0) - parseArchiveHeader(f.data()).textDataOffset); },
+       "text 0: [0-9]+ bytes at offset [0-9]+ of the text data block \\(position 42949"},
+      {"intro offset of 2^32 - 1", [](Bytes& f) { writeU32(f.data() + 52, 0xFFFFFFFF); },
+       "intro: [0-9]+ bytes at offset 0 of the intro block \\(position 4294967351\\) run past the end"},
   };
 }
 
@@ -262,7 +281,7 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefusedByTheToolsReader) {
     ArchiveImage image;
     std::string error;
     EXPECT_FALSE(readArchiveImage(file, image, error));
-    EXPECT_THAT(error, testing::ContainsRegex(damage.imageMessage));
+    EXPECT_THAT(error, testing::ContainsRegex(damage.message));
   }
 }
 
@@ -281,7 +300,7 @@ TEST_F(ArchiveTest, DamagedArchivesEndTheViewerWithOneLine) {
           readLikeTheViewer(read);
           std::exit(0);
         },
-        testing::ExitedWithCode(1), "^tkm02\\.dat: " + damage.viewerMessage + "[^\n]*\n$");
+        testing::ExitedWithCode(1), "^tkm02\\.dat: " + damage.message + "[^\n]*\n$");
   }
   std::filesystem::remove(ArchiveName);
   EXPECT_EXIT(
@@ -303,7 +322,7 @@ TEST(ArchiveWriter, RefusesWhatTheFormatCannotHold) {
       {"101 texts", [](ArchiveImage& i) { i.texts.resize(101); }},
       {"501 pictures", [](ArchiveImage& i) { i.pictures.resize(501, {JpegPicture, {}}); }},
       {"text of 65536 bytes", [](ArchiveImage& i) { i.texts[0].resize(65536); }},
-      {"31 placements", [](ArchiveImage& i) { i.articles[5].placementCount = 31; }},
+      {"31 placements", [](ArchiveImage& i) { i.articles[2].placementCount = 31; }},
       {"picture kind 2", [](ArchiveImage& i) { i.pictures[0].kind = 2; }},
   };
   for (const Case& c : cases) {

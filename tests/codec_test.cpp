@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -321,15 +323,64 @@ TEST(Codec, ToolReportsEveryCutStreamAndLeavesNoOutput) {
     SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(stream->size()));
     writeFile(folder / "cut", Bytes(stream->begin(), stream->begin() + long(cut)));
     CommandRun run = runCommand(std::string(TKMTOOL_BIN) + " expand " + (folder / "cut").string() + " " +
-                         (folder / "out").string());
+                         (folder / "out").string() + " 2>&1");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, " UNEXPECTED END OF FILE\n");
+    EXPECT_EQ(run.out, "tkmtool expand: " + (folder / "cut").string() +
+                           ": the stream ends before its end symbol (UNEXPECTED END OF FILE)\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "output left behind";
   }
+  // Into standard output only the decoded bytes go; the message goes to standard error.
+  writeFile(folder / "cut", Bytes(small.begin(), small.end() - 1));
+  CommandRun cut = runCommand(std::string(TKMTOOL_BIN) + " expand " + (folder / "cut").string() + " - 2>/dev/null");
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(std::string("abcabcabcabc, and the rest of a short line of text").find(cut.out), 0u) << cut.out;
   writeFile(folder / "whole", small);
   CommandRun whole = runCommand(std::string(TKMTOOL_BIN) + " expand " + (folder / "whole").string() + " -");
   EXPECT_EQ(whole.status, 0);
   EXPECT_EQ(whole.out, "abcabcabcabc, and the rest of a short line of text");
+  std::filesystem::remove_all(folder);
+}
+
+// /dev/stdout names a pipe here: the stream goes into it, and /dev/stdout stays what it was.
+TEST(Codec, ToolWritesIntoADeviceByItsName) {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("codec_device_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const Bytes text = bytesOf("written into a pipe by the name of standard output");
+  writeFile(folder / "in", text);
+  CommandRun run = runCommand(std::string(TKMTOOL_BIN) + " compress " + (folder / "in").string() + " /dev/stdout | cat");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Bytes(run.out.begin(), run.out.end()), compressBytes(text));
+  EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
+  std::filesystem::remove_all(folder);
+}
+
+// A signal while the output is being written: the half-written file goes, the old one stays,
+// and the tool ends by the signal.
+TEST(Codec, ToolStoppedBySignalLeavesTheOldOutput) {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("codec_signal_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string out = (folder / "out").string();
+  writeFile(out, bytesOf("old"));
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      execl(TKMTOOL_BIN, TKMTOOL_BIN, "compress", "/dev/zero", out.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The endless input keeps it writing until the new file beside the old one shows.
+    int status = 0;
+    while (std::distance(std::filesystem::directory_iterator(folder), {}) < 2) {
+      ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "ended before it wrote";
+      usleep(1000);
+    }
+    kill(child, signal);
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "output left behind";
+    EXPECT_EQ(fileBytes(out), bytesOf("old"));
+  }
   std::filesystem::remove_all(folder);
 }
 

@@ -2,17 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 
 #include "imaging/imaging.h"
+#include "support/test_issue.h"
 #include "support/viewer_run.h"
 
 namespace {
@@ -140,7 +144,7 @@ TEST_P(Conversion, MatchesDjpegByteForByte) {
   const ConversionCase& c = GetParam();
   TestFolder folder;
   writeBytes(folder.file("in.jpg"), encodeJpeg(c.recipe));
-  convertJpegToBmp(folder.file("in.jpg").c_str(), folder.file("ours.bmp").c_str());
+  EXPECT_EQ(convertJpegToBmp(folder.file("in.jpg").c_str(), folder.file("ours.bmp").c_str()), "");
   const int djpegStatus = runCommand(folder, "djpeg -bmp -outfile " + folder.file("djpeg.bmp") +
                                                  " " + folder.file("in.jpg"))
                               .status;
@@ -162,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Jpegs, Conversion, testing::ValuesIn(ConversionCases),
 TEST(Conversion, PadsNarrowRowsWithZerosAndStoresTheLastScanLineFirst) {
   TestFolder folder;
   writeBytes(folder.file("in.jpg"), encodeJpeg({.width = 3, .height = 2}));
-  convertJpegToBmp(folder.file("in.jpg").c_str(), folder.file("out.bmp").c_str());
+  EXPECT_EQ(convertJpegToBmp(folder.file("in.jpg").c_str(), folder.file("out.bmp").c_str()), "");
   const Bytes bmp = readBytes(folder.file("out.bmp"));
   ASSERT_EQ(bmp.size(), 54u + 2 * 12);
   for (size_t row = 0; row < 2; ++row)
@@ -177,36 +181,78 @@ struct FailureCase {
   std::string message;  // the whole of standard error
 };
 
+// The files of the folder but the tool's standard error, with their contents.
+std::map<std::string, std::string> folderFiles(const TestFolder& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+    if (entry.path().filename() != "stderr.txt") files[entry.path().filename().string()] = readFile(entry.path().string());
+  return files;
+}
+
+// A library failure prints its message after the input's name and leaves the folder as it was:
+// an older output stays as it was and no new file appears.
 TEST(Conversion, FailuresPrintOneMessageAndEndWithStatus255) {
   TestFolder folder;
+  const std::string old = folder.file("old.bmp");
   const std::vector<FailureCase> cases = {
-      {"cmyk", "cmyk.jpg", encodeJpeg({.components = 4}), folder.file("out.bmp"),
-       "BMP output must be grayscale or RGB\n"},
-      {"not a jpeg", "text.jpg", Bytes{'h', 'e', 'l', 'l', 'o'}, folder.file("out.bmp"),
-       "Not a JPEG file: starts with 0x68 0x65\n"},
-      {"empty input", "empty.jpg", Bytes{}, folder.file("out.bmp"),
-       "Empty input file\n"},
-      {"missing input", "missing.jpg", {}, folder.file("out.bmp"),
-       "tkmtool: can't open " + folder.file("missing.jpg") + "\n"},
-      {"disk full", "full.jpg", encodeJpeg({}), "/dev/full",
-       "Output file write error --- out of disk space?\n"},
+      {"cmyk", "cmyk.jpg", encodeJpeg({.components = 4}), old, "BMP output must be grayscale or RGB\n"},
+      {"not a jpeg", "text.jpg", Bytes{'h', 'e', 'l', 'l', 'o'}, old, "Not a JPEG file: starts with 0x68 0x65\n"},
+      {"empty input", "empty.jpg", Bytes{}, old, "Empty input file\n"},
+      {"missing input", "missing.jpg", {}, old, "tkmtool: can't open " + folder.file("missing.jpg") + "\n"},
+      {"disk full", "full.jpg", encodeJpeg({}), "/dev/full", "Output file write error --- out of disk space?\n"},
       {"output not creatable", "good.jpg", encodeJpeg({}), folder.file("no/such/dir.bmp"),
        "tkmtool: can't open " + folder.file("no/such/dir.bmp") + "\n"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
+    writeBytes(old, Bytes{'o', 'l', 'd'});
     if (c.input != "missing.jpg") writeBytes(folder.file(c.input), c.bytes);
+    const auto before = folderFiles(folder);
     const ToolResult result = runCommand(
         folder, std::string(TKMTOOL_BIN) + " bmp " + folder.file(c.input) + " " + c.output);
     EXPECT_EQ(result.status, 255);
-    EXPECT_EQ(result.err, c.message);
+    const bool ours = c.message.rfind("tkmtool: ", 0) == 0;
+    EXPECT_EQ(result.err, (ours ? "" : "tkmtool bmp: " + folder.file(c.input) + ": ") + c.message);
+    EXPECT_EQ(folderFiles(folder), before);
+  }
+}
+
+// Refused from the header: no BMP, status 1, and no time or memory spent on the pixels.
+TEST(Conversion, PicturesAboveTheSizeLimitAreRefused) {
+  struct Case {
+    const char* name;
+    uint16_t width, height;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"65500 x 65500", 65500, 65500, true}, {"16000 x 16000", 16000, 16000, true},
+      {"one column too wide", 4097, 16, true}, {"one row too high", 16, 4097, true},
+      {"at the limit", 4096, 8, false},
+  };
+  TestFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(folder.file("in.jpg"), withFrameSize(encodeJpeg({.width = 16, .height = 8}), c.width, c.height));
+    std::filesystem::remove(folder.file("out.bmp"));
+    const ToolResult result =
+        runCommand(folder, std::string(TKMTOOL_BIN) + " bmp " + folder.file("in.jpg") + " " + folder.file("out.bmp"));
+    if (c.refused) {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "tkmtool bmp: " + folder.file("in.jpg") + ": " + std::to_string(c.width) + "x" +
+                                std::to_string(c.height) + " pixels, above the limit of 4096x4096\n");
+      EXPECT_FALSE(std::filesystem::exists(folder.file("out.bmp")));
+    } else {
+      // The data stops long before: the library warns and fills the rest.
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(readBytes(folder.file("out.bmp")).size(), 54u + 4096 * 3 * 8);
+    }
   }
 }
 
 TEST(Conversion, ViewerNamesItselfInTheCantOpenMessage) {
   TestFolder folder;
   const std::string missing = folder.file("missing.jpg");
-  EXPECT_EXIT(convertJpegToBmp(missing.c_str(), folder.file("out.bmp").c_str()),
+  EXPECT_EXIT((void)convertJpegToBmp(missing.c_str(), folder.file("out.bmp").c_str()),
               testing::ExitedWithCode(255), "^tarnwick: can't open " + missing + "\n$");
 }
 
@@ -216,7 +262,7 @@ TEST(Conversion, TruncatedJpegWarnsOnceAndStillConverts) {
   const ToolResult result = runCommand(folder, std::string(TKMTOOL_BIN) + " bmp " +
                                                    folder.file("cut.jpg") + " " + folder.file("out.bmp"));
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "Premature end of JPEG file\n");
+  EXPECT_EQ(result.err, "tkmtool bmp: " + folder.file("cut.jpg") + ": Premature end of JPEG file\n");
   EXPECT_EQ(readBytes(folder.file("out.bmp")).size(), 54u + 64 * 64 * 3);
 }
 
@@ -402,6 +448,61 @@ TEST_F(BmpReading, UnreadableFilesEndStartUpWithStatus1) {
   EXPECT_EXIT(readBmpPicture(missing.c_str(), 0), testing::ExitedWithCode(1), "");
   EXPECT_EXIT(readBmpScreenBuffer(missing.c_str(), buffer.data(), Brightness::Full),
               testing::ExitedWithCode(1), "");
+}
+
+// A compressed member may expand to any length: a file one byte larger than the largest picture
+// within the size limit is refused before it is read (a sparse file here, so it costs no disk).
+TEST_F(BmpReading, FilesLargerThanAnyPictureWithinTheLimitAreRefused) {
+  writeBytes(path, bmpFile(4096, 4096, {}));
+  std::filesystem::resize_file(path, MaxBmpFileBytes + 1);
+  const std::string line = "Damaged picture file \\(larger than a picture of 4096x4096 pixels\\): " + path + "\n";
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        readBmpPicture(path.c_str(), 0);
+      },
+      testing::ExitedWithCode(1), "^" + line + "$");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        readBmpScreenBuffer(path.c_str(), buffer.data(), Brightness::Full);
+      },
+      testing::ExitedWithCode(1), "^" + line + "$");
+  std::filesystem::resize_file(path, MaxBmpFileBytes);
+  readBmpPicture(path.c_str(), 0);
+  EXPECT_EQ(PictureTable[0].width, 4096);
+  EXPECT_EQ(PictureTable[0].height, 4096);
+  delete[] PictureTable[0].pixels;
+  PictureTable[0] = {};
+}
+
+// All pictures together: 500 full screens fit and one pixel more does not; a picture read again
+// gives back what it held; nine pictures at the size limit fit, the tenth does not.
+TEST(PictureBudget, AllPicturesTogether) {
+  constexpr uint64_t Screen = 640 * 480, Largest = 4096 * 4096;
+  for (int picture = 0; picture < 500; ++picture) EXPECT_TRUE(notePicturePixels(picture, Screen));
+  EXPECT_FALSE(notePicturePixels(499, Screen + 1));
+  EXPECT_TRUE(notePicturePixels(499, Screen));
+  EXPECT_TRUE(notePicturePixels(0, 0));
+  EXPECT_TRUE(notePicturePixels(1, 2 * Screen));
+  EXPECT_FALSE(notePicturePixels(2, Screen + 1));
+  EXPECT_FALSE(notePicturePixels(500, 0));
+  for (int picture = 0; picture < 500; ++picture) notePicturePixels(picture, 0);
+  for (int picture = 0; picture < 9; ++picture) EXPECT_TRUE(notePicturePixels(picture, Largest));
+  EXPECT_FALSE(notePicturePixels(9, Largest));
+  for (int picture = 0; picture < 500; ++picture) notePicturePixels(picture, 0);  // as it was for the other tests
+}
+
+// A picture that would take the table past the budget ends start-up before its pixels are reserved.
+TEST_F(BmpReading, PictureBeyondTheBudgetEndsStartUp) {
+  writeBytes(path, bmpFile(640, 481, repeated({1, 2, 3}, 640 * 481)));
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        for (int picture = 1; picture < 500; ++picture) notePicturePixels(picture, 640 * 480);
+        readBmpPicture(path.c_str(), 0);
+      },
+      testing::ExitedWithCode(1), "^Picture 0: the pictures together would take more than 153600000 pixels");
 }
 
 }  // namespace

@@ -311,6 +311,18 @@ TEST(PackTest, RefusesEachCapacityViolation) {
       {"intro not 640x480", "", {{"intro.png", png(flat(320, 240, {1, 2, 3}))}}, "intro intro.png: is 320x240 (640x480 needed)"},
       {"missing text file", article, {}, "a.txt: cannot open"},
       {"unknown key", "[[article]]\ntitel = \"x\"\n", {}, "unknown key 'titel'"},
+      // What the export would refuse, or the viewer's start-up.
+      {"save name of the archive", "[[article]]\nsave_name = \"TKM02.dat\"\n", {},
+       "article 0: save name \"TKM02.dat\" is a file the viewer uses itself"},
+      {"save name of the module", "[[article]]\nsave_name = \"tk_theme.xm\"\n", {},
+       "article 0: save name \"tk_theme.xm\" is a file the viewer uses itself"},
+      {"save name with a folder", "[[article]]\nsave_name = \"../up.txt\"\n", {},
+       "article 0: save name \"../up.txt\" is not a plain file name"},
+      {"picture above the size limit", picture, {{"p.png", png(flat(4100, 4, {1, 2, 3}))}},
+       "picture 0 (p.png): 4100x4 pixels, above the limit of 4096x4096"},
+      {"frame header of 65500 x 65500", "[[picture]]\nfile = \"p.jpg\"\nkind = \"jpeg\"\n",
+       {{"p.jpg", withFrameSize(jpeg(flat(16, 16, {1, 2, 3})), 65500, 65500)}},
+       "picture 0 (p.jpg): 65500x65500 pixels, above the limit of 4096x4096"},
   };
   for (const Case& c : cases) {
     IssueFolder issue;

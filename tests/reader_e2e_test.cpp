@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -567,6 +568,60 @@ TEST(ReaderEndToEnd, ExportWritesTheArticleOnScreen) {
     EXPECT_NE(entry.path().extension(), ".part") << entry.path();
   EXPECT_NE(run.result.err.find("article not exported"), std::string::npos);
   EXPECT_EQ(run.shot("still.png").at(100, 40), pictureColour(28));  // the reader runs on
+}
+
+// Save names of the viewer's own files are refused in any case, with the one line of a refused
+// name, and so is a link to one of them; any other link is followed and its target replaced; a
+// replaced file keeps its permissions.
+TEST(ReaderEndToEnd, ExportKeepsTheViewersFilesAndFollowsLinks) {
+  TestIssue issue = readerIssue();
+  const char* const refused[] = {"TKM02.DAT", "tk_theme.xm", "Temp2", "intro.BMP"};
+  for (int row = 0; row < 4; ++row) issue.articles[row].saveName = refused[row];
+  issue.articles[4].saveName = "link.txt";
+  issue.articles[5].saveName = "kept.txt";
+  issue.articles[6].saveName = "alias.txt";
+  Script script;
+  script.openArticle(0);
+  script.tap("F2");
+  for (int row = 1; row <= 6; ++row) {
+    script.leaveArticle();
+    script.paced("Down");
+    script.paced("Enter");
+    script.wait(3);
+    script.tap("F2");
+  }
+  ViewerOutcome run;
+  namespace fs = std::filesystem;
+  const std::string module = "not really a module";
+  std::ofstream(run.folder.file("tk_theme.xm")) << module;
+  std::ofstream(run.folder.file("real.txt")) << "old";
+  fs::permissions(run.folder.file("real.txt"), fs::perms(0640));
+  fs::create_symlink("real.txt", run.folder.file("link.txt"));
+  std::ofstream(run.folder.file("kept.txt")) << "old";
+  fs::permissions(run.folder.file("kept.txt"), fs::perms(0604));
+  fs::create_symlink("tkm02.dat", run.folder.file("alias.txt"));
+  runScript(run, issue, script);
+
+  const std::string archive = readFile(run.folder.file("tkm02.dat"));
+  const std::vector<uint8_t> written = buildArchive(issue);
+  EXPECT_EQ(archive, std::string(written.begin(), written.end()));
+  EXPECT_EQ(readFile(run.folder.file("tk_theme.xm")), module);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(run.folder.path)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"alias.txt", "kept.txt", "link.txt", "real.txt", "script.txt",
+                                              "tk_theme.xm", "tkm02.dat"}));
+
+  auto expected = [](int n) { return record("Article " + std::to_string(n)) + record("") + record("Some text."); };
+  EXPECT_TRUE(fs::is_symlink(run.folder.file("link.txt")));
+  EXPECT_EQ(readFile(run.folder.file("real.txt")), expected(4));
+  EXPECT_EQ(fs::status(run.folder.file("real.txt")).permissions(), fs::perms(0640));
+  EXPECT_EQ(readFile(run.folder.file("kept.txt")), expected(5));
+  EXPECT_EQ(fs::status(run.folder.file("kept.txt")).permissions(), fs::perms(0604));
+  // Four refusals in a row are one run of alike failures, one line; the link's refusal comes after
+  // two exports that worked.
+  const std::string line = "article not exported: its file name is not a plain file name\n";
+  EXPECT_EQ(run.result.err, line + line);
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // The command line, and start-up and shutdown of the real viewer run headless on configured cards.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "archive/archive_image.h"
+
 #include "display/video_mode.h"
 #include "input/input.h"
+#include "process/termination.h"
 #include "shell/startup.h"
 #include "support/test_issue.h"
 #include "support/viewer_run.h"
@@ -185,6 +191,77 @@ TEST_F(ViewerStartTest, MissingArchiveEndsWithOneLineAndCleanUp) {
   EXPECT_EQ(result.out.rfind("OK\n", 0), 0u) << result.out;
   EXPECT_NE(result.out.find("tkm02.dat"), std::string::npos) << result.out;
   EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 2) << result.out;
+}
+
+// A signal in the main loop ends the run through the normal shutdown: the machine is put back
+// (the exit check passes), the working directory goes, and the status tells the signal.
+TEST_F(ViewerStartTest, TerminationSignalsEndThroughTheShutdown) {
+  writeIssue(folder.path, standardIssue());
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    std::filesystem::remove(folder.file("looping.png"));
+    ViewerRun viewer{folder.path, "at 5 capture looping.png\nat 1000000 quit\n", "", {"/ns"},
+                     {{"TMPDIR", folder.file("tmp")}}};
+    viewer.signal = signal;
+    viewer.signalAfter = "looping.png";
+    ViewerResult result = runViewer(viewer);
+    EXPECT_EQ(result.status, 128 + signal) << result.err;
+    EXPECT_FALSE(result.machineCheckFailed()) << result.err;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.file("tmp"))) << "working files left behind";
+  }
+}
+
+// Between the items of start-up a signal ends it through the failure clean-up with the same
+// status; a second signal ends the process at once, as it would without a handler.
+TEST(TerminationSignals, StartUpEndsBetweenItemsAndASecondSignalAtOnce) {
+  EXPECT_EXIT(
+      {
+        closeOnTerminationSignals();
+        endStartupIfTerminated();  // nothing yet
+        std::raise(SIGHUP);
+        endStartupIfTerminated();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(128 + SIGHUP), "");
+  EXPECT_EXIT(
+      {
+        closeOnTerminationSignals();
+        std::raise(SIGINT);
+        std::raise(SIGINT);
+        std::exit(0);
+      },
+      testing::KilledBySignal(SIGINT), "");
+}
+
+// A frame header that claims a huge picture ends start-up with one line naming the member, before
+// anything is reserved for it (a 65500 x 65500 picture would need 12 GB).
+TEST_F(ViewerStartTest, PicturesAboveTheSizeLimitEndStartUpWithOneLine) {
+  struct Case {
+    const char* name;
+    int picture;  // -1: the intro
+    uint16_t width, height;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"picture", 5, 65500, 65500, "tkm02.dat: picture 5: 65500x65500 pixels, above the limit of 4096x4096"},
+      {"one column too wide", 7, 4097, 60, "tkm02.dat: picture 7: 4097x60 pixels, above the limit of 4096x4096"},
+      {"intro", -1, 16000, 16000, "tkm02.dat: intro: 16000x16000 pixels, above the limit of 4096x4096"},
+  };
+  ArchiveImage standard;
+  std::string error;
+  ASSERT_TRUE(readArchiveImage(buildArchive(standardIssue()), standard, error)) << error;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArchiveImage image = standard;
+    std::vector<uint8_t>& member = c.picture < 0 ? image.intro : image.pictures[c.picture].bytes;
+    member = withFrameSize(member, c.width, c.height);
+    const std::vector<uint8_t> archive = writeArchive(image);
+    std::ofstream(folder.file("tkm02.dat"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+    ViewerResult result = run({"/ns"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, std::string("OK\n") + c.line + "\n");
+  }
 }
 
 }  // namespace

@@ -80,37 +80,34 @@ void readFont(uint8_t* font) { readBlock("font block", blockPosition(ArchiveHead
 void readArticleTable(ArticleRecord* records) {
   std::vector<uint8_t> bytes(ArticleTableBytes);
   readBlock("article table", blockPosition(ArchiveHeader.articleTableOffset), bytes.data(), bytes.size());
-  for (int article = 0; article < TextCapacity; ++article) {
-    parseArticleRecord(bytes.data() + ArticleRecordBytes * article, records[article]);
-    failIfSet(checkPlacementCount(article, records[article].placementCount));
-  }
+  parseArticleTable(bytes.data(), records);
+}
+
+void checkArticleRecords(const ArticleRecord* records, uint16_t textCount) {
+  failIfSet(checkArticleTable(records, textCount));
 }
 
 uint16_t readPictureIndex(PictureIndexEntry* entries) {
   std::vector<uint8_t> bytes(PictureIndexBytes);
   readBlock("picture index", blockPosition(ArchiveHeader.pictureIndexOffset), bytes.data(), bytes.size());
-  uint16_t count = readU16(bytes.data());
-  failIfSet(checkPictureCount(count));
-  for (int picture = 0; picture < PictureIndexCapacity; ++picture) {
-    entries[picture] = parsePictureIndexEntry(bytes.data() + CountBytes + PictureIndexEntryBytes * picture);
-    if (picture < count) failIfSet(checkPictureKind(picture, entries[picture].kind));
-  }
+  uint16_t count = 0;
+  failIfSet(parsePictureIndex(bytes.data(), entries, count));
   return count;
 }
 
 uint16_t readTextIndex(TextIndexEntry* entries) {
   std::vector<uint8_t> bytes(TextIndexBytes);
   readBlock("text index", blockPosition(ArchiveHeader.textIndexOffset), bytes.data(), bytes.size());
-  uint16_t count = readU16(bytes.data());
-  failIfSet(checkTextCount(count));
-  for (int text = 0; text < TextCapacity; ++text)
-    entries[text] = parseTextIndexEntry(bytes.data() + CountBytes + TextIndexEntryBytes * text);
+  uint16_t count = 0;
+  failIfSet(parseTextIndex(bytes.data(), entries, count));
   return count;
 }
 
-void extractMember(uint32_t position, uint32_t length) {
-  std::FILE* archive = openArchive("member");
-  std::string problem = seekBlock(archive, "member", position, length);
+void extractMember(const MemberExtent& member) {
+  std::FILE* archive = openArchive(member.item.c_str());
+  std::string problem = checkMemberExtent(member, sizeOf(archive));
+  if (problem.empty() && std::fseek(archive, long(member.position), SEEK_SET) != 0)
+    problem = member.item + ": cannot seek to position " + std::to_string(member.position);
   if (!problem.empty()) {
     std::fclose(archive);
     failArchive(problem);
@@ -121,9 +118,9 @@ void extractMember(uint32_t position, uint32_t length) {
     failStartup("Cannot create the working file temp.");
   }
   std::setvbuf(temp, nullptr, _IONBF, 0);  // the member goes out in one write
-  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(length);
-  size_t got = std::fread(buffer.get(), 1, length, archive);
-  if (got != length) problem = shortRead("member", got, length, position);
+  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(member.length);
+  size_t got = std::fread(buffer.get(), 1, member.length, archive);
+  if (got != member.length) problem = shortRead(member.item.c_str(), got, member.length, member.position);
   bool written = std::fwrite(buffer.get(), 1, got, temp) == got;
   written = closeWorkingFile(temp) && written;
   std::fclose(archive);

@@ -2,6 +2,7 @@
 // The archive tkm02.dat: header, blocks, records, and the reads that take members out of it.
 // All numbers are little-endian and read field by field.
 #include <cstdint>
+#include <string>
 
 constexpr const char* ArchiveName = "tkm02.dat";
 constexpr uint32_t HeaderBytes = 56;
@@ -49,13 +50,30 @@ struct TextIndexEntry {
 };
 
 // The block reads, each opening the archive by name and closing it again. A missing archive, a
-// short read, a count above capacity, a placement count above 30 or an unknown picture kind is
-// fatal: one line naming the archive, the block and the value, then the start-up failure path.
+// short read, a count above capacity or an unknown picture kind is fatal: one line naming the
+// archive, the block and the value, then the start-up failure path.
 void readArchiveHeader();
 void readFont(uint8_t* font);  // 4096 bytes
 void readArticleTable(ArticleRecord* records);  // 100 records
 uint16_t readPictureIndex(PictureIndexEntry* entries);  // 500 entries; returns the count
 uint16_t readTextIndex(TextIndexEntry* entries);        // 100 entries; returns the count
+// Fatal in the same way when an article below the text count has more than 30 placements; the
+// records past the count are never read.
+void checkArticleRecords(const ArticleRecord* records, uint16_t textCount);
 
-// Copies `length` bytes at absolute `position` of the archive into the working file "temp".
-void extractMember(uint32_t position, uint32_t length);
+// Where a member lies: the item it holds, its block and its position from the start of the file,
+// the block's offset, the header and the member's offset summed in 64 bits, so that no offset can
+// wrap a member back in front of its block.
+struct MemberExtent {
+  std::string item;   // "text 3", "picture 12", "intro"
+  const char* block;  // the block it lies in
+  uint32_t offset;    // within the block
+  uint64_t position;  // from the start of the file
+  uint32_t length;
+};
+MemberExtent textMemberExtent(const ArchiveHeaderRecord& header, int text, const TextIndexEntry& entry);
+MemberExtent pictureMemberExtent(const ArchiveHeaderRecord& header, int picture, const PictureIndexEntry& entry);
+MemberExtent introExtent(const ArchiveHeaderRecord& header);
+// Copies the member into the working file "temp". A member that does not lie wholly inside the
+// archive is fatal in the same way, naming the item and its block.
+void extractMember(const MemberExtent& member);

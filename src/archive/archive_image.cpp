@@ -33,9 +33,8 @@ void checkImage(const ArchiveImage& image) {
     if (image.texts[text].size() > UINT16_MAX)
       throw std::length_error("text " + std::to_string(text) + ": member of " + std::to_string(image.texts[text].size()) +
                               " bytes is above 65535");
-  for (int article = 0; article < TextCapacity; ++article)
-    if (std::string problem = checkPlacementCount(article, image.articles[article].placementCount); !problem.empty())
-      throw std::length_error(problem);
+  if (std::string problem = checkArticleTable(image.articles, uint16_t(image.texts.size())); !problem.empty())
+    throw std::length_error(problem);
   for (size_t picture = 0; picture < image.pictures.size(); ++picture)
     if (std::string problem = checkPictureKind(int(picture), image.pictures[picture].kind); !problem.empty())
       throw std::length_error(problem);
@@ -106,13 +105,18 @@ struct Reader {
   std::span<const uint8_t> file;
   std::string& error;
 
-  bool block(const std::string& name, uint64_t position, uint64_t length, std::vector<uint8_t>* copy = nullptr) {
-    error = checkExtent(name.c_str(), position, length, file.size());
+  // The block's bytes, when it lies wholly inside the file.
+  const uint8_t* block(const char* name, uint32_t offset, uint64_t length) {
+    uint64_t position = uint64_t(offset) + HeaderBytes;
+    error = checkExtent(name, position, length, file.size());
+    return error.empty() ? file.data() + position : nullptr;
+  }
+  bool member(const MemberExtent& extent, std::vector<uint8_t>& copy) {
+    error = checkMemberExtent(extent, file.size());
     if (!error.empty()) return false;
-    if (copy) copy->assign(file.begin() + long(position), file.begin() + long(position + length));
+    copy.assign(file.begin() + long(extent.position), file.begin() + long(extent.position + extent.length));
     return true;
   }
-  const uint8_t* at(uint64_t position) const { return file.data() + position; }
   // True when a check found nothing wrong; otherwise its message becomes the error.
   bool passes(std::string problem) {
     error = std::move(problem);
@@ -120,50 +124,44 @@ struct Reader {
   }
 };
 
-uint64_t blockPosition(uint32_t offset) { return uint64_t(offset) + HeaderBytes; }
-
 }  // namespace
 
 bool readArchiveImage(std::span<const uint8_t> file, ArchiveImage& image, std::string& error) {
   Reader read{file, error};
   image = ArchiveImage{};
-  if (!read.block("header", 0, HeaderBytes)) return false;
+  if (!read.passes(checkExtent("header", 0, HeaderBytes, file.size()))) return false;
   ArchiveHeaderRecord header = parseArchiveHeader(file.data());
 
-  if (!read.block("font block", blockPosition(header.fontOffset), FontBytes, &image.font)) return false;
-  if (!read.block("intro block", blockPosition(header.introOffset), header.introLength, &image.intro)) return false;
+  const uint8_t* font = read.block("font block", header.fontOffset, FontBytes);
+  if (!font) return false;
+  image.font.assign(font, font + FontBytes);
+  if (!read.member(introExtent(header), image.intro)) return false;
 
-  uint64_t table = blockPosition(header.articleTableOffset);
-  if (!read.block("article table", table, ArticleTableBytes)) return false;
-  for (int article = 0; article < TextCapacity; ++article) {
-    parseArticleRecord(read.at(table + ArticleRecordBytes * article), image.articles[article]);
-    if (!read.passes(checkPlacementCount(article, image.articles[article].placementCount))) return false;
-  }
+  const uint8_t* table = read.block("article table", header.articleTableOffset, ArticleTableBytes);
+  if (!table) return false;
+  parseArticleTable(table, image.articles);
 
-  uint64_t pictureIndex = blockPosition(header.pictureIndexOffset);
-  if (!read.block("picture index", pictureIndex, PictureIndexBytes)) return false;
-  uint16_t pictureCount = readU16(read.at(pictureIndex));
-  if (!read.passes(checkPictureCount(pictureCount))) return false;
+  const uint8_t* pictureIndex = read.block("picture index", header.pictureIndexOffset, PictureIndexBytes);
+  if (!pictureIndex) return false;
+  PictureIndexEntry pictures[PictureIndexCapacity];
+  uint16_t pictureCount = 0;
+  if (!read.passes(parsePictureIndex(pictureIndex, pictures, pictureCount))) return false;
+
+  const uint8_t* textIndex = read.block("text index", header.textIndexOffset, TextIndexBytes);
+  if (!textIndex) return false;
+  TextIndexEntry texts[TextCapacity];
+  uint16_t textCount = 0;
+  if (!read.passes(parseTextIndex(textIndex, texts, textCount))) return false;
+  if (!read.passes(checkArticleTable(image.articles, textCount))) return false;
+
   for (int picture = 0; picture < pictureCount; ++picture) {
-    PictureIndexEntry entry = parsePictureIndexEntry(read.at(pictureIndex + CountBytes + PictureIndexEntryBytes * picture));
-    if (!read.passes(checkPictureKind(picture, entry.kind))) return false;
-    PictureMember member{entry.kind, {}};
-    if (!read.block("picture " + std::to_string(picture), blockPosition(header.pictureDataOffset) + entry.offset,
-                    entry.length, &member.bytes))
-      return false;
+    PictureMember member{pictures[picture].kind, {}};
+    if (!read.member(pictureMemberExtent(header, picture, pictures[picture]), member.bytes)) return false;
     image.pictures.push_back(std::move(member));
   }
-
-  uint64_t textIndex = blockPosition(header.textIndexOffset);
-  if (!read.block("text index", textIndex, TextIndexBytes)) return false;
-  uint16_t textCount = readU16(read.at(textIndex));
-  if (!read.passes(checkTextCount(textCount))) return false;
   for (int text = 0; text < textCount; ++text) {
-    TextIndexEntry entry = parseTextIndexEntry(read.at(textIndex + CountBytes + TextIndexEntryBytes * text));
     std::vector<uint8_t> member;
-    if (!read.block("text " + std::to_string(text), blockPosition(header.textDataOffset) + entry.offset, entry.length,
-                    &member))
-      return false;
+    if (!read.member(textMemberExtent(header, text, texts[text]), member)) return false;
     image.texts.push_back(std::move(member));
   }
   return true;

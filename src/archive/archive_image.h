@@ -24,8 +24,8 @@ struct ArchiveImage {
 // Lays out header, font, intro, article table, indexes and data blocks; each header word before
 // an offset holds that block's length. Throws std::length_error, naming what does not fit, for
 // an image the format cannot hold: a font other than 4096 bytes, more than 100 texts or 500
-// pictures, a text member above 65,535 bytes, more than 30 placements, an unknown kind, or an
-// archive of 4 GiB or more.
+// pictures, a text member above 65,535 bytes, more than 30 placements in an article that has a
+// text, an unknown kind, or an archive of 4 GiB or more.
 std::vector<uint8_t> writeArchive(const ArchiveImage& image);
 // False, with a message naming the block and the value, when the bytes are not a whole archive.
 bool readArchiveImage(std::span<const uint8_t> file, ArchiveImage& image, std::string& error);

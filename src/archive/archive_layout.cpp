@@ -35,7 +35,7 @@ constexpr uint32_t TitleAt = 0, SaveNameAt = 81, PlacementCountAt = 102, Placeme
 static_assert(PlacementsAt + PlacementCapacity * PlacementBytes == ArticleRecordBytes);
 
 std::string format(const char* pattern, auto... values) {
-  char text[160];
+  char text[240];
   std::snprintf(text, sizeof text, pattern, values...);
   return text;
 }
@@ -93,16 +93,6 @@ void formatTextIndexEntry(const TextIndexEntry& entry, uint8_t* bytes) {
   writeU32(bytes + 4, entry.offset);
 }
 
-std::string checkPictureCount(uint16_t count) {
-  if (count <= PictureIndexCapacity) return {};
-  return format("picture index: count %u is above %d", unsigned(count), PictureIndexCapacity);
-}
-
-std::string checkTextCount(uint16_t count) {
-  if (count <= TextCapacity) return {};
-  return format("text index: count %u is above %d", unsigned(count), TextCapacity);
-}
-
 std::string checkPictureKind(int picture, uint32_t kind) {
   if (kind == JpegPicture || kind == CompressedBmpPicture) return {};
   return format("picture index: picture %d has kind %u (0 or 1 expected)", picture, unsigned(kind));
@@ -118,4 +108,57 @@ std::string checkExtent(const char* block, uint64_t position, uint64_t length, u
   if (position <= fileSize && length <= fileSize - position) return {};
   return format("%s: %llu bytes at position %llu run past the end of the file (%llu bytes)", block,
                 (unsigned long long)length, (unsigned long long)position, (unsigned long long)fileSize);
+}
+
+std::string parsePictureIndex(const uint8_t* bytes, PictureIndexEntry* entries, uint16_t& count) {
+  count = readU16(bytes);
+  if (count > PictureIndexCapacity)
+    return format("picture index: count %u is above %d", unsigned(count), PictureIndexCapacity);
+  for (int picture = 0; picture < PictureIndexCapacity; ++picture) {
+    entries[picture] = parsePictureIndexEntry(bytes + CountBytes + PictureIndexEntryBytes * picture);
+    if (picture >= count) continue;
+    if (std::string problem = checkPictureKind(picture, entries[picture].kind); !problem.empty()) return problem;
+  }
+  return {};
+}
+
+std::string parseTextIndex(const uint8_t* bytes, TextIndexEntry* entries, uint16_t& count) {
+  count = readU16(bytes);
+  if (count > TextCapacity) return format("text index: count %u is above %d", unsigned(count), TextCapacity);
+  for (int text = 0; text < TextCapacity; ++text)
+    entries[text] = parseTextIndexEntry(bytes + CountBytes + TextIndexEntryBytes * text);
+  return {};
+}
+
+void parseArticleTable(const uint8_t* bytes, ArticleRecord* records) {
+  for (int article = 0; article < TextCapacity; ++article)
+    parseArticleRecord(bytes + ArticleRecordBytes * article, records[article]);
+}
+
+std::string checkArticleTable(const ArticleRecord* records, uint16_t textCount) {
+  for (int article = 0; article < textCount && article < TextCapacity; ++article)
+    if (std::string problem = checkPlacementCount(article, records[article].placementCount); !problem.empty())
+      return problem;
+  return {};
+}
+
+MemberExtent textMemberExtent(const ArchiveHeaderRecord& header, int text, const TextIndexEntry& entry) {
+  return {"text " + std::to_string(text), "text data block", entry.offset,
+          uint64_t(header.textDataOffset) + HeaderBytes + entry.offset, entry.length};
+}
+
+MemberExtent pictureMemberExtent(const ArchiveHeaderRecord& header, int picture, const PictureIndexEntry& entry) {
+  return {"picture " + std::to_string(picture), "picture data block", entry.offset,
+          uint64_t(header.pictureDataOffset) + HeaderBytes + entry.offset, entry.length};
+}
+
+MemberExtent introExtent(const ArchiveHeaderRecord& header) {
+  return {"intro", "intro block", 0, uint64_t(header.introOffset) + HeaderBytes, header.introLength};
+}
+
+std::string checkMemberExtent(const MemberExtent& member, uint64_t fileSize) {
+  if (member.position <= fileSize && member.length <= fileSize - member.position) return {};
+  return format("%s: %u bytes at offset %u of the %s (position %llu) run past the end of the file (%llu bytes)",
+                member.item.c_str(), unsigned(member.length), unsigned(member.offset), member.block,
+                (unsigned long long)member.position, (unsigned long long)fileSize);
 }

@@ -29,9 +29,19 @@ void formatTextIndexEntry(const TextIndexEntry& entry, uint8_t* bytes);
 
 // Each check returns an empty string when the value is sound, else the message's text after the
 // archive's name, for example "picture index: count 501 is above 500".
-std::string checkPictureCount(uint16_t count);
-std::string checkTextCount(uint16_t count);
 std::string checkPictureKind(int picture, uint32_t kind);
 std::string checkPlacementCount(int article, uint16_t placementCount);
-// A block or member of `length` bytes at absolute `position` in a file of `fileSize` bytes.
+// A block of `length` bytes at absolute `position` in a file of `fileSize` bytes.
 std::string checkExtent(const char* block, uint64_t position, uint64_t length, uint64_t fileSize);
+
+// The fixed blocks, read one way by the viewer and the tools. The index parsers check the count
+// and the kinds of the pictures in use; entries beyond the count are kept as they are.
+std::string parsePictureIndex(const uint8_t* bytes, PictureIndexEntry* entries, uint16_t& count);  // PictureIndexBytes
+std::string parseTextIndex(const uint8_t* bytes, TextIndexEntry* entries, uint16_t& count);        // TextIndexBytes
+void parseArticleTable(const uint8_t* bytes, ArticleRecord* records);                              // ArticleTableBytes
+// Only the records of articles that exist (below the text count) are read, so only they count.
+std::string checkArticleTable(const ArticleRecord* records, uint16_t textCount);
+
+// Empty when the member lies wholly inside a file of `fileSize` bytes, else the problem, naming
+// the item and its block.
+std::string checkMemberExtent(const MemberExtent& member, uint64_t fileSize);

@@ -55,7 +55,7 @@ constexpr int MirrorBytes = MaxCopy;
 constexpr size_t StreamChunk = size_t(1) << 16;
 constexpr size_t OutputChunk = size_t(1) << 17;
 
-enum class Outcome { Done, Truncated, NoMemory };
+enum class Outcome { Done, Truncated, NoMemory, TooLong };
 
 // ---- The model ------------------------------------------------------------------------------
 
@@ -246,14 +246,19 @@ void refill(BitReader& reader) {
 struct ByteSink {
   std::FILE* file = nullptr;
   std::vector<uint8_t>* bytes = nullptr;
+  uint64_t room = UINT64_MAX;  // bytes it still takes
 };
 
-void put(ByteSink& sink, const uint8_t* data, size_t length) {
-  if (length == 0) return;
+// False, putting nothing, when the bytes do not fit the sink's room.
+bool put(ByteSink& sink, const uint8_t* data, size_t length) {
+  if (length > sink.room) return false;
+  sink.room -= length;
+  if (length == 0) return true;
   if (sink.file)
     std::fwrite(data, 1, length, sink.file);
   else
     sink.bytes->insert(sink.bytes->end(), data, data + length);
+  return true;
 }
 
 // Codes and values go in top bit first; whole bytes leave as soon as 32 bits are pending.
@@ -353,8 +358,7 @@ Outcome decode(BitReader& reader, ByteSink& sink) {
     if (symbol < EndSymbol) {
       *out++ = uint8_t(symbol);
     } else if (symbol == EndSymbol) {
-      put(sink, start, size_t(out - start));
-      return Outcome::Done;
+      return put(sink, start, size_t(out - start)) ? Outcome::Done : Outcome::TooLong;
     } else {
       int code = symbol - FirstCopySymbol;
       int range = code / LengthsPerClass;
@@ -369,7 +373,7 @@ Outcome decode(BitReader& reader, ByteSink& sink) {
       out += length;
     }
     if (out >= chunkEnd) {
-      put(sink, start, size_t(out - start));
+      if (!put(sink, start, size_t(out - start))) return Outcome::TooLong;
       std::memmove(buffer.get(), out - WindowBytes, WindowBytes);
       out = start;
     }
@@ -721,21 +725,33 @@ void updateCodeTree(CodeTree& tree, int symbol) {
   updateModel(tree, code);
 }
 
-void expandStream(std::FILE* in, std::FILE* out) {
+namespace {
+
+Outcome expandBetweenFiles(std::FILE* in, std::FILE* out, uint64_t limit = UINT64_MAX) {
   BitReader reader;
-  if (!attachFile(reader.input, in)) endOnFailure(Outcome::NoMemory);
-  ByteSink sink{out, nullptr};
-  endOnFailure(decode(reader, sink));
+  if (!attachFile(reader.input, in)) return Outcome::NoMemory;
+  ByteSink sink{out, nullptr, limit};
+  return decode(reader, sink);
+}
+
+}  // namespace
+
+void expandStream(std::FILE* in, std::FILE* out) { endOnFailure(expandBetweenFiles(in, out)); }
+
+bool expandFile(std::FILE* in, std::FILE* out) {
+  Outcome outcome = expandBetweenFiles(in, out);
+  if (outcome == Outcome::NoMemory) throw std::bad_alloc();
+  return outcome == Outcome::Done;
 }
 
 void compressStream(std::FILE* in, std::FILE* out) {
   InputBytes input;
-  if (!attachFile(input, in)) endOnFailure(Outcome::NoMemory);
+  if (!attachFile(input, in)) throw std::bad_alloc();
   ByteSink sink{out, nullptr};
-  endOnFailure(encode(input, sink));
+  if (encode(input, sink) == Outcome::NoMemory) throw std::bad_alloc();
 }
 
-void expandWorkingFile() {
+bool expandWorkingFileWithin(uint64_t limit) {
   std::string tempPath = workingFile("temp");
   std::string temp2Path = workingFile("temp2");
   std::FILE* in = std::fopen(tempPath.c_str(), "rb");
@@ -748,11 +764,16 @@ void expandWorkingFile() {
   // The stream moves in the codec's own large chunks; stdio's buffers would only copy them again.
   std::setvbuf(in, nullptr, _IONBF, 0);
   std::setvbuf(out, nullptr, _IONBF, 0);
-  expandStream(in, out);
+  Outcome outcome = expandBetweenFiles(in, out, limit);
   bool written = closeWorkingFile(out);
   std::fclose(in);
+  if (outcome == Outcome::TooLong) return false;
+  endOnFailure(outcome);
   if (!written) failStartup("Cannot write the working file temp2.");
+  return true;
 }
+
+void expandWorkingFile() { (void)expandWorkingFileWithin(UINT64_MAX); }
 
 std::vector<uint8_t> compressBytes(std::span<const uint8_t> input) {
   InputBytes source;

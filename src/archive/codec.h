@@ -8,9 +8,16 @@
 
 // Expands the working file "temp" into the working file "temp2".
 void expandWorkingFile();
+// The same, but a stream that would expand to more than `limit` bytes stops before it passes
+// them: the answer is then false. A compressed member can expand to hundreds of times its size.
+[[nodiscard]] bool expandWorkingFileWithin(uint64_t limit);
 // Decodes one stream from `in` to `out`. A stream that ends before its end symbol prints
 // " UNEXPECTED END OF FILE\n" on standard output and ends the program with status 1.
 void expandStream(std::FILE* in, std::FILE* out);
+// The same for the tools, which report failures themselves: false (with what was decoded written)
+// when the stream ends before its end symbol. It never exits; like the two below it throws
+// std::bad_alloc when the codec's tables can't be had.
+bool expandFile(std::FILE* in, std::FILE* out);
 // Encodes all of `in` as one stream on `out`.
 void compressStream(std::FILE* in, std::FILE* out);
 

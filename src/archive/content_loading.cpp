@@ -11,6 +11,7 @@
 #include "display/video_mode.h"
 #include "imaging/imaging.h"
 #include "process/fatal_exit.h"
+#include "process/termination.h"
 #include "process/working_files.h"
 
 Article Articles[ArticleCapacity];
@@ -25,7 +26,6 @@ constexpr int GlyphWidth = 8;
 constexpr char TextsLabel[] = "TEXTS    [";
 constexpr char PicturesLabel[] = "PICTURES [";
 constexpr char ProgressMark[] = {char(254), 0};
-constexpr uint32_t MemberBase = HeaderBytes;  // member offsets count from the end of the header
 
 // The tables of one load; the article table alone is 28 KB, too much for the stack.
 ArticleRecord ArticleRecords[TextCapacity];
@@ -36,6 +36,10 @@ TextIndexEntry TextEntries[TextCapacity];
   char message[160];
   std::snprintf(message, sizeof message, "%s: %s %d", ArchiveName, what, item);
   failStartup(message);
+}
+
+[[noreturn]] void failPicture(int picture, const std::string& problem) {
+  failStartup((std::string(ArchiveName) + ": picture " + std::to_string(picture) + ": " + problem).c_str());
 }
 
 // The label, the bracket and the mark of item `item` over the intro on page 0. A glyph drawn at x
@@ -83,8 +87,7 @@ uint8_t* readExpandedText(int text, size_t& length) {
 }
 
 void loadText(int text) {
-  const TextIndexEntry& entry = TextEntries[text];
-  extractMember(ArchiveHeader.textDataOffset + MemberBase + entry.offset, entry.length);
+  extractMember(textMemberExtent(ArchiveHeader, text, TextEntries[text]));
   expandWorkingFile();
 
   uint8_t* lineArea = new (std::nothrow) uint8_t[LineAreaBytes];
@@ -108,7 +111,6 @@ void loadText(int text) {
   article.lineCount = lineCount;
 
   const ArticleRecord& record = ArticleRecords[text];
-  if (record.placementCount > PlacementCapacity) failItem("more than 30 placements in article", text);
   std::memcpy(article.title, record.title, sizeof article.title);
   std::memcpy(article.saveName, record.saveName, sizeof article.saveName);
   article.placementCount = record.placementCount;
@@ -121,14 +123,18 @@ void loadText(int text) {
 
 void loadPicture(int picture) {
   const PictureIndexEntry& entry = PictureEntries[picture];
-  extractMember(ArchiveHeader.pictureDataOffset + MemberBase + entry.offset, entry.length);
+  extractMember(pictureMemberExtent(ArchiveHeader, picture, entry));
   std::string temp2 = workingFile("temp2");
   switch (entry.kind) {
     case CompressedBmpPicture:
-      expandWorkingFile();
+      if (!expandWorkingFileWithin(MaxBmpFileBytes))
+        failPicture(picture, "expands to more than " + std::to_string(MaxBmpFileBytes) +
+                                 " bytes, more than any picture of at most " + std::to_string(MaxPictureSide) + "x" +
+                                 std::to_string(MaxPictureSide) + " pixels");
       break;
     case JpegPicture:
-      convertJpegToBmp(workingFile("temp").c_str(), temp2.c_str());
+      if (std::string refusal = convertJpegToBmp(workingFile("temp").c_str(), temp2.c_str()); !refusal.empty())
+        failPicture(picture, refusal);
       break;
     default:
       failItem("unknown kind of picture", picture);
@@ -147,12 +153,18 @@ void loadContent() {
   readArticleTable(ArticleRecords);
   uint16_t pictureCount = readPictureIndex(PictureEntries);
   uint16_t textCount = readTextIndex(TextEntries);
-  if (textCount > TextCapacity) failItem("too many texts:", textCount);
-  if (pictureCount > PictureIndexCapacity) failItem("too many pictures:", pictureCount);
+  checkArticleRecords(ArticleRecords, textCount);
 
-  for (int text = 0; text < textCount; ++text) loadText(text);
+  // A termination signal ends start-up between items: a large issue takes a while.
+  for (int text = 0; text < textCount; ++text) {
+    endStartupIfTerminated();
+    loadText(text);
+  }
   // The intro again, without the texts line; the screen shows it with the first pictures mark.
   copyPicture(ReaderBackground, 0);
-  for (int picture = 0; picture < pictureCount; ++picture) loadPicture(picture);
+  for (int picture = 0; picture < pictureCount; ++picture) {
+    endStartupIfTerminated();
+    loadPicture(picture);
+  }
   deleteWorkingFiles();
 }

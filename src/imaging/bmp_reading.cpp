@@ -29,7 +29,8 @@ uint32_t le32(const uint8_t* at) { return le16(at) | le16(at + 2) << 16; }
   failStartup((std::string(what) + " " + path).c_str());
 }
 
-// The whole file in one read; a file too short for the header is refused.
+// The whole file in one read; a file too short for the header is refused, and so is one larger
+// than any picture within the size limit gives (a compressed member can expand far beyond that).
 FileBytes readWholeFile(const char* path) {
   std::FILE* file = std::fopen(path, "rb");
   if (!file) failOnFile("Can't open picture file", path);
@@ -37,6 +38,12 @@ FileBytes readWholeFile(const char* path) {
   long length = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
   std::fseek(file, 0, SEEK_SET);
+  if (uint64_t(length) > MaxBmpFileBytes) {
+    std::fclose(file);
+    failOnFile(("Damaged picture file (larger than a picture of " + std::to_string(MaxPictureSide) + "x" +
+                std::to_string(MaxPictureSide) + " pixels):").c_str(),
+               path);
+  }
   FileBytes bytes{nullptr, 0};
   if (length > 0) {
     bytes.data.reset(new (std::nothrow) uint8_t[size_t(length)]);
@@ -48,7 +55,15 @@ FileBytes readWholeFile(const char* path) {
   return bytes;
 }
 
-Rgb565* reservePixels(size_t count, const char* path) {
+// What each picture of the table holds, and all of them together.
+uint64_t NotedPixels[PictureCapacity];
+uint64_t NotedTotal = 0;
+
+Rgb565* reservePixels(int picture, size_t count, const char* path) {
+  if (!notePicturePixels(picture, count))
+    failStartup(("Picture " + std::to_string(picture) + ": the pictures together would take more than " +
+                 std::to_string(PicturePixelBudget) + " pixels (500 full screens)")
+                    .c_str());
   Rgb565* pixels = new (std::nothrow) Rgb565[count];
   if (!pixels) failOnFile("Not enough memory for the pixels of picture file", path);
   return pixels;
@@ -99,6 +114,15 @@ size_t unpackIndexed(const IndexedImage& image, Rgb565* to, size_t capacity) {
 
 }  // namespace
 
+bool notePicturePixels(int picture, uint64_t pixels) {
+  if (picture < 0 || picture >= PictureCapacity) return false;
+  const uint64_t others = NotedTotal - NotedPixels[picture];
+  if (pixels > PicturePixelBudget - others) return false;
+  NotedPixels[picture] = pixels;
+  NotedTotal = others + pixels;
+  return true;
+}
+
 void packBmpPixels(const uint8_t* triples, size_t count, Rgb565* pixels, Brightness brightness) {
   const int shift = brightnessShift(brightness);
   for (size_t i = 0; i < count; ++i, triples += 3)
@@ -113,7 +137,7 @@ void readBmpPicture(const char* path, int picture) {
   if (isIndexedForm(file)) {
     const IndexedImage image = indexedImage(file, 0);
     const size_t count = size_t(image.width) * image.height;
-    target = {image.width, image.height, reservePixels(count, path)};
+    target = {image.width, image.height, reservePixels(picture, count, path)};
     unpackIndexed(image, target.pixels, count);
     return;
   }
@@ -122,7 +146,7 @@ void readBmpPicture(const char* path, int picture) {
   const size_t count = (file.length - PixelStart) / 3;
   target.width = uint16_t(le32(bytes + 18));
   target.height = uint16_t(le32(bytes + 22));
-  target.pixels = reservePixels(count, path);
+  target.pixels = reservePixels(picture, count, path);
   packBmpPixels(bytes + PixelStart, count, target.pixels, Brightness::Full);
   // Drawing reads width x height pixels: a file with fewer keeps only its complete rows.
   if (target.width > 0 && count < size_t(target.width) * target.height)

@@ -1,13 +1,37 @@
 #pragma once
 // JPEG members become BMP working files; BMP working files become pictures and screen buffers.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
 #include "display/display.h"
 
-// Decompresses `jpegPath` with libjpeg into the BMP file `bmpPath`. Fatal errors print the
-// library's message on standard error and end the program with status 255.
-// A file that can't be opened ends it the same way after "NAME: can't open PATH".
-void convertJpegToBmp(const char* jpegPath, const char* bmpPath);
-// NAME of the can't-open message: "tarnwick" unless a tool sets its own.
-extern const char* ConversionProgramName;
+// The largest picture a member may hold: 4096 pixels each way, far more than the 640x480 screen
+// and small enough that a hostile header cannot make the viewer or the tools reserve gigabytes.
+// The largest BMP file such a picture gives still has a size its 32-bit header field can state.
+constexpr uint32_t MaxPictureSide = 4096;
+constexpr uint64_t MaxBmpFileBytes = 54 + uint64_t(3) * MaxPictureSide * MaxPictureSide;
+static_assert(MaxBmpFileBytes <= UINT32_MAX);
+// Empty for a picture within the limit, else for example "65500x65500 pixels, above the limit of
+// 4096x4096".
+std::string checkPictureSize(uint64_t width, uint64_t height);
+// All pictures together hold at most as many pixels as 500 full-screen pictures: enough for any
+// issue of screen-sized pictures, and it keeps a few hundred tiny members that each claim the
+// size limit from making the viewer reserve gigabytes.
+constexpr uint64_t PicturePixelBudget = uint64_t(PictureCapacity) * ScreenWidth * ScreenHeight;
+// Notes that picture `picture` holds `pixels` pixels, in place of what it held before; false, and
+// nothing noted, when all pictures together would then pass the budget.
+bool notePicturePixels(int picture, uint64_t pixels);
+
+// Decompresses `jpegPath` with libjpeg into the BMP file `bmpPath`. A picture above the limit is
+// refused from its header, before anything is reserved for it: the answer is then
+// checkPictureSize's text and the BMP file stays empty. Fatal errors print the library's message
+// on standard error and end the program with status 255. A file that can't be opened ends it the
+// same way after "tarnwick: can't open PATH".
+[[nodiscard]] std::string convertJpegToBmp(const char* jpegPath, const char* bmpPath);
+// The same conversion between files the caller has opened (and closes). With a `source`, the
+// library's messages are printed after it and ": ".
+[[nodiscard]] std::string convertJpegStream(std::FILE* input, std::FILE* output, const char* source);
 
 enum class Brightness { Full, Quarter };
 

@@ -8,9 +8,10 @@
 #include "process/fatal_exit.h"
 #include "process/working_files.h"
 
-const char* ConversionProgramName = "tarnwick";
-
 namespace {
+
+// The first field of the can't-open message.
+constexpr const char* ConversionProgramName = "tarnwick";
 
 constexpr int FirstAddonMessage = 1000;
 constexpr int LastAddonMessage = 1018;
@@ -52,6 +53,20 @@ static_assert(BmpColourSpaceMessage - FirstAddonMessage == 5);
   fatalExit(255);
 }
 
+[[noreturn]] void exitCantWrite(const char* path) {
+  std::fprintf(stderr, "%s: can't write %s\n", ConversionProgramName, path);
+  fatalExit(255);
+}
+
+// What the library's messages name, when the caller gives one.
+const char* MessageSource = nullptr;
+
+void printNamedMessage(j_common_ptr common) {
+  char text[JMSG_LENGTH_MAX];
+  common->err->format_message(common, text);
+  std::fprintf(stderr, "%s: %s\n", MessageSource, text);
+}
+
 unsigned nextMarkerByte(j_decompress_ptr decompressor) {
   jpeg_source_mgr* source = decompressor->src;
   if (source->bytes_in_buffer == 0 && !source->fill_input_buffer(decompressor))
@@ -77,7 +92,13 @@ void setUpJpegErrors(jpeg_error_mgr& errors) {
   errors.last_addon_message = LastAddonMessage;
 }
 
-void decompressJpegToBmp(JpegConversion& conversion, std::FILE* input, std::FILE* output) {
+std::string checkPictureSize(uint64_t width, uint64_t height) {
+  if (width <= MaxPictureSide && height <= MaxPictureSide) return {};
+  return std::to_string(width) + "x" + std::to_string(height) + " pixels, above the limit of " +
+         std::to_string(MaxPictureSide) + "x" + std::to_string(MaxPictureSide);
+}
+
+std::string decompressJpegToBmp(JpegConversion& conversion, std::FILE* input, std::FILE* output) {
   j_decompress_ptr decompressor = &conversion.decompressor;
   decompressor->err = &conversion.errors;
   jpeg_create_decompress(decompressor);
@@ -86,6 +107,12 @@ void decompressJpegToBmp(JpegConversion& conversion, std::FILE* input, std::FILE
 
   jpeg_stdio_src(decompressor, input);
   jpeg_read_header(decompressor, TRUE);
+  // The default output is the full size, so the frame header's size is what would be reserved.
+  if (std::string refusal = checkPictureSize(decompressor->image_width, decompressor->image_height);
+      !refusal.empty()) {
+    jpeg_destroy_decompress(decompressor);
+    return refusal;
+  }
   setUpBmpWriter(conversion.writer, decompressor, output);
 
   jpeg_start_decompress(decompressor);
@@ -97,12 +124,21 @@ void decompressJpegToBmp(JpegConversion& conversion, std::FILE* input, std::FILE
 
   jpeg_finish_decompress(decompressor);
   jpeg_destroy_decompress(decompressor);
+  return {};
 }
 
-void convertJpegToBmp(const char* jpegPath, const char* bmpPath) {
+std::string convertJpegStream(std::FILE* input, std::FILE* output, const char* source) {
   JpegConversion conversion;
   setUpJpegErrors(conversion.errors);
   conversion.errors.error_exit = exitOnJpegError;
+  if (source) {
+    MessageSource = source;
+    conversion.errors.output_message = printNamedMessage;
+  }
+  return decompressJpegToBmp(conversion, input, output);
+}
+
+std::string convertJpegToBmp(const char* jpegPath, const char* bmpPath) {
   std::FILE* input = std::fopen(jpegPath, "rb");
   if (!input) exitCantOpen(jpegPath);
   std::FILE* output = createWorkingFile(bmpPath);
@@ -113,10 +149,8 @@ void convertJpegToBmp(const char* jpegPath, const char* bmpPath) {
   auto outputBuffer = std::make_unique_for_overwrite<char[]>(TransferBufferBytes);
   std::setvbuf(input, inputBuffer.get(), _IOFBF, TransferBufferBytes);
   std::setvbuf(output, outputBuffer.get(), _IOFBF, TransferBufferBytes);
-  decompressJpegToBmp(conversion, input, output);
+  std::string refusal = convertJpegStream(input, output, nullptr);
   std::fclose(input);
-  if (!closeWorkingFile(output)) {
-    std::fprintf(stderr, "%s: can't write %s\n", ConversionProgramName, bmpPath);
-    fatalExit(255);
-  }
+  if (!closeWorkingFile(output)) exitCantWrite(bmpPath);
+  return refusal;
 }

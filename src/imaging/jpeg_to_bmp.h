@@ -3,6 +3,7 @@
 // of a fatal library error (the viewer's convertJpegToBmp ends the program; a fuzz driver jumps
 // back instead).
 #include <cstdio>
+#include <string>
 
 #include <jpeglib.h>
 
@@ -19,5 +20,6 @@ struct JpegConversion {
 void setUpJpegErrors(jpeg_error_mgr& errors);
 
 // Decompresses `input` into the BMP file `output` with the errors set up by setUpJpegErrors and
-// destroys the decompression object. Leaves both files open.
-void decompressJpegToBmp(JpegConversion& conversion, std::FILE* input, std::FILE* output);
+// destroys the decompression object. Leaves both files open. A picture above the limit is refused
+// right after its header is read, with nothing written: the answer is then checkPictureSize's text.
+[[nodiscard]] std::string decompressJpegToBmp(JpegConversion& conversion, std::FILE* input, std::FILE* output);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr const char* MusicFile = "tk_theme.xm";
 constexpr uint16_t MusicSampleRate = 44100;
 
 AudioDeviceRequest MusicDevice{};
@@ -23,7 +22,7 @@ void startMusic() {
   AudioDeviceCaps caps{};
   audioDeviceCaps(MusicDevice.deviceNumber, caps);
   std::printf("%.*s detected. \n", int(sizeof caps.name), caps.name);
-  audioLoadModule(MusicFile, 0, &MusicModule);
+  audioLoadModule(MusicFileName, 0, &MusicModule);
   if (!MusicModule) return;
   audioOpenVoices(audioModuleChannels(MusicModule));
   audioPlayModule(MusicModule);

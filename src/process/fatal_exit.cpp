@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/dos.h"
+#include "process/output_file.h"
 #include "process/working_files.h"
 
 namespace {
@@ -17,6 +18,7 @@ void fatalExit(int status) {
     FatalCleanup = nullptr;  // a failure inside the clean-up must not run it again
     step();
   }
+  removePendingOutput();
   removeWorkingDirectory();
   dosExit(status);
 }

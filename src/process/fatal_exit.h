@@ -1,10 +1,10 @@
 #pragma once
 // The one way out of the program after a failure: whatever start-up has changed so far is put
-// back (keyboard and timer vectors, timer rate, music, graphics mode), the working files go, and
-// the process ends through DOS with the given status.
+// back (keyboard and timer vectors, timer rate, music, graphics mode), the working files and any
+// output file still being written go, and the process ends through DOS with the given status.
 
 // Registers the clean-up that fatalExit runs first (start-up sets it before it changes the
-// machine; a tool sets its own, for instance to remove a partial output file).
+// machine).
 using CleanupStep = void (*)();
 void setFatalCleanup(CleanupStep step);
 

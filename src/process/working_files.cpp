@@ -19,6 +19,9 @@ bool makeWorkingDirectory() {
   std::string pattern = (base / "tarnwick-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return false;
   WorkingDirectory = pattern;
+  // Also when a library ends the process through exit(), as Xlib does when its display is gone.
+  static bool removedAtExit = false;
+  if (!removedAtExit) removedAtExit = std::atexit(removeWorkingDirectory) == 0;
   return true;
 }
 

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <string>
 
+// Every name workingFile is given.
+constexpr const char* WorkingFileNames[] = {"temp", "temp2", "intro.bmp"};
+
 // Creates the directory; false when it cannot be made.
 bool makeWorkingDirectory();
 // The path of working file `name` (for example "temp") inside the directory.

@@ -33,9 +33,6 @@ struct LaidOutLine {
 void layOutTextLine(const uint8_t* line, uint8_t& colour, LaidOutLine& laidOut);
 void drawEmbeddedPictures(int page);
 void exportArticle();
-// Whether the export writes under this save name (NUL-terminated within `capacity` bytes): only a
-// plain file name in the current directory.
-bool isPlainFileName(const uint8_t* name, size_t capacity);
 
 // The reader's scrolling, in the order the main loop runs its steps within a frame:
 void scrollByMouseEdges();  // pointer above or below the band: one unit per frame

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "archive/archive.h"
 #include "archive/content.h"
@@ -18,6 +19,7 @@
 #include "platform/dos.h"
 #include "reader/reader.h"
 #include "process/fatal_exit.h"
+#include "process/termination.h"
 #include "shell/screens.h"
 #include "process/working_files.h"
 
@@ -143,9 +145,10 @@ void obtainReaderBackgrounds() {
 // The intro goes through the working files into ReaderBackground and onto page 0, where it stays
 // while the content loads.
 void showIntro() {
-  extractMember(ArchiveHeader.introOffset + HeaderBytes, ArchiveHeader.introLength);
+  extractMember(introExtent(ArchiveHeader));
   const std::string introBmp = workingFile("intro.bmp");
-  convertJpegToBmp(workingFile("temp").c_str(), introBmp.c_str());
+  if (std::string refusal = convertJpegToBmp(workingFile("temp").c_str(), introBmp.c_str()); !refusal.empty())
+    failStartup((std::string(ArchiveName) + ": intro: " + refusal).c_str());
   readBmpScreenBuffer(introBmp.c_str(), ReaderBackground, Brightness::Full);
   std::remove(introBmp.c_str());
   copyPicture(ReaderBackground, 0);
@@ -198,13 +201,14 @@ void drainConsoleInput() {
   leaveGraphicsMode();
   setFatalCleanup(nullptr);
   removeWorkingDirectory();
-  dosExit(0);
+  dosExit(shutdownStatus());
 }
 
 }  // namespace
 
 void viewerMain(int argc, char** argv) {
   readCommandLine(argc, argv);
+  closeOnTerminationSignals();
   openWorkingDirectory();
   setFatalCleanup(undoStartup);
   startMusicIfWanted();

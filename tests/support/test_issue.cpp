@@ -173,3 +173,15 @@ TestIssue standardIssue() {
                                     flatImage(size.width, size.height, standardPictureColour(size.picture))};
   return issue;
 }
+
+std::vector<uint8_t> withFrameSize(std::vector<uint8_t> jpeg, uint16_t width, uint16_t height) {
+  for (size_t at = 2; at + 9 < jpeg.size(); at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3])) {
+    if (jpeg[at + 1] < 0xC0 || jpeg[at + 1] > 0xC2) continue;  // not a frame header
+    jpeg[at + 5] = uint8_t(height >> 8);
+    jpeg[at + 6] = uint8_t(height);
+    jpeg[at + 7] = uint8_t(width >> 8);
+    jpeg[at + 8] = uint8_t(width);
+    return jpeg;
+  }
+  throw std::runtime_error("no frame header");
+}

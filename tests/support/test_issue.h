@@ -64,6 +64,8 @@ std::vector<uint8_t> consoleFont();
 // Members as the archive stores them (already upside down, see above).
 std::vector<uint8_t> jpegMember(const TestImage& image);
 std::vector<uint8_t> bmpFile(const TestImage& image);  // 24-bit BMP, top row first, uncompressed
+// The JPEG file with the size in its frame header changed (the data stays as it was).
+std::vector<uint8_t> withFrameSize(std::vector<uint8_t> jpeg, uint16_t width, uint16_t height);
 
 std::vector<uint8_t> buildArchive(const TestIssue& issue);
 // Writes the archive as `folder`/tkm02.dat.

@@ -87,7 +87,12 @@ ViewerResult runViewer(const ViewerRun& run) {
   ViewerResult result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(run.timeoutSeconds);
   int status = 0;
+  bool signalled = run.signal == 0;
   while (waitpid(child, &status, WNOHANG) == 0) {
+    if (!signalled && std::filesystem::exists(run.folder + "/" + run.signalAfter)) {
+      kill(child, run.signal);
+      signalled = true;
+    }
     if (std::chrono::steady_clock::now() > deadline) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);

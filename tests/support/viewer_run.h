@@ -34,6 +34,8 @@ struct ViewerRun {
   std::vector<std::string> args;  // the viewer's own arguments
   std::vector<std::pair<std::string, std::string>> environment;  // further variables
   int timeoutSeconds = 120;       // the run is killed after this long
+  int signal = 0;                 // sent to the viewer once the file `signalAfter` exists (0: none)
+  std::string signalAfter = {};   // in the folder, a capture of the script for instance
   std::string program{};          // what runs instead of the built viewer (an installed one, a launcher)
 };
 

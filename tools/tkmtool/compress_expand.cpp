@@ -1,30 +1,21 @@
-// tkmtool compress / expand: the member codec on plain files. The output is written to a
-// temporary file beside OUT and renamed over it at the end, so a failure leaves no partial file.
+// tkmtool compress / expand: the member codec on plain files. OUT is replaced only by a whole
+// output (see process/output_file.h), so a failure leaves the old file as it was and no new one.
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "archive/codec.h"
-#include "file_bytes.h"
-#include "process/fatal_exit.h"
+#include "process/output_file.h"
 #include "subcommands.h"
 
 namespace {
 
-std::string PartialOutput;  // the temporary output while it is being written
-
-// Also the codec's fatal clean-up: its failures end the process from inside the stream.
-void removePartialOutput() {
-  if (!PartialOutput.empty()) std::remove(PartialOutput.c_str());
-  PartialOutput.clear();
-}
-
 struct CodecCommand {
   const char* name;
   const char* summary;
-  void (*stream)(std::FILE* in, std::FILE* out);
+  bool (*stream)(std::FILE* in, std::FILE* out);  // false: IN is not what the command takes
+  const char* damage;                              // what that false means
 };
 
 std::string usageOf(const CodecCommand& command) {
@@ -32,49 +23,57 @@ std::string usageOf(const CodecCommand& command) {
          "\nIN or OUT may be - for standard input or output.\n";
 }
 
-int fail(const std::string& what, const char* path) {
-  std::fprintf(stderr, "tkmtool: %s %s: %s\n", what.c_str(), path, std::strerror(errno));
+int fail(const CodecCommand& command, const std::string& problem) {
+  std::fprintf(stderr, "tkmtool %s: %s\n", command.name, problem.c_str());
   return 1;
+}
+
+// Standard output stands in for an output file: written straight into, like a pipe.
+bool openOutputOrStdout(const char* path, OutputFile& output, std::string& error) {
+  if (std::strcmp(path, "-") != 0) return openOutput(path, output, error);
+  output = OutputFile{stdout, "standard output", {}, false};
+  return true;
+}
+
+bool commitOutputOrStdout(OutputFile& output, std::string& error) {
+  if (output.file != stdout) return commitOutput(output, error);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  error = std::string("cannot write standard output: ") + std::strerror(errno);
+  return false;
 }
 
 int runCodec(const CodecCommand& command, int argc, char** argv) {
   if (int status = checkArguments(argc, argv, 2, usageOf(command)); status >= 0) return status;
   const char* inPath = argv[0];
-  const char* outPath = argv[1];
-  bool toStdout = std::strcmp(outPath, "-") == 0;
-  std::FILE* in = std::strcmp(inPath, "-") == 0 ? stdin : std::fopen(inPath, "rb");
-  if (!in) return fail("cannot open", inPath);
-  std::FILE* out = toStdout ? stdout : createFileBeside(outPath, PartialOutput);
-  if (!out) {
-    int status = fail("cannot create a file beside", outPath);
-    if (in != stdin) std::fclose(in);
-    return status;
+  bool fromStdin = std::strcmp(inPath, "-") == 0;
+  std::FILE* in = fromStdin ? stdin : std::fopen(inPath, "rb");
+  if (!in) return fail(command, std::string("cannot open ") + inPath + ": " + std::strerror(errno));
+  OutputFile output;
+  std::string error;
+  if (!openOutputOrStdout(argv[1], output, error)) {
+    if (!fromStdin) std::fclose(in);
+    return fail(command, error);
   }
-  setFatalCleanup(removePartialOutput);
-  command.stream(in, out);
-  setFatalCleanup(nullptr);
-
+  bool whole = command.stream(in, output.file);
   bool readFailed = std::ferror(in);
-  if (in != stdin) std::fclose(in);
-  bool writeFailed = std::ferror(out) || std::fflush(out) != 0;
-  if (!toStdout) writeFailed = std::fclose(out) != 0 || writeFailed;
-  int status = 0;
-  if (readFailed)
-    status = fail("cannot read", inPath);
-  else if (writeFailed)
-    status = fail("cannot write", outPath);
-  else if (!toStdout && std::rename(PartialOutput.c_str(), outPath) != 0)
-    status = fail("cannot replace", outPath);
-  if (status == 0) PartialOutput.clear();
-  removePartialOutput();
-  return status;
+  if (!fromStdin) std::fclose(in);
+  if (readFailed || !whole) {
+    if (output.file != stdout) abandonOutput(output);
+    return fail(command, readFailed ? std::string("cannot read ") + inPath : std::string(inPath) + ": " + command.damage);
+  }
+  return commitOutputOrStdout(output, error) ? 0 : fail(command, error);
 }
 
-constexpr CodecCommand Compress{"compress", "Encodes IN as one member codec stream in OUT.", compressStream};
+bool compress(std::FILE* in, std::FILE* out) {
+  compressStream(in, out);
+  return true;
+}
+
+constexpr CodecCommand Compress{"compress", "Encodes IN as one member codec stream in OUT.", compress, ""};
 constexpr CodecCommand Expand{"expand",
                               "Decodes the member codec stream IN into OUT. A stream that ends before its end\n"
-                              "symbol prints \" UNEXPECTED END OF FILE\" and ends with status 1.",
-                              expandStream};
+                              "symbol is reported on standard error and ends with status 1, OUT untouched.",
+                              expandFile, "the stream ends before its end symbol (UNEXPECTED END OF FILE)"};
 
 }  // namespace
 

@@ -1,12 +1,10 @@
 #include "file_bytes.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "process/output_file.h"
 
 namespace {
 
@@ -43,34 +41,15 @@ bool writeFileBytes(const std::filesystem::path& path, std::span<const uint8_t> 
   return ok || failWith(path, "cannot write", error);
 }
 
-std::FILE* createFileBeside(const std::filesystem::path& path, std::string& temporary) {
-  temporary = path.string() + ".XXXXXX";
-  int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return nullptr;
-  // mkstemp makes the file private; the output gets the usual permissions.
-  mode_t mask = umask(0);
-  umask(mask);
-  std::FILE* file = fchmod(descriptor, 0666 & ~mask) == 0 ? fdopen(descriptor, "wb") : nullptr;
-  if (!file) {
-    close(descriptor);
-    std::remove(temporary.c_str());
-    temporary.clear();
-  }
-  return file;
-}
-
 bool replaceFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error) {
-  std::string temporary;
-  std::FILE* file = createFileBeside(path, temporary);
-  if (!file) return failWith(path, "cannot create a temporary file next to it", error);
-  bool ok = writeAll(file, bytes) && fsync(fileno(file)) == 0;
-  if (std::fclose(file) != 0) ok = false;
-  if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) {
+  OutputFile output;
+  if (!openOutput(path.string(), output, error)) return false;
+  output.durable = true;
+  if (!writeAll(output.file, bytes)) {
     int reason = errno;
-    std::remove(temporary.c_str());
+    abandonOutput(output);
     errno = reason;
     return failWith(path, "cannot write", error);
   }
-  return true;
+  return commitOutput(output, error);
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Whole files as bytes, for the tools.
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -10,9 +9,6 @@
 // False with `error` naming the file and the reason.
 bool readFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& error);
 bool writeFileBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error);
-// A new file next to `path` (its name in `temporary`), open for writing, with the permissions an
-// ordinary new file would get; null when it can't be made.
-std::FILE* createFileBeside(const std::filesystem::path& path, std::string& temporary);
-// Writes a temporary file next to `path` and renames it over `path`, so that `path` is either
-// the old file or the whole new one; the temporary file goes on failure.
+// Writes the bytes as a whole output (process/output_file.h), on the disk before it replaces
+// `path`: `path` is either the old file or the whole new one.
 bool replaceFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error);

@@ -10,6 +10,7 @@
 #include "font_file.h"
 #include "manifest.h"
 #include "picture_members.h"
+#include "reader/save_name.h"
 #include "text_markup.h"
 
 namespace fs = std::filesystem;
@@ -147,8 +148,13 @@ struct FolderReader {
 
   void readArticle(const ManifestArticle& article, ArticleRecord& record, std::vector<uint8_t>& member) {
     if (article.title) readPlainText(article.number, "title", *article.title, TitleBytes, record.title, Blank);
-    if (article.saveName)
-      readPlainText(article.number, "save name", *article.saveName, SaveNameCharacters, record.saveName, 0);
+    if (article.saveName &&
+        readPlainText(article.number, "save name", *article.saveName, SaveNameCharacters, record.saveName, 0))
+      // The export would refuse it; the archive's own name would even be written over.
+      if (const char* problem = saveNameProblem({reinterpret_cast<const char*>(record.saveName),
+                                                  strnlen(reinterpret_cast<const char*>(record.saveName),
+                                                          sizeof record.saveName)}))
+        fail(Problem::Article, article.number, "", "save name \"" + *article.saveName + "\" " + problem);
     record.placementCount = uint16_t(article.placements.size());
     std::copy(article.placements.begin(), article.placements.end(), record.placements);
     readText(article, member);
@@ -169,7 +175,6 @@ struct FolderReader {
     std::string size = std::to_string(decoded.width) + "x" + std::to_string(decoded.height);
     if (decoded.width % 4 != 0)
       return failPicture("is " + size + ": the width must be a multiple of 4 (the viewer would show it sheared)");
-    if (decoded.width > 65535 || decoded.height > 65535) return failPicture("is " + size + ", too large");
     if (picture.number == MenuBackgroundPicture && (decoded.width != ScreenWidth || decoded.height != ScreenHeight))
       return failPicture("is " + size + ": the menu background must be 640x480");
     if (picture.kind == CompressedBmpPicture) {

@@ -77,10 +77,9 @@ bool decodeJpeg(std::span<const uint8_t> jpeg, RgbImage& image, std::string& err
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
   jpeg_read_header(&info, TRUE);
-  if (uint64_t(info.image_width) * info.image_height > MaxImagePixels) {
+  error = checkPictureSize(info.image_width, info.image_height);
+  if (!error.empty()) {
     jpeg_destroy_decompress(&info);
-    error = "image of " + std::to_string(info.image_width) + "x" + std::to_string(info.image_height) +
-            " is too large";
     return false;
   }
   info.out_color_space = JCS_RGB;
@@ -146,6 +145,13 @@ bool flipJpegLosslessly(std::span<const uint8_t> jpeg, std::vector<uint8_t>& fli
   jpeg_create_compress(&target);
   jpeg_mem_src(&source, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
   jpeg_read_header(&source, TRUE);
+  // The coefficients of the whole image are read at once: the header's size must be believable.
+  error = checkPictureSize(source.image_width, source.image_height);
+  if (!error.empty()) {
+    jpeg_destroy_compress(&target);
+    jpeg_destroy_decompress(&source);
+    return false;
+  }
   unsigned blockRowsHeight = unsigned(source.max_v_samp_factor) * DCTSIZE;
   if (source.num_components != 3 || source.image_height % blockRowsHeight != 0) {
     jpeg_destroy_compress(&target);

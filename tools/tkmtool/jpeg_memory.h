@@ -15,5 +15,5 @@ bool encodeJpeg(const RgbImage& image, int quality, std::vector<uint8_t>& jpeg, 
 // Turns the file upside down in the DCT domain (block rows reversed, odd vertical frequencies
 // negated): false with an empty `error` when the file can't be flipped that way (not three
 // components, or a height that is not a whole number of block rows), false with `error` set on a
-// damaged file.
+// damaged file or one above the picture size limit.
 bool flipJpegLosslessly(std::span<const uint8_t> jpeg, std::vector<uint8_t>& flipped, std::string& error);

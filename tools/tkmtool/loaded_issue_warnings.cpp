@@ -7,6 +7,7 @@
 #include "archive/content.h"
 #include "display/display.h"
 #include "reader/reader.h"
+#include "reader/save_name.h"
 #include "shell/screens.h"
 
 namespace {
@@ -116,12 +117,6 @@ void checkTitle(Warnings& warnings, int number, const Article& article) {
     }
 }
 
-// Why the export refuses a name that ends within the field; null when it takes it.
-const char* exportRefusal(const std::string& name) {
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(name.c_str());
-  return isPlainFileName(bytes, name.size() + 1) ? nullptr : "is not a plain file name";
-}
-
 void checkSaveName(Warnings& warnings, int number, const Article& article) {
   size_t length = strnlen(reinterpret_cast<const char*>(article.saveName), sizeof article.saveName);
   std::string name(reinterpret_cast<const char*>(article.saveName), length);
@@ -129,7 +124,7 @@ void checkSaveName(Warnings& warnings, int number, const Article& article) {
     warnings.article(number, 0, "it has no save name: F2 exports nothing");
   else if (length == sizeof article.saveName)
     warnings.article(number, 0, "the save name \"" + name + "\" has no terminating zero: F2 exports nothing");
-  else if (const char* refusal = exportRefusal(name))
+  else if (const char* refusal = saveNameProblem(name))
     warnings.article(number, 0, "the save name \"" + name + "\" " + refusal + ": F2 exports nothing");
 }
 

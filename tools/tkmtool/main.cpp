@@ -1,7 +1,10 @@
 // tkmtool: builds, inspects and unpacks issue archives, and runs the member codec on plain files.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "process/output_file.h"
+#include "process/termination.h"
 #include "subcommands.h"
 
 namespace {
@@ -36,6 +39,7 @@ void printUsage(std::FILE* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  endOnTerminationSignals();
   if (argc < 2) {
     printUsage(stderr);
     return 2;
@@ -48,8 +52,16 @@ int main(int argc, char** argv) {
     std::printf("tkmtool %s\n", TARNWICK_VERSION);
     return 0;
   }
-  for (const Subcommand& s : Subcommands)
-    if (std::strcmp(argv[1], s.name) == 0) return s.run(argc - 2, argv + 2);
+  for (const Subcommand& s : Subcommands) {
+    if (std::strcmp(argv[1], s.name) != 0) continue;
+    try {
+      return s.run(argc - 2, argv + 2);
+    } catch (const std::bad_alloc&) {  // the codec's tables or a whole archive in memory
+      removePendingOutput();
+      std::fprintf(stderr, "tkmtool %s: not enough memory\n", s.name);
+      return 1;
+    }
+  }
   std::fprintf(stderr, "tkmtool: unknown command '%s'\n", argv[1]);
   printUsage(stderr);
   return 2;

@@ -9,8 +9,8 @@ bool decodePng(std::span<const uint8_t> png, RgbImage& image, std::string& error
     error = info.message;
     return false;
   }
-  if (uint64_t(info.width) * info.height > MaxImagePixels) {
-    error = "image of " + std::to_string(info.width) + "x" + std::to_string(info.height) + " is too large";
+  error = checkPictureSize(info.width, info.height);
+  if (!error.empty()) {
     png_image_free(&info);
     return false;
   }

@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-// Far more than a 640x480 screen; bounds what a damaged or hostile file can make the tools reserve.
-constexpr uint64_t MaxImagePixels = uint64_t(1) << 26;
+#include "imaging/imaging.h"
+
+// The viewer's picture size limit (checkPictureSize) bounds what a damaged or hostile file can make
+// the tools reserve.
+constexpr uint64_t MaxImagePixels = uint64_t(MaxPictureSide) * MaxPictureSide;
 
 struct RgbImage {
   int width = 0, height = 0;

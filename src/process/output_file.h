@@ -1,0 +1,31 @@
+#pragma once
+// Writing an output file so that a failure never leaves a half-written file, and never replaces
+// something other than the file meant:
+// - a regular file, or a name that does not exist yet, is written as a new file beside it that
+//   replaces it only once every byte is written; the new file keeps the permissions of the file
+//   it replaces (a new name gets the usual ones, the umask applied);
+// - a symbolic link is followed, through any number of links: the file it leads to is replaced,
+//   or made when missing, and the link stays;
+// - a FIFO, a terminal or another device (/dev/stdout, say) is written straight into: it cannot
+//   be replaced and holds nothing that a failure could destroy.
+#include <cstdio>
+#include <string>
+
+struct OutputFile {
+  std::FILE* file = nullptr;
+  std::string target;     // the file the output lands in, links followed
+  std::string temporary;  // the new file beside target; empty when target is written straight into
+  bool durable = false;   // commit also waits until the new file's bytes are on the disk
+};
+
+// Opens `path` for binary writing; false with the reason in `error`.
+bool openOutput(const std::string& path, OutputFile& output, std::string& error);
+// Closes the output and puts the new file in place of its target; false with the reason, and
+// then the target is as it was and the new file gone.
+bool commitOutput(OutputFile& output, std::string& error);
+// Closes the output and removes the new file, leaving the target as it was.
+void abandonOutput(OutputFile& output);
+
+// Removes the new file of an output still open, if there is one. Only async-signal-safe calls:
+// the fatal exit and the termination signals use it on their way out.
+void removePendingOutput();

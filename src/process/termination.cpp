@@ -1,0 +1,50 @@
+#include "process/termination.h"
+
+#include <csignal>
+
+#include "platform/machine.h"
+#include "process/fatal_exit.h"
+#include "process/output_file.h"
+
+namespace {
+
+constexpr int TerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+volatile std::sig_atomic_t CaughtSignal = 0;
+
+// The default action of the signal, now: only async-signal-safe calls.
+void endBySignal(int signal) {
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void askToClose(int signal) {
+  if (CaughtSignal != 0) endBySignal(signal);
+  CaughtSignal = signal;
+  machineRequestClose();  // a lock-free atomic store
+}
+
+void removeOutputAndEnd(int signal) {
+  removePendingOutput();
+  endBySignal(signal);
+}
+
+void catchTerminationSignals(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;  // reads and writes under way simply go on
+  for (int signal : TerminationSignals) sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void closeOnTerminationSignals() { catchTerminationSignals(askToClose); }
+
+int shutdownStatus() { return CaughtSignal == 0 ? 0 : 128 + CaughtSignal; }
+
+void endStartupIfTerminated() {
+  if (CaughtSignal != 0) fatalExit(shutdownStatus());
+}
+
+void endOnTerminationSignals() { catchTerminationSignals(removeOutputAndEnd); }

@@ -1,0 +1,131 @@
+// Output files: what stands under the name decides how it is written, and a failure leaves
+// everything as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "process/output_file.h"
+#include "support/viewer_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void put(const std::string& path, const std::string& text, fs::perms mode = fs::perms(0644)) {
+  std::ofstream(path, std::ios::binary) << text;
+  fs::permissions(path, mode);
+}
+
+bool writeWhole(const std::string& path, const std::string& text, std::string& error) {
+  OutputFile output;
+  if (!openOutput(path, output, error)) return false;
+  std::fputs(text.c_str(), output.file);
+  return commitOutput(output, error);
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t currentUmask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+TEST(OutputFile, WhatStandsUnderTheName) {
+  struct Case {
+    const char* name;
+    std::function<void(const TestFolder&)> prepare;  // what stands under "out" before
+    const char* lands;                               // the regular file that holds the output after
+    fs::perms mode;                                  // its permissions
+    std::vector<std::string> names;                  // the folder's entries after
+  };
+  const fs::perms fresh = fs::perms(0666 & ~currentUmask());
+  const std::vector<Case> cases = {
+      {"a new name", [](const TestFolder&) {}, "out", fresh, {"out"}},
+      {"a regular file keeps its mode", [](const TestFolder& f) { put(f.file("out"), "old", fs::perms(0640)); }, "out",
+       fs::perms(0640), {"out"}},
+      {"a set-group-id file keeps it", [](const TestFolder& f) { put(f.file("out"), "old", fs::perms(02750)); }, "out",
+       fs::perms(02750), {"out"}},
+      {"a link: its target is replaced",
+       [](const TestFolder& f) {
+         put(f.file("real"), "old", fs::perms(0600));
+         fs::create_symlink("real", f.file("out"));
+       },
+       "real", fs::perms(0600), {"out", "real"}},
+      {"a chain of links, the last one dangling",
+       [](const TestFolder& f) {
+         fs::create_directory(f.file("sub"));
+         fs::create_symlink("sub/middle", f.file("out"));
+         fs::create_symlink("../made", f.file("sub/middle"));
+       },
+       "made", fresh, {"made", "out", "sub"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestFolder folder;
+    c.prepare(folder);
+    std::string error;
+    ASSERT_TRUE(writeWhole(folder.file("out"), "new bytes", error)) << error;
+    EXPECT_EQ(readFile(folder.file(c.lands)), "new bytes");
+    EXPECT_EQ(fs::status(folder.file(c.lands)).permissions(), c.mode);
+    EXPECT_EQ(namesIn(folder.path), c.names);
+  }
+}
+
+// A FIFO or a device is written straight into and stays what it was.
+TEST(OutputFile, FifoAndDeviceAreWrittenStraightInto) {
+  TestFolder folder;
+  const std::string fifo = folder.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = readFile(fifo); });
+  std::string error;
+  EXPECT_TRUE(writeWhole(fifo, "through the pipe", error)) << error;
+  reader.join();
+  EXPECT_EQ(received, "through the pipe");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+
+  EXPECT_TRUE(writeWhole("/dev/null", "gone", error)) << error;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(namesIn(folder.path), std::vector<std::string>{"fifo"});
+}
+
+// Every failure names the file and leaves the folder as it was.
+TEST(OutputFile, FailuresLeaveEverythingAsItWas) {
+  TestFolder folder;
+  put(folder.file("kept"), "old");
+  fs::create_directory(folder.file("dir"));
+  std::string error;
+  EXPECT_FALSE(writeWhole(folder.file("dir"), "x", error));
+  EXPECT_NE(error.find(folder.file("dir")), std::string::npos) << error;
+  EXPECT_FALSE(writeWhole(folder.file("no/such/folder"), "x", error));
+  EXPECT_NE(error.find("no/such"), std::string::npos) << error;
+  EXPECT_FALSE(writeWhole("/dev/full", "x", error));  // the write fails when flushed
+  EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
+
+  OutputFile output;
+  ASSERT_TRUE(openOutput(folder.file("kept"), output, error)) << error;
+  std::fputs("half", output.file);
+  abandonOutput(output);
+  ASSERT_TRUE(openOutput(folder.file("kept"), output, error)) << error;
+  std::fputs("half", output.file);
+  removePendingOutput();  // as the fatal exit does
+  std::fclose(output.file);
+  EXPECT_EQ(readFile(folder.file("kept")), "old");
+  EXPECT_EQ(namesIn(folder.path), (std::vector<std::string>{"dir", "kept"}));
+}
+
+}  // namespace
