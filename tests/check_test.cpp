@@ -99,6 +99,7 @@ TEST(CheckTest, ErrorsExactlyWhereTheViewerDoesNotStart) {
       {"text count 101", {}, [](auto& f) { patch16(f, TextIndexWord, 0, 101); }},
       {"picture count 501", {}, [](auto& f) { patch16(f, PictureIndexWord, 0, 501); }},
       {"picture kind 2", {}, [&](auto& f) { patch32(f, PictureIndexWord, pictureEntry + 3 * 12 + 8, 2); }},
+      {"text offset 0xFFFFFFFF", {}, [&](auto& f) { patch32(f, TextIndexWord, textEntry + 5 * 8 + 4, 0xFFFFFFFF); }},
       {"text past the end", {}, [&](auto& f) { patch32(f, TextIndexWord, textEntry + 5 * 8 + 4, uint32_t(f.size())); }},
       {"31 placements in a shown article", {}, [](auto& f) { patch16(f, ArticleTableWord, 2 * 284 + 102, 31); }},
       {"31 placements past the texts", {}, [](auto& f) { patch16(f, ArticleTableWord, 60 * 284 + 102, 31); }},
