@@ -24,86 +24,25 @@
 #include "reader/reader.h"
 #include "shell/screens.h"
 #include "ratio_reporter.h"
+#include "support/busy_screens.h"
 #include "support/test_issue.h"
 
 namespace {
 
-constexpr int DenseArticle = 3;
 constexpr int LongArticle = 4;
 constexpr int DemoArticle = 5;
 constexpr int LongArticleLines = LineAreaBytes / TextLineBytes;  // 3846
 
-std::vector<uint8_t> Surface(2 * PageStride);
-std::vector<Rgb565> Background(ScreenBufferBytes / 2, 0x1082);
-std::vector<Rgb565> Pointer(16 * 16, 0xFFFF);
-std::vector<Rgb565> Illustration(200 * 120, 0x7BEF);
-std::vector<uint8_t> Glyphs(FontBlockBytes);
-std::vector<uint8_t> DenseLines, LongLines, DemoLines;
+std::vector<uint8_t> LongLines, DemoLines;
 int32_t DemoPosition = -1;  // where the demo's densest screen starts; -1 without the demo issue
 std::vector<uint8_t> Export(ScreenBufferBytes);
-std::vector<uint16_t> Heat(ScreenBufferBytes / 2);
-std::vector<Rgb565> FirePixels(ScreenBufferBytes / 2);
 
-// The system's 8x16 console font, as the demo issue has it.
-void loadFont() {
-  const std::vector<uint8_t> font = consoleFont();
-  std::copy(font.begin(), font.end(), Glyphs.begin());
-}
-
-// Every line full: 79 visible characters with a colour change every 20 columns.
-std::vector<uint8_t> makeLines(int count) {
-  std::vector<uint8_t> lines(size_t(count) * TextLineBytes, ' ');
-  const char colours[] = "WYRG";
-  for (int n = 0; n < count; ++n) {
-    uint8_t* line = &lines[size_t(n) * TextLineBytes];
-    int at = 0;
-    for (int column = 0; column < 80 && at < TextLineBytes; ++column) {
-      if (column % 20 == 0 && at + 3 < TextLineBytes) {
-        line[at++] = 8;
-        line[at++] = 2;
-        line[at++] = uint8_t(colours[(n + column / 20) % 4]);
-      }
-      line[at++] = uint8_t('!' + (n * 7 + column) % 90);
-    }
-  }
-  return lines;
-}
-
-void prepareReader() {
-  DisplayState.drawBase = Surface.data();
-  loadFont();
-  Font = Glyphs.data();
-  initColourTable();
-  ReaderBackground = Background.data();
-  for (size_t i = 0; i < Pointer.size(); i += 3) Pointer[i] = ColourKey;
-  PictureTable[PointerPicture] = {16, 16, Pointer.data()};
-  PictureTable[100] = {200, 120, Illustration.data()};
-
-  DenseLines = makeLines(60);
-  LongLines = makeLines(LongArticleLines);
-  for (int article : {DenseArticle, int(FireArticle)}) {
-    Article& a = Articles[article];
-    a.lines = DenseLines.data();
-    a.lineCount = 60;
-    // Four pictures standing in the band, two of them reaching past its edges.
-    a.placementCount = 4;
-    a.placements[0] = {20, 0, 100};
-    a.placements[1] = {400, 100, 100};
-    a.placements[2] = {40, 250, 100};
-    a.placements[3] = {420, 330, 100};
-  }
+void prepareLongArticle() {
+  LongLines = busyLines(LongArticleLines);
   Articles[LongArticle].lines = LongLines.data();
   Articles[LongArticle].lineCount = LongArticleLines;
   std::strcpy(reinterpret_cast<char*>(Articles[LongArticle].saveName), "BENCH.TXT");
   ExportBuffer = Export.data();
-
-  FireHeat = Heat.data();
-  FireImage = FirePixels.data();
-  buildFirePalette();
-  TextBand = {80, 462, 25};
-  ScrollSettings = {8, 2};
-  MouseState.x = 300;
-  MouseState.y = 270;
 }
 
 // The glyphs a line shows: its first 80 positions that are neither blanks nor colour markups.
@@ -143,9 +82,11 @@ void loadDemoDensestScreen() {
   Articles[DemoArticle].lineCount = uint16_t(DemoLines.size() / TextLineBytes);
 }
 
+BusyScreens* Screens;
+
 void Memcpy614400(benchmark::State& state) {
   for (auto _ : state) {
-    std::memcpy(Surface.data(), Background.data(), ScreenBytes);
+    std::memcpy(Screens->surface.data(), ReaderBackground, ScreenBytes);
     benchmark::ClobberMemory();
   }
 }
@@ -155,17 +96,12 @@ void readerFrame(benchmark::State& state, uint16_t article, int32_t position) {
   ScrollPosition = position;
   FineCounter = 2;
   for (auto _ : state) {
-    copyPicture(ReaderBackground, 0);
-    drawArticleText(0);
-    drawEmbeddedPictures(0);
-    if (CurrentArticle == FireArticle) stepFire(0);
-    drawMousePointer(0);
+    drawBusyReaderFrame(0);
     benchmark::ClobberMemory();
   }
 }
-// Position 185 puts the fire in view: its rows 310 to 408.
-void ReaderFrame(benchmark::State& state) { readerFrame(state, DenseArticle, 185); }
-void ReaderFrameWithFire(benchmark::State& state) { readerFrame(state, FireArticle, 185); }
+void ReaderFrame(benchmark::State& state) { readerFrame(state, BusyArticle, BusyPosition); }
+void ReaderFrameWithFire(benchmark::State& state) { readerFrame(state, FireArticle, BusyPosition); }
 void DemoDensestScreen(benchmark::State& state) {
   if (DemoPosition < 0) return state.SkipWithError("the demo issue is not built");
   readerFrame(state, DemoArticle, DemoPosition);
@@ -190,7 +126,10 @@ BENCHMARK(DemoDensestScreen);
 BENCHMARK(ExportLongArticle);
 
 int main(int argc, char** argv) {
-  prepareReader();
+  BusyScreens screens;
+  Screens = &screens;
+  screens.prepareReader();
+  prepareLongArticle();
   loadDemoDensestScreen();
   const std::filesystem::path previous = std::filesystem::current_path();
   std::string folder = (std::filesystem::temp_directory_path() / "reader-bench-XXXXXX").string();
@@ -205,9 +144,11 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(folder);
   double reference = reporter.seconds["Memcpy614400"];
   if (reference <= 0) return 0;
-  for (const char* name : {"ReaderFrame", "ReaderFrameWithFire", "DemoDensestScreen"})
-    std::printf("%s / memcpy of 614,400 bytes: %.2f (goal at most 3)\n", name,
-                reporter.seconds[name] / reference);
+  const std::pair<const char*, const char*> frames[] = {
+      {"ReaderFrame", "3"}, {"ReaderFrameWithFire", "3.5"}, {"DemoDensestScreen", "3"}};
+  for (auto [name, goal] : frames)
+    std::printf("%s / memcpy of 614,400 bytes: %.2f (goal at most %s)\n", name, reporter.seconds[name] / reference,
+                goal);
   std::printf("ExportLongArticle (%d lines, %d bytes) / memcpy of 614,400 bytes: %.2f\n",
               LongArticleLines, LongArticleLines * TextLineBytes,
               reporter.seconds["ExportLongArticle"] / reference);

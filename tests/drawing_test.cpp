@@ -241,6 +241,57 @@ TEST(GlyphRule, SameImageWhereverTheSurfaceLiesInMemory) {
   TextBand = savedBand;
 }
 
+// A run must draw exactly what its glyphs drawn one by one draw: across the band's edges and
+// the list's highlight band, at column 640, off the top and the bottom of the surface, with
+// spaces, at every cell offset and with the surface at odd places in memory.
+TEST(GlyphRuns, SameImageAsTheGlyphsOneByOne) {
+  std::vector<uint8_t> font(FontBlockBytes);
+  for (size_t i = 0; i < font.size(); ++i) font[i] = uint8_t(i * 37 + 11);
+  Font = font.data();
+  const TextBandRecord savedBand = TextBand;
+  TextBand = {80, 462, 25};
+  struct Case {
+    int x, y, count, page, clipTop, clipBottom;
+  };
+  const std::vector<Case> cases = {
+      {8, 72, 80, 0, 0, 0},     {8, 455, 80, 1, 0, 0},   {0, 200, 81, 0, 0, 0},   {-1, 100, 5, 0, 0, 0},
+      {-9, 100, 5, 0, 0, 0},    {3, 300, 33, 1, 0, 0},   {600, 90, 10, 0, 0, 0},  {8, -5, 80, 0, 0, 0},
+      {8, 500, 80, 1, 0, 0},    {8, 65530, 80, 0, 0, 0}, {8, 264, 78, 0, 199, 345}, {8, 257, 78, 1, 263, 281},
+      {8, 270, 78, 0, 270, 275}, {5, 250, 200, 0, 199, 345}, {8, 200, 0, 0, 199, 345}, {8, 510, 78, 1, 0, 1000},
+  };
+  std::vector<uint8_t> characters(200);
+  std::vector<Rgb565> colours(200);
+  for (size_t i = 0; i < characters.size(); ++i) {
+    characters[i] = i % 7 == 3 ? ' ' : uint8_t(i * 5 + 1);
+    colours[i] = Rgb565(0x1000 + i * 97);
+  }
+  std::vector<uint8_t> runStorage(SurfaceBytes + 64), oneStorage(SurfaceBytes + 64);
+  for (size_t offset : {0, 2, 7, 18}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "offset " << offset << " x " << c.x << " y " << c.y << " clip "
+                                      << c.clipTop << ".." << c.clipBottom);
+      std::fill(runStorage.begin(), runStorage.end(), 0x5A);
+      std::fill(oneStorage.begin(), oneStorage.end(), 0x5A);
+      const bool list = c.clipBottom != 0;
+      DisplayState.drawBase = runStorage.data() + offset;
+      if (list)
+        drawListGlyphRun(c.x, c.y, characters.data(), c.count, Ink, Other, c.page, c.clipTop, c.clipBottom);
+      else
+        drawBandGlyphRun(c.x, c.y, characters.data(), colours.data(), c.count, c.page);
+      DisplayState.drawBase = oneStorage.data() + offset;
+      for (int i = 0; i < c.count; ++i)
+        if (list)
+          drawListGlyph(c.x + 8 * i, c.y, characters[i], Ink, Other, c.page, c.clipTop, c.clipBottom);
+        else
+          drawBandGlyph(c.x + 8 * i, c.y, characters[i], colours[i], c.page);
+      ASSERT_TRUE(runStorage == oneStorage);
+    }
+  }
+  DisplayState.drawBase = nullptr;
+  Font = nullptr;
+  TextBand = savedBand;
+}
+
 TEST(KeyedIntoBuffer, WritesByLineAndRowOffsets) {
   struct Case {
     int width, firstLine;

@@ -351,6 +351,34 @@ TEST_F(BmpReading, PixelPacking) {
   }
 }
 
+// Every byte value in every channel, at pixel counts around the widths the packing works in
+// (and past the blocks a file is read in), against the rule applied pixel by pixel.
+TEST_F(BmpReading, EveryPixelFollowsThePackingRule) {
+  uint32_t seed = 7;
+  auto nextByte = [&seed] { return uint8_t((seed = seed * 1103515245 + 12345) >> 16); };
+  for (size_t count : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(31), size_t(33),
+                       size_t(20000), size_t(70001), size_t(640 * 480)}) {
+    SCOPED_TRACE(count);
+    Bytes run(count * 3 + count % 3);  // a remainder of one or two bytes is no pixel
+    for (uint8_t& byte : run) byte = nextByte();
+    for (size_t i = 0; i < 256 && 3 * i + 2 < run.size(); ++i) run[3 * i] = run[3 * i + 1] = run[3 * i + 2] = uint8_t(i);
+    auto rule = [&run](size_t i, int shift) {
+      return packRgb565(run[3 * i + 2] >> shift, run[3 * i + 1] >> shift, run[3 * i] >> shift);
+    };
+    const Picture& picture = readPicture(bmpFile(4, uint32_t(count / 4), run));
+    for (size_t i = 0; i < count; ++i) ASSERT_EQ(picture.pixels[i], rule(i, 0)) << "pixel " << i;
+    for (Brightness brightness : {Brightness::Full, Brightness::Quarter}) {
+      const size_t shown = std::min(count, BufferPixels);
+      writeBytes(path, bmpFile(640, 480, run));
+      readBmpScreenBuffer(path.c_str(), buffer.data(), brightness);
+      ASSERT_EQ(buffer[shown], Untouched);
+      for (size_t i = 0; i < shown; ++i)
+        ASSERT_EQ(buffer[i], rule(i, brightness == Brightness::Quarter ? 2 : 0)) << "pixel " << i;
+      buffer.assign(buffer.size(), Untouched);
+    }
+  }
+}
+
 TEST_F(BmpReading, ScreenBufferFillsOnlyWhatTheFileHolds) {
   struct Case {
     size_t fileLength;

@@ -23,6 +23,9 @@ extern Article Articles[ArticleCapacity];
 
 // Reads every text and picture through the working files, with the progress lines on page 0.
 void loadContent();
+// Gives back what loadContent reserved (every text's lines, every picture's pixels), for a
+// process that loads more than one issue.
+void releaseContent();
 // Cuts `length` bytes of text into 130-byte lines in `lineArea` (LineAreaBytes); returns their
 // number. A text that needs more than LineAreaLines lines fills the area and returns TextTooLong.
 uint16_t reflowText(const uint8_t* bytes, size_t length, uint8_t* lineArea);

@@ -168,3 +168,14 @@ void loadContent() {
   }
   deleteWorkingFiles();
 }
+
+void releaseContent() {
+  for (Article& article : Articles) {
+    delete[] article.lines;
+    article = {};
+  }
+  for (Picture& picture : PictureTable) {
+    delete[] picture.pixels;
+    picture = {};
+  }
+}

@@ -69,9 +69,17 @@ constexpr uint32_t SurfaceBytes = 2 * PageStride;
 void drawText(int x, int y, const char* text, Rgb565 colour, int page);
 // One article glyph, rows strictly inside TextBand (top < line < bottom), columns below 640.
 void drawBandGlyph(int x, int y, uint8_t character, Rgb565 colour, int page);
+// The contents list's fixed highlight band: its titles' glyph rows on these lines take the band colour.
+constexpr int ListBandFirstLine = 265;
+constexpr int ListBandLastLine = 279;
 // One list glyph, rows strictly between clipTop and clipBottom; lines 265..279 in bandColour.
 void drawListGlyph(int x, int y, uint8_t character, Rgb565 bandColour, Rgb565 otherColour, int page,
                    int clipTop, int clipBottom);
+// Runs of glyphs in consecutive cells: character i at x + 8i, exactly as the glyph calls above
+// one by one would draw them (a band glyph in colours[i]), but a whole line of the run at a time.
+void drawBandGlyphRun(int x, int y, const uint8_t* characters, const Rgb565* colours, int count, int page);
+void drawListGlyphRun(int x, int y, const uint8_t* characters, int count, Rgb565 bandColour, Rgb565 otherColour,
+                      int page, int clipTop, int clipBottom);
 // Half-height text at line 200 + (y + r) / 2, moved right by `jitter`.
 void drawHeading(int x, int y, const char* text, Rgb565 colour, int page, uint8_t jitter);
 

@@ -17,8 +17,6 @@ namespace {
 constexpr int GlyphRows = 16;
 constexpr int GlyphWidth = 8;
 constexpr uint8_t Space = 32;
-constexpr int ListBandFirstLine = 265;
-constexpr int ListBandLastLine = 279;
 constexpr int HeadingFirstLine = 200;
 
 void putPixel(int64_t offset, Rgb565 colour) {

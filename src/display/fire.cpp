@@ -6,6 +6,11 @@
 #include "display/effects.h"
 #include "display/reader_band.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TARNWICK_FIRE_WIDE 1
+#endif
+
 uint16_t* FireHeat = nullptr;
 Rgb565* FireImage = nullptr;
 Rgb565 FirePalette[128];
@@ -39,8 +44,32 @@ static uint16_t quarterOfSum(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
 // Cell c of a new row: the average of here[c], here[c + 1], left[c] and below[c + 1]. (The new
 // row goes into a buffer of its own and its sums stay within 16 bits, so that the compiler can
 // work on many cells at once.)
+#ifdef TARNWICK_FIRE_WIDE
+// The same, 32 cells at a time, where the processor has AVX-512 words.
+__attribute__((target("avx512f,avx512bw"))) static void averageRowWide(uint16_t* __restrict fresh,
+                                                                        const uint16_t* here, const uint16_t* left,
+                                                                        const uint16_t* below) {
+  static_assert(FireColumns % 32 == 0);
+  const __m512i lowBits = _mm512_set1_epi16(3);
+  for (int column = 0; column < FireColumns; column += 32) {
+    const __m512i cells[4] = {_mm512_loadu_si512(here + column), _mm512_loadu_si512(here + column + 1),
+                              _mm512_loadu_si512(left + column), _mm512_loadu_si512(below + column + 1)};
+    __m512i quarters = _mm512_setzero_si512(), remainders = _mm512_setzero_si512();
+    for (const __m512i& cell : cells) {
+      quarters = _mm512_add_epi16(quarters, _mm512_srli_epi16(cell, 2));
+      remainders = _mm512_add_epi16(remainders, _mm512_and_si512(cell, lowBits));
+    }
+    _mm512_storeu_si512(fresh + column, _mm512_add_epi16(quarters, _mm512_srli_epi16(remainders, 2)));
+  }
+}
+#endif
+
 static void averageRow(uint16_t* __restrict fresh, const uint16_t* here, const uint16_t* left,
                        const uint16_t* below) {
+#ifdef TARNWICK_FIRE_WIDE
+  static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  if (wide) return averageRowWide(fresh, here, left, below);
+#endif
   for (int column = 0; column < FireColumns; ++column)
     fresh[column] = quarterOfSum(here[column], here[column + 1], left[column], below[column + 1]);
 }
@@ -77,13 +106,40 @@ static void advanceHeat() {
   }
 }
 
-// Every heat cell of rows -1..98, the rows a step writes, shown through the palette; four cells
-// at a time, read and written as one 64-bit word each.
+constexpr int PaintedStart = cellIndex(-1, 0), PaintedEnd = cellIndex(FireSeedRow - 1, 0);
+
+#ifdef TARNWICK_FIRE_WIDE
+// 32 cells at a time where the processor has AVX-512 words: the 128 palette entries are four
+// registers, and each cell picks its entry from them by its heat (which stays below 128 in these
+// rows). Returns the cells done.
+__attribute__((target("avx512f,avx512bw"))) static int paintThirtyTwoAtATime() {
+  static_assert((PaintedEnd - PaintedStart) % 32 == 0);
+  const __m512i* palette = reinterpret_cast<const __m512i*>(FirePalette);
+  const __m512i first = _mm512_loadu_si512(palette), second = _mm512_loadu_si512(palette + 1);
+  const __m512i third = _mm512_loadu_si512(palette + 2), fourth = _mm512_loadu_si512(palette + 3);
+  const __m512i upperHalf = _mm512_set1_epi16(64);
+  for (int at = PaintedStart; at < PaintedEnd; at += 32) {
+    const __m512i heat = _mm512_loadu_si512(FireHeat + at);
+    const __m512i lower = _mm512_permutex2var_epi16(first, heat, second);  // entries 0..63
+    const __m512i upper = _mm512_permutex2var_epi16(third, heat, fourth);  // entries 64..127
+    _mm512_storeu_si512(FireImage + at, _mm512_mask_blend_epi16(_mm512_test_epi16_mask(heat, upperHalf), lower, upper));
+  }
+  return PaintedEnd - PaintedStart;
+}
+#endif
+
+// Every heat cell of rows -1..98, the rows a step writes, shown through the palette; elsewhere
+// four cells at a time, read and written as one 64-bit word each.
 static void paintImage() {
   static_assert(FireColumns % 4 == 0);
+  int at = PaintedStart;
+#ifdef TARNWICK_FIRE_WIDE
+  static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  if (wide) at += paintThirtyTwoAtATime();
+#endif
   const uint16_t* heat = FireHeat;
   Rgb565* image = FireImage;
-  for (int at = cellIndex(-1, 0); at < cellIndex(FireSeedRow - 1, 0); at += 4) {
+  for (; at < PaintedEnd; at += 4) {
     uint64_t four;
     std::memcpy(&four, heat + at, sizeof four);
     const uint64_t pixels = uint64_t(FirePalette[four & 0xFFFF]) | uint64_t(FirePalette[four >> 16 & 0xFFFF]) << 16 |

@@ -29,30 +29,66 @@ uint32_t le32(const uint8_t* at) { return le16(at) | le16(at + 2) << 16; }
   failStartup((std::string(what) + " " + path).c_str());
 }
 
-// The whole file in one read; a file too short for the header is refused, and so is one larger
-// than any picture within the size limit gives (a compressed member can expand far beyond that).
-FileBytes readWholeFile(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) failOnFile("Can't open picture file", path);
-  std::setvbuf(file, nullptr, _IONBF, 0);  // one read, straight into the block
+// A picture file opened for reading, its length and headers read, positioned at its pixels.
+struct OpenedFile {
+  std::FILE* file;
+  size_t length;
+  uint8_t header[PixelStart];
+};
+
+// A file too short for the header is refused, and so is one larger than any picture within the
+// size limit gives (a compressed member can expand far beyond that).
+OpenedFile openPictureFile(const char* path) {
+  OpenedFile opened{std::fopen(path, "rb"), 0, {}};
+  if (!opened.file) failOnFile("Can't open picture file", path);
+  std::setvbuf(opened.file, nullptr, _IONBF, 0);  // every read goes straight into its block
   long length = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-  std::fseek(file, 0, SEEK_SET);
+  if (std::fseek(opened.file, 0, SEEK_END) == 0) length = std::ftell(opened.file);
+  std::fseek(opened.file, 0, SEEK_SET);
   if (uint64_t(length) > MaxBmpFileBytes) {
-    std::fclose(file);
+    std::fclose(opened.file);
     failOnFile(("Damaged picture file (larger than a picture of " + std::to_string(MaxPictureSide) + "x" +
                 std::to_string(MaxPictureSide) + " pixels):").c_str(),
                path);
   }
-  FileBytes bytes{nullptr, 0};
-  if (length > 0) {
-    bytes.data.reset(new (std::nothrow) uint8_t[size_t(length)]);
-    if (!bytes.data) failOnFile("Not enough memory to read picture file", path);
-    bytes.length = std::fread(bytes.data.get(), 1, size_t(length), file);
+  if (length < long(PixelStart) || std::fread(opened.header, 1, PixelStart, opened.file) != PixelStart) {
+    std::fclose(opened.file);
+    failOnFile("Damaged picture file (shorter than its header):", path);
   }
-  std::fclose(file);
-  if (bytes.length < PixelStart) failOnFile("Damaged picture file (shorter than its header):", path);
+  opened.length = size_t(length);
+  return opened;
+}
+
+// The rest of the file after its headers, whole, in one read (the 8-bit form). Closes the file.
+FileBytes readWholeFile(OpenedFile& opened, const char* path) {
+  FileBytes bytes{std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[opened.length]), 0};
+  if (!bytes.data) {
+    std::fclose(opened.file);
+    failOnFile("Not enough memory to read picture file", path);
+  }
+  std::copy(opened.header, opened.header + PixelStart, bytes.data.get());
+  bytes.length = PixelStart + std::fread(bytes.data.get() + PixelStart, 1, opened.length - PixelStart, opened.file);
+  std::fclose(opened.file);
   return bytes;
+}
+
+// Packs the first `count` pixels of the run into `to`, reading the run in blocks of a buffer that
+// is used again for every block and every picture, so that it stays in the processor's cache
+// and no fresh memory is touched for the file's bytes. Closes the file.
+void packFromFile(OpenedFile& opened, size_t count, Rgb565* to, Brightness brightness, const char* path) {
+  constexpr size_t BlockPixels = 65536;  // 192 KB a read
+  static uint8_t block[3 * BlockPixels];
+  while (count > 0) {
+    const size_t pixels = std::min(count, BlockPixels);
+    if (std::fread(block, 1, 3 * pixels, opened.file) != 3 * pixels) {
+      std::fclose(opened.file);
+      failOnFile("Can't read picture file", path);
+    }
+    packBmpPixels(block, pixels, to, brightness);
+    to += pixels;
+    count -= pixels;
+  }
+  std::fclose(opened.file);
 }
 
 // What each picture of the table holds, and all of them together.
@@ -71,7 +107,7 @@ Rgb565* reservePixels(int picture, size_t count, const char* path) {
 
 int brightnessShift(Brightness brightness) { return brightness == Brightness::Quarter ? 2 : 0; }
 
-bool isIndexedForm(const FileBytes& file) { return le16(file.data.get() + 28) == 8; }
+bool isIndexedForm(const uint8_t* header) { return le16(header + 28) == 8; }
 
 // The 8-bit form: colour map after the headers, rows padded to 4 bytes from bfOffBits on. Only
 // the rows the file holds completely are read.
@@ -123,18 +159,13 @@ bool notePicturePixels(int picture, uint64_t pixels) {
   return true;
 }
 
-void packBmpPixels(const uint8_t* triples, size_t count, Rgb565* pixels, Brightness brightness) {
-  const int shift = brightnessShift(brightness);
-  for (size_t i = 0; i < count; ++i, triples += 3)
-    pixels[i] = packRgb565(triples[2] >> shift, triples[1] >> shift, triples[0] >> shift);
-}
-
 void readBmpPicture(const char* path, int picture) {
   if (picture < 0 || picture >= PictureCapacity) failOnFile("Picture number out of range for", path);
-  const FileBytes file = readWholeFile(path);
+  OpenedFile opened = openPictureFile(path);
   Picture& target = PictureTable[picture];
 
-  if (isIndexedForm(file)) {
+  if (isIndexedForm(opened.header)) {
+    const FileBytes file = readWholeFile(opened, path);
     const IndexedImage image = indexedImage(file, 0);
     const size_t count = size_t(image.width) * image.height;
     target = {image.width, image.height, reservePixels(picture, count, path)};
@@ -142,23 +173,22 @@ void readBmpPicture(const char* path, int picture) {
     return;
   }
 
-  const uint8_t* bytes = file.data.get();
-  const size_t count = (file.length - PixelStart) / 3;
-  target.width = uint16_t(le32(bytes + 18));
-  target.height = uint16_t(le32(bytes + 22));
+  const size_t count = (opened.length - PixelStart) / 3;
+  target.width = uint16_t(le32(opened.header + 18));
+  target.height = uint16_t(le32(opened.header + 22));
   target.pixels = reservePixels(picture, count, path);
-  packBmpPixels(bytes + PixelStart, count, target.pixels, Brightness::Full);
+  packFromFile(opened, count, target.pixels, Brightness::Full, path);
   // Drawing reads width x height pixels: a file with fewer keeps only its complete rows.
   if (target.width > 0 && count < size_t(target.width) * target.height)
     target.height = uint16_t(count / target.width);
 }
 
 void readBmpScreenBuffer(const char* path, Rgb565* buffer, Brightness brightness) {
-  const FileBytes file = readWholeFile(path);
-  if (isIndexedForm(file)) {
-    unpackIndexed(indexedImage(file, brightnessShift(brightness)), buffer, ScreenBufferPixels);
+  OpenedFile opened = openPictureFile(path);
+  if (isIndexedForm(opened.header)) {
+    unpackIndexed(indexedImage(readWholeFile(opened, path), brightnessShift(brightness)), buffer, ScreenBufferPixels);
     return;
   }
-  const size_t count = std::min((file.length - PixelStart) / 3, ScreenBufferPixels);
-  packBmpPixels(file.data.get() + PixelStart, count, buffer, brightness);
+  const size_t count = std::min((opened.length - PixelStart) / 3, ScreenBufferPixels);
+  packFromFile(opened, count, buffer, brightness, path);
 }

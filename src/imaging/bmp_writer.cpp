@@ -5,6 +5,11 @@
 
 #include <jerror.h>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TARNWICK_REVERSE_SSSE3 1
+#endif
+
 namespace {
 
 constexpr size_t FileHeaderBytes = 14;
@@ -61,9 +66,29 @@ void writeGreyMap(std::FILE* file) {
   writeAll(file, map, sizeof map);
 }
 
+#ifdef TARNWICK_REVERSE_SSSE3
+// Five pixels (15 bytes) per 16-byte move; the 16th byte written is the next step's first, and
+// the last step stops where a whole 16 bytes no longer fit. Returns the pixels done.
+__attribute__((target("ssse3"))) JDIMENSION reverseFiveAtATime(const JSAMPLE* __restrict from,
+                                                             JSAMPLE* __restrict to, JDIMENSION pixels) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  JDIMENSION done = 0;
+  for (; 3 * size_t(done) + 16 <= 3 * size_t(pixels); done += 5) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * done));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * done), _mm_shuffle_epi8(bytes, order));
+  }
+  return done;
+}
+#endif
+
 // Red, green, blue become blue, green, red (the two rows never overlap).
 void reverseTriples(const JSAMPLE* __restrict from, JSAMPLE* __restrict to, JDIMENSION pixels) {
-  for (JDIMENSION x = 0; x < pixels; ++x) {
+  JDIMENSION x = 0;
+#ifdef TARNWICK_REVERSE_SSSE3
+  static const bool wide = __builtin_cpu_supports("ssse3");
+  if (wide) x = reverseFiveAtATime(from, to, pixels);
+#endif
+  for (; x < pixels; ++x) {
     to[3 * x] = from[3 * x + 2];
     to[3 * x + 1] = from[3 * x + 1];
     to[3 * x + 2] = from[3 * x];

@@ -16,6 +16,7 @@ constexpr const char* ConversionProgramName = "tarnwick";
 constexpr int FirstAddonMessage = 1000;
 constexpr int LastAddonMessage = 1018;
 constexpr size_t TransferBufferBytes = 1 << 16;
+constexpr size_t OutputBufferBytes = 1 << 20;  // a whole 640x480 BMP file (921,654 bytes) in one write
 
 // Only BmpColourSpaceMessage (1005) is raised by this program; the other codes keep texts for the
 // conversion's other possible complaints.
@@ -146,9 +147,9 @@ std::string convertJpegToBmp(const char* jpegPath, const char* bmpPath) {
   // The library asks for 4 KB at a time and the rows go out one by one: both move in large
   // transfers instead, through buffers of our own (given none, stdio takes the 4 KB block size).
   auto inputBuffer = std::make_unique_for_overwrite<char[]>(TransferBufferBytes);
-  auto outputBuffer = std::make_unique_for_overwrite<char[]>(TransferBufferBytes);
+  auto outputBuffer = std::make_unique_for_overwrite<char[]>(OutputBufferBytes);
   std::setvbuf(input, inputBuffer.get(), _IOFBF, TransferBufferBytes);
-  std::setvbuf(output, outputBuffer.get(), _IOFBF, TransferBufferBytes);
+  std::setvbuf(output, outputBuffer.get(), _IOFBF, OutputBufferBytes);
   std::string refusal = convertJpegStream(input, output, nullptr);
   std::fclose(input);
   if (!closeWorkingFile(output)) exitCantWrite(bmpPath);

@@ -23,14 +23,13 @@ void drawStrip(const Picture& strip, int stripRows, int firstLine) {
   blitKeyedIntoBuffer(strip.pixels, ScreenWidth, rows, firstLine, ReaderBackground, ColourKey);
 }
 
-// One stored line at screen row y.
+// One stored line at screen row y, its columns drawn as one run.
 void drawLine(const uint8_t* line, int y, int page) {
   LaidOutLine laidOut;
   layOutTextLine(line, CurrentColour, laidOut);
-  for (int column = 0; column < laidOut.columns; ++column) {
-    const uint8_t b = laidOut.characters[column];
-    if (b != ' ') drawBandGlyph(8 + 8 * column, y, b, ColourTable[laidOut.colours[column]], page);
-  }
+  Rgb565 colours[VisibleColumns];
+  for (int column = 0; column < laidOut.columns; ++column) colours[column] = ColourTable[laidOut.colours[column]];
+  drawBandGlyphRun(8, y, laidOut.characters, colours, laidOut.columns, page);
 }
 
 }  // namespace

@@ -69,9 +69,8 @@ static void drawTitles(int inset, int scroll, int page) {
     int k = ListCursor + row - CursorRow;
     if (k < 0 || k >= section.count) continue;
     const uint8_t* title = Articles[section.first + k].title;
-    for (int column = 0; column < TitleColumns; ++column)
-      drawListGlyph(8 + 8 * column, firstLine + 16 * row, title[column], ListHighlightColour,
-                    ListNormalColour, page, 198 + inset, 346 - inset);
+    drawListGlyphRun(8, firstLine + 16 * row, title, TitleColumns, ListHighlightColour, ListNormalColour, page,
+                     198 + inset, 346 - inset);
   }
 }
 

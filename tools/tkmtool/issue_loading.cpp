@@ -66,18 +66,6 @@ void obtainStartupBlocks() {
   OneMegabyteMode = false;
 }
 
-// What an earlier load reserved, given back so that one process can load issue after issue.
-void releaseLoadedIssue() {
-  for (Article& article : Articles) {
-    delete[] article.lines;
-    article = {};
-  }
-  for (Picture& picture : PictureTable) {
-    delete[] picture.pixels;
-    picture = {};
-  }
-}
-
 }  // namespace
 
 bool loadIssue(const std::string& archivePath, int& textCount, std::string& error) {
@@ -89,7 +77,7 @@ bool loadIssue(const std::string& archivePath, int& textCount, std::string& erro
   textCount = int(image.texts.size());
   ArchiveInWorkingFolder working;
   if (!working.enter(archivePath, error)) return false;
-  releaseLoadedIssue();
+  releaseContent();  // what an earlier load reserved
   obtainStartupBlocks();
   readArchiveHeader();
   readFont(Font);
