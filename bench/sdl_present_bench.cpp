@@ -1,7 +1,8 @@
-// The SDL host's per-frame cost of showing a page (upload into the texture, draw, present), as a
-// ratio to one 614,400-byte memcpy measured in the same run. It needs a window: run it on a
-// desktop or under Xvfb (SDL_VIDEODRIVER=offscreen runs too, but its present reaches no screen,
-// so its figures say little).
+// The SDL host's per-frame cost of showing a page, as a ratio to one 614,400-byte memcpy measured
+// in the same run: the widening of the page to 32 bits (alone, and scaled by 2 into a window-sized
+// image), the renderer's way (upload into the texture, draw, present) and the window surface's way
+// (widen and scale into the window's own image, hand it to the window system) at scale 1 and 2.
+// The widening needs no display; the rest needs a window: run it on a desktop or under Xvfb.
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "host/page_texture.h"
+#include "host/pixel_widening.h"
 #include "host/window_scaling.h"
+#include "host/window_surface.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -23,11 +26,14 @@ constexpr size_t PageBytes = PageWidth * PageHeight * 2;
 std::vector<uint16_t> Page(PageWidth * PageHeight);
 std::vector<uint16_t> Copy(PageWidth * PageHeight);
 std::vector<uint32_t> Wide(PageWidth * PageHeight);
+std::vector<uint32_t> WideScaled(PageWidth * PageHeight * 4);
 
 SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
 PageTexture Native;     // the format the host chooses
 PageTexture ThroughSdl; // RGB565 whatever the renderer takes: SDL converts when it must
+SDL_Window* SurfaceWindows[2] = {};  // scale 1 and 2, drawn on their own surfaces
+WindowSurface Surfaces[2];
 
 void fillPage() {
   for (int y = 0; y < PageHeight; ++y)
@@ -59,6 +65,19 @@ void WidenPage(benchmark::State& state) {
   }
 }
 
+void WidenPageScaledBy2(benchmark::State& state) {
+  for (auto _ : state) {
+    widenRgb565Scaled(Page.data(), PageWidth, PageHeight, 2, SDL_PIXELFORMAT_RGB888,
+                      reinterpret_cast<uint8_t*>(WideScaled.data()), PageWidth * 2 * 4);
+    benchmark::ClobberMemory();
+  }
+}
+
+void SurfacePresent(benchmark::State& state) {
+  const int at = int(state.range(0)) - 1;
+  for (auto _ : state) showOnWindowSurface(SurfaceWindows[at], Surfaces[at], Page.data());
+}
+
 void Upload(benchmark::State& state) {
   for (auto _ : state) uploadPage(Native, Page.data());
 }
@@ -81,9 +100,9 @@ void UploadRgb565AndPresent(benchmark::State& state) {
   }
 }
 
-bool openWindow() {
+bool openWindows() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "no display (%s): run under Xvfb or with SDL_VIDEODRIVER=offscreen\n", SDL_GetError());
+    std::fprintf(stderr, "no display (%s): only the widening is measured\n", SDL_GetError());
     return false;
   }
   Window = SDL_CreateWindow("present bench", 0, 0, PageWidth, PageHeight, SDL_WINDOW_ALLOW_HIGHDPI);
@@ -95,6 +114,12 @@ bool openWindow() {
   ThroughSdl.texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
                                          PageWidth, PageHeight);
   if (ThroughSdl.texture == nullptr) return false;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the host: the window system's own image
+  for (int scale = 1; scale <= 2; ++scale) {
+    SurfaceWindows[scale - 1] =
+        SDL_CreateWindow("surface bench", 0, 0, PageWidth * scale, PageHeight * scale, SDL_WINDOW_ALLOW_HIGHDPI);
+    if (SurfaceWindows[scale - 1] == nullptr) return false;
+  }
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(Renderer, &info);
   std::printf("video driver %s, renderer %s, page texture %s\n", SDL_GetCurrentVideoDriver(), info.name,
@@ -102,37 +127,39 @@ bool openWindow() {
   return true;
 }
 
+void print(const RatioReporter& reporter, const char* name, const char* what, const char* goal = "") {
+  const auto reference = reporter.seconds.find("Memcpy614400"), measured = reporter.seconds.find(name);
+  if (reference == reporter.seconds.end() || measured == reporter.seconds.end() || reference->second <= 0) return;
+  std::printf("%s / memcpy of 614,400 bytes: %.2f%s\n", what, measured->second / reference->second, goal);
+}
+
 }  // namespace
 
 BENCHMARK(Memcpy614400);
 BENCHMARK(WidenPage);
-BENCHMARK(Upload);
-BENCHMARK(DrawAndPresent);
-BENCHMARK(UploadAndPresent);
-BENCHMARK(UploadRgb565AndPresent);
+BENCHMARK(WidenPageScaledBy2);
 
 int main(int argc, char** argv) {
   fillPage();
-  if (!openWindow()) {
-    std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
-    return 1;
+  if (openWindows()) {
+    benchmark::RegisterBenchmark("Upload", Upload);
+    benchmark::RegisterBenchmark("DrawAndPresent", DrawAndPresent);
+    benchmark::RegisterBenchmark("UploadAndPresent", UploadAndPresent);
+    benchmark::RegisterBenchmark("UploadRgb565AndPresent", UploadRgb565AndPresent);
+    benchmark::RegisterBenchmark("SurfacePresent", SurfacePresent)->Arg(1)->Arg(2);
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double reference = reporter.seconds["Memcpy614400"];
-  if (reference > 0) {
-    std::printf("widening RGB565 to 32 bits / memcpy of 614,400 bytes: %.2f\n",
-                reporter.seconds["WidenPage"] / reference);
-    std::printf("upload into the page texture / memcpy of 614,400 bytes: %.2f\n",
-                reporter.seconds["Upload"] / reference);
-    std::printf("draw and present (no upload) / memcpy of 614,400 bytes: %.2f\n",
-                reporter.seconds["DrawAndPresent"] / reference);
-    std::printf("upload and present / memcpy of 614,400 bytes: %.2f (goal at most 10)\n",
-                reporter.seconds["UploadAndPresent"] / reference);
-    std::printf("upload as RGB565 through SDL and present / memcpy of 614,400 bytes: %.2f\n",
-                reporter.seconds["UploadRgb565AndPresent"] / reference);
-  }
+  print(reporter, "WidenPage", "widening RGB565 to 32 bits", " (goal at most 2)");
+  print(reporter, "WidenPageScaledBy2", "widening and scaling by 2 into a 1280x960 image");
+  print(reporter, "Upload", "upload into the page texture");
+  print(reporter, "DrawAndPresent", "draw and present (no upload)");
+  print(reporter, "UploadAndPresent", "renderer: upload and present");
+  print(reporter, "UploadRgb565AndPresent", "renderer: upload as RGB565 through SDL and present");
+  print(reporter, "SurfacePresent/1", "window surface at scale 1: widen, scale and present");
+  print(reporter, "SurfacePresent/2", "window surface at scale 2: widen, scale and present");
+  for (WindowSurface& surface : Surfaces) closeWindowSurface(surface);
   SDL_Quit();
   return 0;
 }

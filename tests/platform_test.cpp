@@ -318,6 +318,32 @@ TEST(Ports, RetraceBitWaitsAndNeverReturnsTwiceInOneRetrace) {
   }
 }
 
+// A page copied into video memory ends just before the retrace that shows it, one refresh after
+// the last: an unpaced loop runs at the card's refresh, and a retrace wait after the copy takes
+// no second refresh. Copies before the program runs take no time.
+TEST(VideoBios, PageCopiesArePacedByTheRefresh) {
+  bootWithCard(nullptr);
+  ASSERT_EQ(setMode(0x4111), 0x004F);
+  uint8_t* memory = dpmiMapPhysical(modeInfo(0x111).physBasePtr, 64 << 16);
+  ASSERT_NE(memory, nullptr);
+  const std::vector<uint8_t> page(640 * 480 * 2, 0x5A);
+  cardCopyToVideoMemory(memory, page.data(), page.size());
+  EXPECT_EQ(machineNanoseconds(), 0u);
+  startProgram();
+  const uint64_t period = 1'000'000'000 / 60;
+  for (uint64_t retrace = 1; retrace <= 3; ++retrace) {
+    cardCopyToVideoMemory(memory, page.data(), page.size());
+    EXPECT_EQ(machineNanoseconds(), retrace * period - 1);
+  }
+  waitForRetrace();
+  EXPECT_EQ(machineNanoseconds(), 3 * period);
+  cardCopyToVideoMemory(memory, page.data(), page.size());
+  EXPECT_EQ(machineNanoseconds(), 4 * period - 1);
+  std::vector<uint16_t> shown(640 * 480);
+  ASSERT_TRUE(cardVisiblePage(shown.data()));
+  EXPECT_EQ(shown[0], 0x5A5A);
+}
+
 TEST(Ports, RetraceWaitOnTheRealClockSleepsToTheNextRetrace) {
   machineBoot(MachineClock::Real);
   ASSERT_EQ(setMode(0x4111), 0x004F);

@@ -111,10 +111,12 @@ struct ViewerOutcome {
   Capture shot(const std::string& name) const { return readCapture(folder.file(name)); }
 };
 
-void runScript(ViewerOutcome& run, const TestIssue& issue, const Script& script) {
+void runScript(ViewerOutcome& run, const TestIssue& issue, const Script& script,
+               std::vector<std::string> args = {}) {
   writeIssue(run.folder.path, issue);
   ViewerRun viewer;
   viewer.folder = run.folder.path;
+  viewer.args = std::move(args);
   viewer.script = script.text + "at " + std::to_string(script.now + 2) + " quit\n";
   run.result = runViewer(viewer);
   ASSERT_EQ(run.result.status, 0) << run.result.err;
@@ -416,6 +418,36 @@ TEST(ReaderEndToEnd, HeldSReopensTheDialogs) {
   EXPECT_EQ(textShift(run.shot("after.png")), 2);  // back in the reader at speed choice 0
 }
 
+// Each dialog frame takes one retrace whether the page is flipped or copied, so keys held for one
+// frame move the selection alike and the frames look the same in both modes.
+TEST(ReaderEndToEnd, DialogFramesTakeOneRetraceInBothModes) {
+  TestIssue issue = readerIssue();
+  issue.articles[1].text = namedLines(100);
+  Script script;
+  script.openArticle(1);
+  script.tap("S");
+  script.tap("Down");
+  script.tap("Down");
+  script.capture("speed.png");
+  script.tap("Enter");
+  script.tap("Down");
+  script.capture("size.png");
+  script.tap("Enter");
+  script.wait(3);
+  script.look("after.png");
+  ViewerOutcome flipped, copied;
+  runScript(flipped, issue, script);
+  runScript(copied, issue, script, {"/m1"});
+
+  for (const char* name : {"speed.png", "size.png", "after.png"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(copied.shot(name).ok);
+    EXPECT_EQ(copied.shot(name).pixels, flipped.shot(name).pixels);
+  }
+  // Speed choice 2 (step 4, factor 4) in the shrinked band: position 1, counter 2, 8 pixels.
+  EXPECT_EQ(textShift(copied.shot("after.png"), ShrinkedBand), 8);
+}
+
 TEST(ReaderEndToEnd, BandAndSpeedStayForTheNextArticle) {
   TestIssue issue = readerIssue();
   issue.articles[1].text = namedLines(100);
@@ -566,7 +598,15 @@ TEST(ReaderEndToEnd, ExportWritesTheArticleOnScreen) {
   EXPECT_TRUE(std::filesystem::is_empty(run.folder.file("busy.txt")));
   for (const auto& entry : std::filesystem::directory_iterator(run.folder.path))
     EXPECT_NE(entry.path().extension(), ".part") << entry.path();
-  EXPECT_NE(run.result.err.find("article not exported"), std::string::npos);
+  // One line for each press, held or not.
+  auto lines = [&](const std::string& text) {
+    size_t count = 0;
+    for (size_t at = run.result.err.find(text); at != std::string::npos; at = run.result.err.find(text, at + 1)) ++count;
+    return count;
+  };
+  EXPECT_EQ(lines("article exported: art5.txt\n"), 1u) << run.result.err;
+  EXPECT_EQ(lines("article exported: art6.txt\n"), 1u) << run.result.err;
+  EXPECT_EQ(lines("article not exported"), 2u) << run.result.err;
   EXPECT_EQ(run.shot("still.png").at(100, 40), pictureColour(28));  // the reader runs on
 }
 
@@ -618,10 +658,11 @@ TEST(ReaderEndToEnd, ExportKeepsTheViewersFilesAndFollowsLinks) {
   EXPECT_EQ(fs::status(run.folder.file("real.txt")).permissions(), fs::perms(0640));
   EXPECT_EQ(readFile(run.folder.file("kept.txt")), expected(5));
   EXPECT_EQ(fs::status(run.folder.file("kept.txt")).permissions(), fs::perms(0604));
-  // Four refusals in a row are one run of alike failures, one line; the link's refusal comes after
-  // two exports that worked.
+  // One line for each press: four refusals, the two files written, the link's refusal (after the
+  // module that is not one).
   const std::string line = "article not exported: its file name is not a plain file name\n";
-  EXPECT_EQ(run.result.err, line + line);
+  EXPECT_EQ(run.result.err, "tarnwick: no music: tk_theme.xm: not a module the player knows\n" + line + line +
+                                line + line + "article exported: link.txt\narticle exported: kept.txt\n" + line);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL_pixels.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "host/page_texture.h"
+#include "host/pixel_widening.h"
 #include "host/retrace_pacing.h"
 #include "host/scan_codes.h"
 #include "host/screenshot.h"
@@ -127,11 +129,34 @@ TEST(HostKeys, AreKeptFromTheProgram) {
       {keyEvent(SDL_SCANCODE_DOWN, true), HostKey::None, 0x50},
       {keyEvent(SDL_SCANCODE_DOWN, true, 0, true), HostKey::None, 0x50},  // typematic: make again
       {keyEvent(SDL_SCANCODE_DOWN, false), HostKey::None, 0xD0},
+      // Enter held, then Alt: Enter's repeats and its release stay the program's.
+      {keyEvent(SDL_SCANCODE_RETURN, false), HostKey::None, 0x9C},
+      {keyEvent(SDL_SCANCODE_RETURN, true), HostKey::None, 0x1C},
+      {keyEvent(SDL_SCANCODE_LALT, true, KMOD_LALT), HostKey::None, 0x38},
+      {keyEvent(SDL_SCANCODE_RETURN, true, KMOD_LALT, true), HostKey::None, 0x1C},
+      {keyEvent(SDL_SCANCODE_RETURN, false, KMOD_LALT), HostKey::None, 0x9C},
+      // A repeat never becomes a host key, even of a key the host did not see go down.
+      {keyEvent(SDL_SCANCODE_F11, true, 0, true), HostKey::None, 0x57},
+      {keyEvent(SDL_SCANCODE_F11, false), HostKey::None, 0xD7},
+      {keyEvent(SDL_SCANCODE_LALT, false), HostKey::None, 0xB8},
+      {keyEvent(SDL_SCANCODE_F10, true, KMOD_LCTRL), HostKey::ReleaseMouse, 0xB8},
+      {keyEvent(SDL_SCANCODE_F10, false, KMOD_LCTRL), HostKey::None, 0xB8},
+      {keyEvent(SDL_SCANCODE_F10, true), HostKey::None, 0x44},  // F10 alone is the program's
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(handleKeyEvent(input, steps[i].event), steps[i].action) << "step " << i;
     EXPECT_EQ(inPort(0x60), steps[i].latch) << "step " << i;
   }
+  // Focus lost with F10 and Up held: both come up, and a later release sends nothing more.
+  handleKeyEvent(input, keyEvent(SDL_SCANCODE_UP, true));
+  std::vector<uint8_t> sent;
+  for (int key : {SDL_SCANCODE_F10, SDL_SCANCODE_UP}) {
+    releaseEverything(input);
+    sent.push_back(inPort(0x60));
+    handleKeyEvent(input, keyEvent(SDL_Scancode(key), false));
+    sent.push_back(inPort(0x60));
+  }
+  EXPECT_EQ(sent, (std::vector<uint8_t>{0xC8, 0xC8, 0xC8, 0xC8}));
 }
 
 SDL_MouseButtonEvent buttonEvent(uint8_t button, bool down) {
@@ -218,7 +243,8 @@ TEST(WindowScaling, FirstScaleFitsTheDesktop) {
   EXPECT_EQ(initialWindowScale(0, 1920, 1040), 2);
   EXPECT_EQ(initialWindowScale(0, 3840, 2100), 4);
   EXPECT_EQ(initialWindowScale(0, 600, 400), 1);
-  EXPECT_EQ(initialWindowScale(3, 800, 600), 3);  // asked for: kept
+  EXPECT_EQ(initialWindowScale(3, 800, 600), 1);  // asked for more than fits: clamped
+  EXPECT_EQ(initialWindowScale(2, 3840, 2100), 2);  // asked for: kept
 }
 
 TEST(WindowScaling, MotionBecomesPageUnitsWithoutLosingFractions) {
@@ -384,6 +410,46 @@ TEST(PageTexture, FormatChoiceAndWidening) {
     std::vector<uint32_t> out(in.size());
     widenRgb565(in.data(), out.data(), int(in.size()), c.format);
     EXPECT_EQ(out, c.out) << SDL_GetPixelFormatName(c.format);
+  }
+}
+
+// Every RGB565 value in both byte orders: 5 and 6 bits widened with their top bits repeated
+// below, the fourth byte 0xFF. Widened at once, the values go through the vector code where the
+// processor has it; in runs of 31, through it (16) and the plain loop (15) alike.
+TEST(PixelWidening, EveryValueInBothOrders) {
+  std::vector<uint16_t> in(65536 + 31);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = uint16_t(i * 40503u);  // odd step: every value
+  auto channel = [](uint32_t value, int bits) { return bits == 5 ? (value << 3 | value >> 2) : (value << 2 | value >> 4); };
+  for (uint32_t format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888}) {
+    for (size_t run : {in.size(), size_t(31)}) {
+      std::vector<uint32_t> out(in.size());
+      for (size_t at = 0; at < in.size(); at += run)
+        widenRgb565(in.data() + at, out.data() + at, int(std::min(run, in.size() - at)), format);
+      size_t wrong = 0;
+      for (size_t i = 0; i < in.size(); ++i) {
+        const uint32_t r = channel(in[i] >> 11, 5), g = channel((in[i] >> 5) & 63, 6), b = channel(in[i] & 31, 5);
+        const uint32_t rgb = format == SDL_PIXELFORMAT_ARGB8888 ? (r << 16 | g << 8 | b) : (b << 16 | g << 8 | r);
+        wrong += out[i] != (0xFF000000u | rgb);
+      }
+      EXPECT_EQ(wrong, 0u) << SDL_GetPixelFormatName(format) << " in runs of " << run;
+    }
+  }
+}
+
+// Scaled by whole numbers: each pixel a block, rows `pitch` apart, the bytes past a row untouched.
+TEST(PixelWidening, ScaledIntoRowsWithPadding) {
+  const std::vector<uint16_t> in = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000, 0x8410};  // 3 x 2
+  for (int scale : {1, 2, 3}) {
+    const int width = 3 * scale, pitch = (width + 2) * 4;
+    std::vector<uint32_t> out(size_t(pitch / 4) * 2 * scale, 0x12345678);
+    widenRgb565Scaled(in.data(), 3, 2, scale, SDL_PIXELFORMAT_RGB888, reinterpret_cast<uint8_t*>(out.data()), pitch);
+    std::vector<uint32_t> single(in.size());
+    widenRgb565(in.data(), single.data(), int(in.size()), SDL_PIXELFORMAT_RGB888);
+    for (int y = 0; y < 2 * scale; ++y)
+      for (int x = 0; x < pitch / 4; ++x) {
+        const uint32_t expected = x < width ? single[size_t(y / scale) * 3 + x / scale] : 0x12345678u;
+        EXPECT_EQ(out[size_t(y) * (pitch / 4) + x], expected) << "scale " << scale << " at " << x << "," << y;
+      }
   }
 }
 

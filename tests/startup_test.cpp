@@ -1,6 +1,7 @@
 // The command line, and start-up and shutdown of the real viewer run headless on configured cards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -156,11 +157,17 @@ TEST_F(ViewerStartTest, StartsAndEndsCleanly) {
   }
 }
 
+// Missing or not a module: one line says so, and the viewer runs on without music.
 TEST_F(ViewerStartTest, MissingModuleMeansNoMusic) {
   writeIssue(folder.path, standardIssue());
-  ViewerResult result = run({});
-  EXPECT_EQ(result.out, "Silence detected. \nOK\n");
-  EXPECT_EQ(result.status, 0);
+  for (const char* module : {"", "not a module"}) {
+    if (*module) std::ofstream(folder.file("tk_theme.xm")) << module;
+    ViewerResult result = run({});
+    EXPECT_EQ(result.out, "Silence detected. \nOK\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.err.rfind("tarnwick: no music: tk_theme.xm: ", 0), 0u) << result.err;
+  }
 }
 
 // The frames in OneMegabyteMode are the frames of page flipping: the page copied into video

@@ -211,13 +211,11 @@ void presentBackPage() {
     return;
   }
   const uint8_t* finished = DisplayState.drawBase + (DisplayState.backPage == 0 ? PageStride : 0);
-  std::memcpy(DisplayState.frameBuffer, finished, ScreenBytes);
-  cardPageCopied();
+  cardCopyToVideoMemory(DisplayState.frameBuffer, finished, ScreenBytes);
 }
 
 void copyPageZeroToVideoMemory() {
   // In page-flip mode page 0 already is video memory.
   if (!OneMegabyteMode) return;
-  std::memcpy(DisplayState.frameBuffer, DisplayState.drawBase, ScreenBytes);
-  cardPageCopied();
+  cardCopyToVideoMemory(DisplayState.frameBuffer, DisplayState.drawBase, ScreenBytes);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The two hosts the program runs on. main() picks one by TARNWICK_VIDEO ("headless": the headless
-// host; anything else or unset: the SDL2 host) and hands it the program's own arguments, which
+// host; "sdl", empty or unset: the SDL2 host; any other value is refused with status 2) and hands it the program's own arguments, which
 // the host passes on unchanged to viewerMain.
 //
 // How a host runs the program (both hosts):
@@ -11,7 +11,9 @@
 //   program's thread before std::exit(status).
 //
 // The SDL host: SDL must live on the main thread, so the program runs on a thread of its own
-// (started after machineBoot). The main thread runs the window: it shows cardVisiblePage at each
+// (started after machineBoot). The display and the window open only when the program sets the
+// graphics mode, so everything before (the help, the device line, start-up failures) needs
+// neither. The main thread runs the window: it shows cardVisiblePage at each
 // new retrace (machineRetraceCount), turns key events into PC scan codes for machineKeyboardByte
 // (make, break = make + 80h, E0h before the grey keys, typematic repeats as repeated make codes),
 // feeds mouse motion and buttons to mouseDriverMove / mouseDriverButtons, and on a window close

@@ -1,4 +1,5 @@
 // The viewer's entry point: picks the host by TARNWICK_VIDEO and lets it run the program.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,5 +8,7 @@
 int main(int argc, char** argv) {
   const char* video = std::getenv("TARNWICK_VIDEO");
   if (video && std::strcmp(video, "headless") == 0) return runHeadlessHost(argc, argv);
-  return runSdlHost(argc, argv);
+  if (video == nullptr || video[0] == '\0' || std::strcmp(video, "sdl") == 0) return runSdlHost(argc, argv);
+  std::fprintf(stderr, "tarnwick: TARNWICK_VIDEO must be \"sdl\" or \"headless\", not \"%s\"\n", video);
+  return 2;
 }

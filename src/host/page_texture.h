@@ -19,6 +19,3 @@ uint32_t choosePageFormat(const SDL_RendererInfo& info);
 bool createPageTexture(SDL_Renderer* renderer, PageTexture& page);
 // Uploads 640x480 RGB565 pixels.
 bool uploadPage(PageTexture& page, const uint16_t* pixels);
-
-// Widens `count` RGB565 pixels into 32-bit pixels of `format` (one of the four 8888 formats).
-void widenRgb565(const uint16_t* in, uint32_t* out, int count, uint32_t format);

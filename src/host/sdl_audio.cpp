@@ -7,6 +7,10 @@
 #include <mutex>
 #include <vector>
 
+#ifdef TARNWICK_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 namespace {
 
 constexpr int Channels = 2;
@@ -73,6 +77,17 @@ HostAudio Output{openOutput, queueFrames, queuedFrames, closeOutput, DeviceName}
 }  // namespace
 
 const HostAudio& sdlAudioOutput() { return Output; }
+
+#ifdef TARNWICK_HAVE_ALSA
+namespace {
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+}  // namespace
+
+// SDL loads the same libasound, so its handler is the one set here.
+void quietAudioLibraries() { snd_lib_error_set_handler(ignoreAlsaMessage); }
+#else
+void quietAudioLibraries() {}
+#endif
 
 AudioQueueBounds audioQueueBounds(int sampleRate) {
   // Two ticks in the queue cover one tick's gap plus the device's own buffer. The kit itself stops

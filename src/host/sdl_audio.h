@@ -6,6 +6,10 @@
 // The output to hand to audioKitSetOutput; SDL's audio subsystem must be initialised.
 const HostAudio& sdlAudioOutput();
 
+// Keeps the sound libraries' own messages off the terminal (ALSA's lines about a missing sound
+// card, as SDL tries its drivers); call it before SDL's audio starts. The kit says "Silence".
+void quietAudioLibraries();
+
 // The queue stays a few timer ticks long: enough that the device never runs dry between two
 // ticks, short enough that the music does not lag behind the screen. When the queue has run dry
 // (at the start, or after a stall) silence goes in first so that it builds up to `primeFrames`

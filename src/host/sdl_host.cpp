@@ -7,28 +7,40 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/host.h"
+#include "host/fullscreen.h"
 #include "host/page_texture.h"
+#include "host/renderer_kind.h"
 #include "host/retrace_pacing.h"
 #include "host/screenshot.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_input.h"
 #include "host/sdl_settings.h"
 #include "host/window_scaling.h"
+#include "host/window_surface.h"
 #include "platform/machine.h"
 #include "shell/startup.h"
 
 namespace {
 
+constexpr const char* Title = "Tarnwick";
+constexpr const char* CapturedTitle = "Tarnwick (Ctrl+F10 releases the mouse)";
+
+// The page goes through a renderer where a graphics card scales it, and straight into the
+// window's surface where the renderer would draw in software.
 struct HostWindow {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
+  SDL_Renderer* renderer = nullptr;  // null: the window surface is drawn on
   PageTexture page;
+  WindowSurface surface;
+  Fullscreen fullscreen;
   bool smooth = false;
   std::vector<uint16_t> pixels = std::vector<uint16_t>(PageWidth * PageHeight);
   bool showingPage = false;  // false: black (text mode, or nothing shown yet)
+  bool startFullscreen = false;  // TARNWICK_FULLSCREEN: once the window is shown
   int nextScreenshot = 1;
 };
 
@@ -49,54 +61,82 @@ void programExiting(int status) {
 
 int windowScale(const SdlSettings& settings) {
   SDL_Rect usable{0, 0, PageWidth, PageHeight};
-  if (settings.scale == 0 && SDL_GetDisplayUsableBounds(0, &usable) != 0)
-    usable = {0, 0, PageWidth, PageHeight};
-  return initialWindowScale(settings.scale, usable.w, usable.h);
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, PageWidth, PageHeight};
+  const int scale = initialWindowScale(settings.scale, usable.w, usable.h);
+  if (settings.scale > scale)
+    std::fprintf(stderr, "tarnwick: TARNWICK_SCALE=%d does not fit the display (%dx%d); using %d\n",
+                 settings.scale, usable.w, usable.h, scale);
+  return scale;
+}
+
+// A renderer that would scale in software is given up for the window surface: SDL's software
+// scaling costs several times more than widening and scaling the page in one pass. Smooth scaling
+// needs the renderer.
+void chooseRenderer(const SdlSettings& settings, HostWindow& host) {
+  // In step with the host display where the renderer can; the card's own clock stays at its rate.
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+  // The window's surface is the window system's own image (X11: shared memory), never a renderer
+  // behind it; a software renderer draws on the same surface.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  host.renderer = SDL_CreateRenderer(host.window, -1, 0);
+  if (host.renderer != nullptr && (settings.smooth || !rendererDrawsInSoftware(host.renderer))) return;
+  if (host.renderer != nullptr) SDL_DestroyRenderer(host.renderer);
+  host.renderer = nullptr;
 }
 
 bool openWindow(const SdlSettings& settings, HostWindow& host) {
   const int scale = windowScale(settings);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  host.window = SDL_CreateWindow("Tarnwick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 PageWidth * scale, PageHeight * scale, flags);
+  host.window = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, PageWidth * scale,
+                                 PageHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (host.window == nullptr) return false;
   SDL_SetWindowMinimumSize(host.window, PageWidth, PageHeight);
-  // Paced by the card's retraces, not by the host display's (no vsync). No flags, so that SDL's
-  // own SDL_RENDER_DRIVER setting can choose the renderer; without it SDL prefers an accelerated one.
-  host.renderer = SDL_CreateRenderer(host.window, -1, 0);
-  if (host.renderer == nullptr || !createPageTexture(host.renderer, host.page)) return false;
   host.smooth = settings.smooth;
+  host.startFullscreen = settings.fullscreen;
+  chooseRenderer(settings, host);
+  if (host.renderer == nullptr) return SDL_GetWindowSurface(host.window) != nullptr;
+  if (!createPageTexture(host.renderer, host.page)) return false;
   SDL_SetTextureScaleMode(host.page.texture, host.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   return true;
 }
 
 void closeWindow(HostWindow& host) {
+  closeWindowSurface(host.surface);
   if (host.page.texture != nullptr) SDL_DestroyTexture(host.page.texture);
   if (host.renderer != nullptr) SDL_DestroyRenderer(host.renderer);
   if (host.window != nullptr) SDL_DestroyWindow(host.window);
   host = HostWindow{};
 }
 
-PageRect pagePlace(const HostWindow& host) {
-  int width = PageWidth, height = PageHeight;
-  SDL_GetRendererOutputSize(host.renderer, &width, &height);
-  return placePage(width, height, host.smooth);
+// The window's size in pixels (more than its size in points on a high-DPI display).
+void outputSize(const HostWindow& host, int& width, int& height) {
+  width = PageWidth;
+  height = PageHeight;
+  if (host.renderer != nullptr)
+    SDL_GetRendererOutputSize(host.renderer, &width, &height);
+  else if (SDL_Surface* surface = SDL_GetWindowSurface(host.window))
+    width = surface->w, height = surface->h;
 }
 
 double mouseUnitsPerPoint(const HostWindow& host) {
   int windowWidth = PageWidth, windowHeight = PageHeight, outputWidth = PageWidth, outputHeight = PageHeight;
   SDL_GetWindowSize(host.window, &windowWidth, &windowHeight);
-  SDL_GetRendererOutputSize(host.renderer, &outputWidth, &outputHeight);
+  outputSize(host, outputWidth, outputHeight);
   return pageUnitsPerPoint(placePage(outputWidth, outputHeight, host.smooth), windowWidth, outputWidth);
 }
 
 // The page last taken (or black in text mode), letterboxed in black.
 void draw(HostWindow& host) {
+  const uint16_t* page = host.showingPage ? host.pixels.data() : nullptr;
+  if (host.renderer == nullptr) {
+    showOnWindowSurface(host.window, host.surface, page);
+    return;
+  }
   SDL_SetRenderDrawColor(host.renderer, 0, 0, 0, 255);
   SDL_RenderClear(host.renderer);
-  if (host.showingPage && uploadPage(host.page, host.pixels.data())) {
-    const PageRect place = pagePlace(host);
+  if (page != nullptr && uploadPage(host.page, page)) {
+    int width = PageWidth, height = PageHeight;
+    outputSize(host, width, height);
+    const PageRect place = placePage(width, height, host.smooth);
     const SDL_Rect target{place.x, place.y, place.w, place.h};
     SDL_RenderCopy(host.renderer, host.page.texture, nullptr, &target);
   }
@@ -109,11 +149,6 @@ bool takeVisiblePage(HostWindow& host) {
   const bool wasShowingPage = host.showingPage;
   host.showingPage = cardVisiblePage(host.pixels.data());
   return host.showingPage || wasShowingPage;
-}
-
-void toggleFullscreen(HostWindow& host) {
-  const bool fullscreen = (SDL_GetWindowFlags(host.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(host.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void takeScreenshot(HostWindow& host, const SdlSettings& settings) {
@@ -132,10 +167,13 @@ bool handleEvent(HostWindow& host, SdlInput& input, const SdlSettings& settings,
     case SDL_KEYUP:
       switch (handleKeyEvent(input, event.key)) {
         case HostKey::ToggleFullscreen:
-          toggleFullscreen(host);
+          toggleFullscreen(host.window, host.fullscreen);
           return true;
         case HostKey::Screenshot:
           takeScreenshot(host, settings);
+          return false;
+        case HostKey::ReleaseMouse:
+          releaseMouse(input);
           return false;
         case HostKey::None:
           return false;
@@ -154,9 +192,11 @@ bool handleEvent(HostWindow& host, SdlInput& input, const SdlSettings& settings,
           machineRequestClose();
           return false;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          releaseMouse(input);
+          releaseEverything(input);
           return false;
         case SDL_WINDOWEVENT_EXPOSED:
+          repaintWholeSurface(host.surface);
+          return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           return true;
         default:
@@ -167,73 +207,92 @@ bool handleEvent(HostWindow& host, SdlInput& input, const SdlSettings& settings,
   }
 }
 
-// The window opens with the graphics mode: what the program prints before it (the help screen,
-// the device line, a failure) stays on the terminal without a blank window coming and going.
-// False when it can't be opened; the program is then asked to end.
-bool openWindowWithGraphics(const SdlSettings& settings, HostWindow& host) {
-  if (host.window != nullptr || !host.showingPage) return true;
-  if (openWindow(settings, host)) {
-    SDL_StopTextInput();
-    return true;
-  }
-  std::fprintf(stderr, "tarnwick: cannot open the window (%s)\n", SDL_GetError());
-  closeWindow(host);
-  machineRequestClose();
-  return false;
-}
-
-// Until the program has ended: events as they come, and each new retrace's page once.
-bool runWindow(HostWindow& host, const SdlSettings& settings) {
-  SdlInput input;
-  RetracePacer pacer;
-  bool redraw = true, windowOpened = true;
-  while (!ProgramEnded) {
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, millisecondsToNextLook(pacer, machineNanoseconds()))) {
-      do {
-        redraw |= handleEvent(host, input, settings, event);
-      } while (SDL_PollEvent(&event));
-    }
-    if (takeNewRetrace(pacer, machineRetraceCount(), machineNanoseconds())) {
-      redraw |= takeVisiblePage(host);
-      if (windowOpened) windowOpened = openWindowWithGraphics(settings, host);
-    }
-    if (redraw && host.window != nullptr) {
-      draw(host);
-      redraw = false;
-    }
-  }
-  return windowOpened;
-}
-
 // SDL falls back on its offscreen driver when no window system answers; that shows nothing, so
 // it counts as a display only when asked for by name.
 bool openDisplay() {
   // Windows: window sizes in points and the output in pixels, as on the other systems.
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+#ifdef __linux__
+  // Without its runtime folder no Wayland compositor can answer, and asking prints a line of the
+  // Wayland library's own.
+  if (SDL_getenv("WAYLAND_DISPLAY") == nullptr && SDL_getenv("XDG_RUNTIME_DIR") == nullptr)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+#endif
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    SDL_SetError("no window system found");  // SDL's own words name its drivers, not the cause
+    return false;
+  }
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   const bool invisible =
       driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
   if (invisible && (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) {
-    SDL_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_SetError("no window system found");
     return false;
   }
   return true;
 }
 
+// The display and the window open with the graphics mode: the help screen, the device line and
+// every start-up failure before it need neither, so they work over ssh or in a bare terminal too.
+// False when either can't be opened; the program is then asked to end.
+bool openWindowWithGraphics(const SdlSettings& settings, HostWindow& host) {
+  if (!openDisplay()) {
+    std::fprintf(stderr, "tarnwick: no display available (%s); TARNWICK_VIDEO=headless runs without a window\n",
+                 SDL_GetError());
+  } else if (openWindow(settings, host)) {
+    SDL_StopTextInput();
+    return true;
+  } else {
+    std::fprintf(stderr, "tarnwick: cannot open the window (%s)\n", SDL_GetError());
+  }
+  closeWindow(host);
+  machineRequestClose();
+  return false;
+}
+
+void showCapture(HostWindow& host, bool& shownTaken, const SdlInput& input) {
+  if (host.window == nullptr || shownTaken == input.mouseTaken) return;
+  shownTaken = input.mouseTaken;
+  SDL_SetWindowTitle(host.window, shownTaken ? CapturedTitle : Title);
+}
+
+// Until the program has ended: events as they come, and each new retrace's page once.
+bool runWindow(HostWindow& host, const SdlSettings& settings) {
+  SdlInput input;
+  RetracePacer pacer;
+  bool redraw = true, windowOpened = true, shownTaken = false;
+  while (!ProgramEnded) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, millisecondsToNextLook(pacer, machineNanoseconds()))) {
+      do {
+        redraw |= handleEvent(host, input, settings, event);
+      } while (SDL_PollEvent(&event));
+      showCapture(host, shownTaken, input);
+    }
+    if (takeNewRetrace(pacer, machineRetraceCount(), machineNanoseconds())) {
+      redraw |= takeVisiblePage(host);
+      if (windowOpened && host.window == nullptr && host.showingPage)
+        windowOpened = openWindowWithGraphics(settings, host);
+    }
+    if (redraw && host.window != nullptr) {
+      draw(host);
+      redraw = false;
+      // After the first frame: on a bare X server a move made right at creation is lost.
+      if (std::exchange(host.startFullscreen, false)) toggleFullscreen(host.window, host.fullscreen);
+    }
+  }
+  return windowOpened;
+}
+
 }  // namespace
 
 int runSdlHost(int argc, char** argv) {
   const SdlSettings settings = readSdlSettings();
-  if (!openDisplay()) {
-    std::fprintf(stderr,
-                 "tarnwick: no display available (%s); run with TARNWICK_VIDEO=headless to run without a "
-                 "window\n",
-                 SDL_GetError());
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "tarnwick: %s\n", SDL_GetError());
     return 1;
   }
   HostWindow host;
@@ -242,6 +301,7 @@ int runSdlHost(int argc, char** argv) {
   machineBoot(MachineClock::Real);
   machineSetHooks({nullptr, nullptr, programExiting});
   // Without an audio device the kit plays on "Silence".
+  quietAudioLibraries();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audioKitSetOutput(&sdlAudioOutput());
   std::thread([argc, argv] { viewerMain(argc, argv); }).detach();
 

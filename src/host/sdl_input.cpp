@@ -16,6 +16,12 @@ uint16_t driverButton(uint8_t sdlButton) {
   return 0;
 }
 
+void sendKey(SDL_Scancode key, bool released) {
+  uint8_t bytes[2];
+  const int count = keyScanBytes(key, released, bytes);
+  for (int i = 0; i < count; ++i) machineKeyboardByte(bytes[i]);
+}
+
 void setButtons(SdlInput& input, uint16_t buttons) {
   if (buttons == input.buttons) return;
   input.buttons = buttons;
@@ -27,6 +33,7 @@ void setButtons(SdlInput& input, uint16_t buttons) {
 HostKey hostKeyFor(SDL_Scancode key, uint16_t modifiers) {
   if (key == SDL_SCANCODE_F11) return HostKey::ToggleFullscreen;
   if (key == SDL_SCANCODE_F12) return HostKey::Screenshot;
+  if (key == SDL_SCANCODE_F10 && (modifiers & KMOD_CTRL) != 0) return HostKey::ReleaseMouse;
   if ((key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) && (modifiers & KMOD_ALT) != 0)
     return HostKey::ToggleFullscreen;
   return HostKey::None;
@@ -35,23 +42,22 @@ HostKey hostKeyFor(SDL_Scancode key, uint16_t modifiers) {
 HostKey handleKeyEvent(SdlInput& input, const SDL_KeyboardEvent& event) {
   const SDL_Scancode key = event.keysym.scancode;
   if (key < 0 || key >= SDL_NUM_SCANCODES) return HostKey::None;
-  const bool released = event.type == SDL_KEYUP;
-  if (released && input.heldByHost[key]) {
-    input.heldByHost[key] = false;
+  if (event.type == SDL_KEYUP) {
+    if (input.heldByProgram[key]) sendKey(key, true);
+    input.heldByProgram[key] = input.heldByHost[key] = false;
     return HostKey::None;
   }
-  if (!released) {
-    if (input.heldByHost[key]) return HostKey::None;  // a typematic repeat of a host key
+  if (input.heldByHost[key]) return HostKey::None;  // a host key repeating
+  if (!input.heldByProgram[key] && event.repeat == 0) {
     const HostKey hostKey = hostKeyFor(key, event.keysym.mod);
     if (hostKey != HostKey::None) {
       input.heldByHost[key] = true;
       return hostKey;
     }
   }
-  // A repeat is one more make code, as the keyboard's typematic sends it.
-  uint8_t bytes[2];
-  const int count = keyScanBytes(key, released, bytes);
-  for (int i = 0; i < count; ++i) machineKeyboardByte(bytes[i]);
+  // A press, or a repeat as one more make code, as the keyboard's typematic sends it.
+  input.heldByProgram[key] = true;
+  sendKey(key, false);
   return HostKey::None;
 }
 
@@ -86,4 +92,12 @@ void releaseMouse(SdlInput& input) {
   input.heldByCapture = 0;
   input.motion = {};
   setButtons(input, 0);
+}
+
+void releaseEverything(SdlInput& input) {
+  releaseMouse(input);
+  for (int key = 0; key < SDL_NUM_SCANCODES; ++key)
+    if (input.heldByProgram[key]) sendKey(SDL_Scancode(key), true);
+  input.heldByProgram = {};
+  input.heldByHost = {};
 }

@@ -29,8 +29,8 @@ PageRect placePage(int outputWidth, int outputHeight, bool smooth) {
 }
 
 int initialWindowScale(int requested, int usableWidth, int usableHeight) {
-  if (requested >= 1) return requested;
-  return std::max(1, std::min(usableWidth / PageWidth, usableHeight / PageHeight));
+  const int fits = std::max(1, std::min(usableWidth / PageWidth, usableHeight / PageHeight));
+  return requested >= 1 ? std::min(requested, fits) : fits;
 }
 
 double pageUnitsPerPoint(const PageRect& page, int windowWidth, int outputWidth) {

@@ -13,8 +13,8 @@ constexpr int PageHeight = 480;
 // as the aspect allows. An output smaller than the page gets the page shrunk to fit.
 PageRect placePage(int outputWidth, int outputHeight, bool smooth);
 
-// The window's first scale: `requested` when it is 1 or more, otherwise the largest multiple of
-// the page that fits into the desktop's usable area (at least 1).
+// The window's first scale: the largest multiple of the page that fits into the desktop's usable
+// area (at least 1), or `requested` (when it is 1 or more) if that is smaller.
 int initialWindowScale(int requested, int usableWidth, int usableHeight);
 
 // Relative host motion in window coordinates becomes page units; the fractions are kept, so a

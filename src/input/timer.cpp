@@ -1,7 +1,5 @@
 // The 70 Hz timer handler (IRQ 0): drives the audio kit on every tick and passes on the ticks that
 // fall due at the standard 18.2 Hz, so that the BIOS clock keeps time and TickCounter advances.
-#include <algorithm>
-
 #include "input/input.h"
 #include "platform/audio_kit.h"
 #include "platform/dos.h"
@@ -32,6 +30,15 @@ void programTimer(uint16_t divisor) {
   outPort(TimerChannel0Port, uint8_t(divisor >> 8));
 }
 
+// One indivisible step, so that the main loop's reset to 0 in between is never overwritten with
+// the count from before it.
+void advanceTickCounter() {
+  int16_t ticks = TickCounter.value.load(std::memory_order_relaxed);
+  while (ticks < TickCounterCap &&
+         !TickCounter.value.compare_exchange_weak(ticks, int16_t(ticks + 1), std::memory_order_relaxed)) {
+  }
+}
+
 }  // namespace
 
 void timerHandler() {
@@ -43,7 +50,7 @@ void timerHandler() {
   }
   TimerPhase = TimerPhase - PhaseWrap;
   PreviousTimerHandler();  // acknowledges the interrupt controller itself
-  TickCounter = std::min<int16_t>(int16_t(TickCounter + 1), TickCounterCap);
+  advanceTickCounter();
 }
 
 void installTimer() {

@@ -5,6 +5,7 @@
 #include <xmp.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +48,12 @@ std::atomic_flag Updating = ATOMIC_FLAG_INIT;
 
 void copyName(const char* name, AudioDeviceCaps& caps) {
   std::snprintf(caps.name, sizeof caps.name, "%s", name);
+}
+
+// A module that cannot be played is said in one line; the program goes on without music.
+int moduleFailed(const char* path, const char* why) {
+  std::fprintf(stderr, "tarnwick: no music: %s: %s\n", path, why);
+  return AudioLoadFailed;
 }
 
 bool readModuleFile(const char* path, uint32_t offset, std::vector<uint8_t>& bytes) {
@@ -128,12 +135,14 @@ int audioDeviceCaps(uint32_t deviceNumber, AudioDeviceCaps& caps) {
 int audioLoadModule(const char* path, uint32_t offset, AudioModule** module) {
   *module = nullptr;
   std::vector<uint8_t> bytes;
-  if (!readModuleFile(path, offset, bytes)) return AudioLoadFailed;
+  errno = 0;
+  if (!readModuleFile(path, offset, bytes))
+    return moduleFailed(path, errno != 0 ? std::strerror(errno) : "cannot be read whole");
   xmp_context context = xmp_create_context();
-  if (!context) return AudioLoadFailed;
+  if (!context) return moduleFailed(path, "no memory for the player");
   if (xmp_load_module_from_memory(context, bytes.data(), long(bytes.size())) != 0) {
     xmp_free_context(context);
-    return AudioLoadFailed;
+    return moduleFailed(path, "not a module the player knows");
   }
   xmp_module_info info;
   xmp_get_module_info(context, &info);

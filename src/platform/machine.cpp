@@ -34,6 +34,11 @@ std::atomic<uint64_t> VirtualNow{0};
 std::atomic<uint64_t> RetraceOrigin{0};
 // On the virtual clock, the last retrace whose hook has run.
 uint64_t RetracesAnnounced = 0;
+// The retrace the last paced page copy was shown at.
+uint64_t CopyRetrace = 0;
+// On the real clock a copy ends this long before its retrace, so that the host, looking at the
+// retrace, finds it done.
+constexpr uint64_t CopyLead = 1'000'000;
 
 // The timer: interrupt k after the last reprogramming falls at TimerBase + k * divisor / 1193182 s.
 std::mutex TimerMutex;
@@ -122,6 +127,7 @@ void machineBoot(MachineClock clock) {
   VirtualNow = 0;
   RetraceOrigin = 0;
   RetracesAnnounced = 0;
+  CopyRetrace = 0;
 
   dpmiReset();  // first: the card keeps its mode list in conventional memory
   std::string error;
@@ -222,14 +228,24 @@ void machineWaitUntil(uint64_t deadline) {
   VirtualNow = std::max(VirtualNow.load(), deadline);
 }
 
-void machineAdvanceOneRefresh() {
-  if (Clock != MachineClock::Virtual || !ProgramStarted) return;
-  machineWaitUntil(retraceStart(machineRetraceCount() + 1));
+uint64_t machineCopyWait() {
+  const uint64_t reached = Clock == MachineClock::Virtual ? RetracesAnnounced : machineRetraceCount();
+  CopyRetrace = std::max(CopyRetrace, reached) + 1;
+  const uint64_t lead = Clock == MachineClock::Virtual ? 1 : std::min(CopyLead, cardRefreshPeriod() / 2);
+  machineWaitUntil(retraceStart(CopyRetrace) - lead);
+  return CopyRetrace;
+}
+
+void machineCopyDone(uint64_t retrace) {
+  if (Clock != MachineClock::Virtual || retrace <= RetracesAnnounced) return;
+  RetracesAnnounced = retrace;
+  if (Hooks.retrace) Hooks.retrace(retrace);
 }
 
 void machineGraphicsModeSet() {
   RetraceOrigin = machineNanoseconds();
   RetracesAnnounced = 0;
+  CopyRetrace = 0;
 }
 
 // The retrace takes the first twentieth of each refresh period.

@@ -35,8 +35,13 @@ uint32_t machineTimerDivisor();
 void machineWaitUntil(uint64_t deadline);
 // Ends the real clock's timer thread (at exit: no interrupt may run while the process ends).
 void machineStopTimer();
-// Unpaced presentation: on the virtual clock, time moves on to the next retrace.
-void machineAdvanceOneRefresh();
+// A page copied into video memory once the program runs is paced like the card's refresh: it
+// ends just before the next retrace that no copy has yet been shown at, and that retrace shows
+// it. machineCopyWait waits until then (the real clock sleeps, the virtual clock jumps, running
+// what falls due on the way) and returns that retrace; machineCopyDone, after the copy, runs the
+// host's retrace hook for it on the virtual clock.
+uint64_t machineCopyWait();
+void machineCopyDone(uint64_t retrace);
 
 // Retrace timing from the card's refresh rate, counted from the last graphics mode set.
 void machineGraphicsModeSet();

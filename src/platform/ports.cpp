@@ -18,6 +18,7 @@ bool TimerLowByteNext = true;
 uint8_t TimerLowByte = 0;
 
 bool LastRetraceBit = false;
+uint64_t LastRetraceRead = 0;  // machine time of that read
 
 void writeTimerControl(uint8_t value) {
   // Channel 0 (bits 7-6 = 0), low byte then high byte (bits 5-4 = 3); the counting mode is the
@@ -40,7 +41,8 @@ void writeTimerCount(uint8_t value) {
 }
 
 // Bit 3 of the input status: vertical retrace. A read that would give the bit the previous read
-// gave waits until it changes, so the program's polling loops never spin.
+// gave, with no change in between, waits until it changes, so the program's polling loops never
+// spin; after a change the read gives the bit as it is.
 uint8_t readInputStatus() {
   if (!machineClockRuns()) {
     // The virtual clock stands still during start-up: each read shows the other edge.
@@ -49,13 +51,15 @@ uint8_t readInputStatus() {
   }
   uint64_t now = machineNanoseconds();
   bool bit = machineInRetrace(now);
-  if (bit == LastRetraceBit) {
+  if (bit == LastRetraceBit && machineNextRetraceChange(LastRetraceRead) > now) {
     // The read sees the edge it waited for, even when the host woke it a little late (past a
     // short retrace): a polling loop on the real card would have caught that edge.
     machineWaitUntil(machineNextRetraceChange(now));
     bit = !bit;
+    now = machineNanoseconds();
   }
   LastRetraceBit = bit;
+  LastRetraceRead = now;
   return bit ? 0x08 : 0x00;
 }
 }  // namespace
@@ -65,6 +69,7 @@ void portsReset() {
   KeyboardControl = 0;
   TimerLowByteNext = true;
   LastRetraceBit = false;
+  LastRetraceRead = 0;
 }
 
 void portsLatchKeyboardByte(uint8_t byte) { KeyboardLatch = byte; }

@@ -265,7 +265,15 @@ void videoBiosInterrupt(RealModeRegisters& regs) {
   }
 }
 
-void cardPageCopied() { machineAdvanceOneRefresh(); }
+void cardCopyToVideoMemory(uint8_t* videoMemory, const uint8_t* page, size_t bytes) {
+  const bool paced = machineProgramStarted();
+  const uint64_t retrace = paced ? machineCopyWait() : 0;
+  {
+    std::lock_guard lock(CardMutex);
+    std::memcpy(videoMemory, page, bytes);
+  }
+  if (paced) machineCopyDone(retrace);
+}
 
 bool cardVisiblePage(uint16_t* out) {
   std::lock_guard lock(CardMutex);

@@ -45,6 +45,9 @@ static_assert(sizeof(ModeInfoBlock) == 256);
 // INT 10h: AH=00h set mode; AX=4F00h, 4F01h, 4F02h (BX bit 14: linear frame buffer), 4F06h, 4F07h.
 void videoBiosInterrupt(RealModeRegisters& regs);
 
-// The unpaced presentation copies each finished page into video memory without waiting for a
-// retrace; it tells the card so, and the machine counts one refresh period per copied page.
-void cardPageCopied();
+// Copies a finished page from system memory into video memory (`videoMemory` lies in a mapping
+// of it), under the card's lock, so that the host never shows a page half copied. Once the
+// program runs, the copy is paced like the card's refresh, as a copy of a whole page took most of
+// a frame: it ends just before the next retrace, which shows it, so an unpaced main loop runs at
+// the card's refresh and a copy followed by a retrace wait takes one refresh, not two.
+void cardCopyToVideoMemory(uint8_t* videoMemory, const uint8_t* page, size_t bytes);

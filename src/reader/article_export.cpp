@@ -61,13 +61,17 @@ std::string replaceFile(const std::string& name, const uint8_t* bytes, size_t si
   return commitOutput(output, error) ? std::string() : error;
 }
 
-// One line for a run of exports failing alike, not one for every frame while F2 is held; an
-// export that works (empty `failure`) ends the run.
-void noteExportResult(const std::string& failure) {
-  static std::string reported;
-  if (failure == reported) return;
-  reported = failure;
-  if (!failure.empty()) std::fprintf(stderr, "article not exported: %s\n", failure.c_str());
+// One line for each press of F2 (the export runs in every frame while it is held): the file
+// written, or why not.
+bool PressReported = false;
+std::string Reported;
+
+void noteExportResult(const std::string& failure, const std::string& name = {}) {
+  const std::string line = failure.empty() ? "article exported: " + name : "article not exported: " + failure;
+  if (PressReported && line == Reported) return;
+  PressReported = true;
+  Reported = line;
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 }  // namespace
@@ -91,5 +95,7 @@ void exportArticle() {
     makeRecord(article.lines + n * TextLineBytes, ExportBuffer + n * TextLineBytes);
 
   std::string failure = replaceFile(name, ExportBuffer, size);
-  noteExportResult(failure);
+  noteExportResult(failure, name);
 }
+
+void endExportPress() { PressReported = false; }

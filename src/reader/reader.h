@@ -33,6 +33,7 @@ struct LaidOutLine {
 void layOutTextLine(const uint8_t* line, uint8_t& colour, LaidOutLine& laidOut);
 void drawEmbeddedPictures(int page);
 void exportArticle();
+void endExportPress();  // F2 is up: the next export is a new press, reported again
 
 // The reader's scrolling, in the order the main loop runs its steps within a frame:
 void scrollByMouseEdges();  // pointer above or below the band: one unit per frame

@@ -119,7 +119,10 @@ static void handleDown() {
 }
 
 static void drawReader() {
-  if (KeyState.exportKey) exportArticle();
+  if (KeyState.exportKey)
+    exportArticle();
+  else
+    endExportPress();
   drawArticleText(backPage());
   drawEmbeddedPictures(backPage());
   if (CurrentArticle == FireArticle) stepFire(backPage());

@@ -1,0 +1,32 @@
+#include "host/renderer_kind.h"
+
+#include <SDL2/SDL_video.h>
+
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+constexpr unsigned GlRenderer = 0x1F01;  // glGetString's name of the rasterizer
+
+// The OpenGL context the renderer made current on this thread names its rasterizer.
+bool glRasterizerIsSoftware() {
+  if (SDL_GL_GetCurrentContext() == nullptr) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  const char* name = reinterpret_cast<const char*>(getString(GlRenderer));
+  if (name == nullptr) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+    if (std::strstr(name, software) != nullptr) return true;
+  return false;
+}
+
+}  // namespace
+
+bool rendererDrawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+  return std::strncmp(info.name, "opengl", 6) == 0 && glRasterizerIsSoftware();
+}

@@ -1,0 +1,331 @@
+// The real SDL window on a virtual X server without a window manager, driven with key and mouse
+// events of the X server's test extension (xdotool), as a keyboard and mouse send them: held keys
+// that never stick, the mouse capture and its release key, full screen that fills the display with
+// the page whole, "/m1" paced by the card's refresh, the scale clamped to the display, and what
+// needs no display. Skipped only where Xvfb or xdotool is not installed.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/viewer_run.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int ScreenWidth = 1600, ScreenHeight = 1200;
+
+bool installed(const char* program) {
+  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    pclose(pipe);
+  }
+  return text;
+}
+
+// A child process with its own environment and its output in files; killed if still running.
+struct Process {
+  pid_t pid = -1;
+  int status = -1;
+  Process(const std::string& folder, const std::vector<std::string>& argv,
+          const std::vector<std::pair<std::string, std::string>>& environment) {
+    pid = fork();
+    if (pid != 0) return;
+    int out = open((folder + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open((folder + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(127);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (const auto& [name, value] : environment) {
+      if (value.empty())
+        unsetenv(name.c_str());
+      else
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  Process(const Process&) = delete;
+  ~Process() {
+    if (running()) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+  }
+  bool running() {
+    if (pid <= 0 || status != -1) return false;
+    int result = 0;
+    if (waitpid(pid, &result, WNOHANG) == 0) return true;
+    status = WIFEXITED(result) ? WEXITSTATUS(result) : 128;
+    return false;
+  }
+  bool endsWithin(std::chrono::milliseconds time) {
+    for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;) {
+      if (!running()) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return !running();
+  }
+  // Processor time used so far, in seconds.
+  double cpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+      if (i >= 14) ticks += std::stod(field);
+    return ticks / double(sysconf(_SC_CLK_TCK));
+  }
+};
+
+// Xvfb without a window manager, its screen kept in a file (XWD) for reading back.
+struct XServer {
+  TestFolder screenFolder;
+  std::string display;
+  std::unique_ptr<Process> server;
+  XServer() {
+    const std::string numberFile = screenFolder.file("display");
+    const std::string size = std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24";
+    // Xvfb writes the display number it took to descriptor 3.
+    server = std::make_unique<Process>(
+        screenFolder.path,
+        std::vector<std::string>{"/bin/sh", "-c",
+                                 "exec Xvfb -displayfd 3 -screen 0 " + size + " -fbdir . -nolisten tcp 3>display"},
+        std::vector<std::pair<std::string, std::string>>{});
+    for (int i = 0; i < 100 && display.empty(); ++i) {
+      std::this_thread::sleep_for(50ms);
+      std::string number = readFile(numberFile);
+      if (!number.empty() && number.back() == '\n') display = ":" + number.substr(0, number.size() - 1);
+    }
+  }
+  std::string xdotool(const std::string& arguments) const {
+    return output("DISPLAY=" + display + " xdotool " + arguments + " 2>/dev/null");
+  }
+  // The screen as 0xRRGGBB values.
+  std::vector<uint32_t> screen() const {
+    const std::string file = readFile(screenFolder.file("Xvfb_screen0"));
+    auto word = [&](size_t at) {
+      return uint32_t(uint8_t(file[at])) << 24 | uint32_t(uint8_t(file[at + 1])) << 16 |
+             uint32_t(uint8_t(file[at + 2])) << 8 | uint8_t(file[at + 3]);
+    };
+    std::vector<uint32_t> pixels;
+    if (file.size() < 100 || word(44) != 32) return pixels;  // 32 bits per pixel expected
+    const size_t start = word(0) + size_t(word(76)) * 12, line = word(48);
+    for (int y = 0; y < ScreenHeight; ++y)
+      for (int x = 0; x < ScreenWidth; ++x) {
+        const size_t at = start + y * line + size_t(x) * 4;
+        pixels.push_back(uint32_t(uint8_t(file[at + 2])) << 16 | uint32_t(uint8_t(file[at + 1])) << 8 |
+                         uint8_t(file[at]));
+      }
+    return pixels;
+  }
+};
+
+struct Geometry {
+  int x = -1, y = -1, width = -1, height = -1;
+};
+
+class SdlWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!installed("Xvfb") || !installed("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are not installed";
+    x = std::make_unique<XServer>();
+    ASSERT_FALSE(x->display.empty()) << "Xvfb did not start";
+    std::filesystem::copy_file(std::string(DEMO_DIR) + "/tkm02.dat", folder.file("tkm02.dat"));
+  }
+
+  std::unique_ptr<Process> start(std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> environment) {
+    args.insert(args.begin(), TARNWICK_BIN);
+    environment.push_back({"DISPLAY", x->display});
+    environment.push_back({"TARNWICK_VIDEO", ""});
+    environment.push_back({"TARNWICK_SCREENSHOTS", folder.path});
+    // In the sanitizer build: the window system's libraries (D-Bus, the GL driver SDL loads and
+    // unloads) keep memory until the process ends; the viewer's own code is leak-checked headless.
+    environment.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
+    auto viewer = std::make_unique<Process>(folder.path, args, environment);
+    // The window may be made again once its renderer is chosen: its id counts when it stays.
+    std::string seen;
+    for (int i = 0; i < 200 && (window.empty() || window != seen) && viewer->running(); ++i) {
+      std::this_thread::sleep_for(100ms);
+      seen = window;
+      window = x->xdotool("search --name '^Tarnwick'");
+      window = window.substr(0, window.find('\n'));
+    }
+    // Keys go where the focus is; without a window manager nobody else moves it.
+    if (!window.empty()) x->xdotool("windowfocus --sync " + window);
+    std::this_thread::sleep_for(300ms);  // the first frames
+    return viewer;
+  }
+
+  Geometry geometry() const {
+    Geometry g;
+    std::sscanf(x->xdotool("getwindowgeometry " + window).c_str(),
+                "Window %*s Position: %d,%d (screen: %*d) Geometry: %dx%d", &g.x, &g.y, &g.width, &g.height);
+    return g;
+  }
+  void key(const std::string& action) const {
+    x->xdotool(action);
+    std::this_thread::sleep_for(100ms);
+  }
+  // Held across a few frames: a key pressed and released between two frames is never seen.
+  void tap(const std::string& name) const {
+    key("keydown " + name);
+    key("keyup " + name);
+  }
+
+  std::unique_ptr<XServer> x;
+  TestFolder folder;
+  std::string window;
+};
+
+// Enter held, Alt pressed while it repeats: no full screen, Enter's release reaches the program,
+// and Esc leaves the reader, the list and the program.
+TEST_F(SdlWindowTest, HeldKeysNeverStick) {
+  auto viewer = start({"/ns"}, {{"TARNWICK_SCALE", "1"}});
+  ASSERT_FALSE(window.empty());
+  key("keydown Return");
+  std::this_thread::sleep_for(400ms);  // the list, then the reader
+  key("keydown Alt_L");
+  key("keydown Return");  // a repeat of the held key, now with Alt
+  key("keyup Return");
+  key("keyup Alt_L");
+  EXPECT_EQ(geometry().width, 640);
+  for (int press = 0; press < 3; ++press) {
+    tap("Escape");
+    std::this_thread::sleep_for(300ms);  // more than three ticks: each press is a paced action
+  }
+  ASSERT_TRUE(viewer->endsWithin(3s)) << "Esc did not leave: a key stuck";
+  EXPECT_EQ(viewer->status, 0);
+}
+
+// The first click captures the mouse and the title says how to release it; Ctrl+F10 does.
+TEST_F(SdlWindowTest, CapturedMouseIsReleasedWithCtrlF10) {
+  auto viewer = start({"/ns"}, {{"TARNWICK_SCALE", "1"}});
+  ASSERT_FALSE(window.empty());
+  x->xdotool("mousemove --window " + window + " 320 240");
+  key("click 1");
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(x->xdotool("getwindowname " + window), "Tarnwick (Ctrl+F10 releases the mouse)\n");
+  key("keydown ctrl");
+  tap("F10");
+  key("keyup ctrl");
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(x->xdotool("getwindowname " + window), "Tarnwick\n");
+}
+
+// Without a window manager F11 covers the display: the page at twice its size in the middle,
+// pixel for pixel the page (as F12 saves it) widened, the rest black; F11 again gives the window back.
+TEST_F(SdlWindowTest, FullScreenWithoutWindowManager) {
+  auto viewer = start({"/ns"}, {{"TARNWICK_SCALE", "1"}});
+  ASSERT_FALSE(window.empty());
+  tap("Return");
+  std::this_thread::sleep_for(300ms);
+  tap("Return");  // the first article: nothing on it moves
+  std::this_thread::sleep_for(300ms);
+  tap("F11");
+  std::this_thread::sleep_for(500ms);
+  const Geometry full = geometry();
+  EXPECT_EQ(full.width, ScreenWidth);
+  EXPECT_EQ(full.height, ScreenHeight);
+  tap("F12");
+  std::this_thread::sleep_for(300ms);
+  const std::vector<uint32_t> screen = x->screen();
+  const Capture page = readCapture(folder.file("tarnwick-0001.png"));
+  ASSERT_TRUE(page.ok) << readFile(folder.file("err.txt"));
+  ASSERT_EQ(screen.size(), size_t(ScreenWidth) * ScreenHeight);
+  auto widened = [](uint16_t p) {
+    const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+  };
+  const int left = (ScreenWidth - 1280) / 2, top = (ScreenHeight - 960) / 2;
+  int wrong = 0;
+  for (int y = 0; y < ScreenHeight; ++y)
+    for (int x = 0; x < ScreenWidth; ++x) {
+      const bool inside = x >= left && x < left + 1280 && y >= top && y < top + 960;
+      const uint32_t expected = inside ? widened(page.at((x - left) / 2, (y - top) / 2)) : 0;
+      wrong += screen[size_t(y) * ScreenWidth + x] != expected;
+    }
+  EXPECT_EQ(wrong, 0);
+  tap("F11");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(geometry().width, 640);
+  EXPECT_EQ(geometry().height, 480);
+}
+
+// "/m1" copies its pages at the card's refresh instead of as fast as it can: the program sleeps
+// most of the time rather than filling a core.
+TEST_F(SdlWindowTest, OneMegabyteModeIsPacedByTheRefresh) {
+  auto viewer = start({"/ns", "/m1"}, {{"TARNWICK_SCALE", "1"}});
+  ASSERT_FALSE(window.empty());
+  const double before = viewer->cpuSeconds();
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_LT(viewer->cpuSeconds() - before, 0.75) << "more than half a core over 1.5 s";
+}
+
+TEST_F(SdlWindowTest, StartsInFullScreenWithoutWindowManager) {
+  auto viewer = start({"/ns"}, {{"TARNWICK_FULLSCREEN", "1"}});
+  ASSERT_FALSE(window.empty());
+  std::this_thread::sleep_for(300ms);
+  const Geometry full = geometry();
+  EXPECT_EQ(full.x, 0);
+  EXPECT_EQ(full.y, 0);
+  EXPECT_EQ(full.width, ScreenWidth);
+  EXPECT_EQ(full.height, ScreenHeight);
+}
+
+TEST_F(SdlWindowTest, ScaleLargerThanTheDisplayIsClamped) {
+  auto viewer = start({"/ns"}, {{"TARNWICK_SCALE", "9"}});
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(geometry().width, 1280);
+  const std::string err = readFile(folder.file("err.txt"));
+  EXPECT_NE(err.find("TARNWICK_SCALE=9 does not fit the display"), std::string::npos) << err;
+}
+
+// The help, and a video setting the viewer does not know, need no display.
+TEST_F(SdlWindowTest, WhatNeedsNoDisplay) {
+  Process help(folder.path, {TARNWICK_BIN, "/h"}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"TARNWICK_VIDEO", ""}});
+  ASSERT_TRUE(help.endsWithin(10s));
+  EXPECT_EQ(help.status, 1);
+  EXPECT_EQ(readFile(folder.file("out.txt")).rfind(" [Tarnwick] Issue #02\n", 0), 0u);
+  EXPECT_EQ(readFile(folder.file("err.txt")), "");
+
+  Process unknown(folder.path, {TARNWICK_BIN}, {{"TARNWICK_VIDEO", "sdl2"}});
+  ASSERT_TRUE(unknown.endsWithin(10s));
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(readFile(folder.file("err.txt")), "tarnwick: TARNWICK_VIDEO must be \"sdl\" or \"headless\", not \"sdl2\"\n");
+
+  Process noDisplay(folder.path, {TARNWICK_BIN, "/ns"}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"TARNWICK_VIDEO", ""}});
+  ASSERT_TRUE(noDisplay.endsWithin(20s));
+  EXPECT_EQ(noDisplay.status, 1);
+  const std::string err = readFile(folder.file("err.txt"));
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.rfind("tarnwick: no display available", 0), 0u) << err;
+}
+
+}  // namespace
