@@ -27,6 +27,7 @@
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
 #include "platform/ports.h"
+#include "support/viewer_run.h"
 
 namespace {
 
@@ -455,9 +456,8 @@ TEST(PixelWidening, ScaledIntoRowsWithPadding) {
 
 TEST(Screenshot, NextFreeNumberAndClearFailure) {
   EXPECT_EQ(screenshotName(7), "tarnwick-0007.png");
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tarnwick_screenshot_test";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  TestFolder scratch;  // its own folder, so that parallel runs of the suite never meet
+  const std::filesystem::path folder = scratch.path;
   std::ofstream(folder / "tarnwick-0001.png") << "taken";  // an earlier run's
   const std::vector<uint16_t> page(640 * 480, 0x07E0);
   EXPECT_EQ(saveScreenshot(folder.string(), page.data(), 1), 2);
@@ -467,7 +467,6 @@ TEST(Screenshot, NextFreeNumberAndClearFailure) {
   png.read(signature, 8);
   EXPECT_EQ(std::string(signature + 1, 3), "PNG");
   EXPECT_EQ(saveScreenshot((folder / "missing" / "deeper").string(), page.data(), 1), 0);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "display/display.h"
+
 #if defined(__GNUC__) && defined(__SSE2__)
 #include <immintrin.h>
 #define TARNWICK_X86_VECTORS 1
@@ -18,10 +20,11 @@ bool redHigh(uint32_t format) {
   return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
 }
 
+// The one widening rule of the program (display's), placed in the window's byte order.
 template <bool RedHigh>
-inline uint32_t widenPixel(uint32_t p) {
-  const uint32_t r5 = p >> 11, g6 = (p >> 5) & 0x3F, b5 = p & 0x1F;
-  const uint32_t r = (r5 << 3) | (r5 >> 2), g = (g6 << 2) | (g6 >> 4), b = (b5 << 3) | (b5 >> 2);
+inline uint32_t widenPixel(uint16_t p) {
+  const WidenedRgb c = widenRgb565Pixel(p);
+  const uint32_t r = c.red, g = c.green, b = c.blue;
   return 0xFF000000u | (RedHigh ? (r << 16 | g << 8 | b) : (b << 16 | g << 8 | r));
 }
 

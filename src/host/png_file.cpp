@@ -9,15 +9,16 @@
 #include <cstring>
 #include <vector>
 
+#include "display/display.h"
+
 namespace {
 // Each channel widened to 8 bits with its top bits repeated below, so white stays 255.
 void widenRow(const uint16_t* pixels, int width, uint8_t* row) {
   for (int x = 0; x < width; ++x) {
-    uint16_t p = pixels[x];
-    uint8_t r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
-    row[3 * x] = uint8_t(r << 3 | r >> 2);
-    row[3 * x + 1] = uint8_t(g << 2 | g >> 4);
-    row[3 * x + 2] = uint8_t(b << 3 | b >> 2);
+    const WidenedRgb c = widenRgb565Pixel(pixels[x]);
+    row[3 * x] = c.red;
+    row[3 * x + 1] = c.green;
+    row[3 * x + 2] = c.blue;
   }
 }
 
