@@ -18,6 +18,7 @@
 
 #include "archive/code_tree.h"
 #include "archive/codec.h"
+#include "support/tool_run.h"
 
 namespace {
 
@@ -292,22 +293,6 @@ TEST(Codec, EveryCutBeforeTheEndSymbolIsReported) {
   }
 }
 
-struct CommandRun {
-  int status;
-  std::string out;
-};
-
-CommandRun runCommand(const std::string& command) {
-  CommandRun run{-1, {}};
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, got);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
 // The program's own path: the message, status 1, and no output file left behind. Every cut of
 // a small stream, and a spread of cuts through a larger one.
 TEST(Codec, ToolReportsEveryCutStreamAndLeavesNoOutput) {
@@ -322,22 +307,22 @@ TEST(Codec, ToolReportsEveryCutStreamAndLeavesNoOutput) {
   for (auto [stream, cut] : cuts) {
     SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(stream->size()));
     writeFile(folder / "cut", Bytes(stream->begin(), stream->begin() + long(cut)));
-    CommandRun run = runCommand(std::string(TKMTOOL_BIN) + " expand " + (folder / "cut").string() + " " +
+    ToolResult run = runCommand(std::string(TKMTOOL_BIN) + " expand " + (folder / "cut").string() + " " +
                          (folder / "out").string() + " 2>&1");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "tkmtool expand: " + (folder / "cut").string() +
+    EXPECT_EQ(run.output, "tkmtool expand: " + (folder / "cut").string() +
                            ": the stream ends before its end symbol (UNEXPECTED END OF FILE)\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "output left behind";
   }
   // Into standard output only the decoded bytes go; the message goes to standard error.
   writeFile(folder / "cut", Bytes(small.begin(), small.end() - 1));
-  CommandRun cut = runCommand(std::string(TKMTOOL_BIN) + " expand " + (folder / "cut").string() + " - 2>/dev/null");
+  ToolResult cut = runCommand(std::string(TKMTOOL_BIN) + " expand " + (folder / "cut").string() + " - 2>/dev/null");
   EXPECT_EQ(cut.status, 1);
-  EXPECT_EQ(std::string("abcabcabcabc, and the rest of a short line of text").find(cut.out), 0u) << cut.out;
+  EXPECT_EQ(std::string("abcabcabcabc, and the rest of a short line of text").find(cut.output), 0u) << cut.output;
   writeFile(folder / "whole", small);
-  CommandRun whole = runCommand(std::string(TKMTOOL_BIN) + " expand " + (folder / "whole").string() + " -");
+  ToolResult whole = runCommand(std::string(TKMTOOL_BIN) + " expand " + (folder / "whole").string() + " -");
   EXPECT_EQ(whole.status, 0);
-  EXPECT_EQ(whole.out, "abcabcabcabc, and the rest of a short line of text");
+  EXPECT_EQ(whole.output, "abcabcabcabc, and the rest of a short line of text");
   std::filesystem::remove_all(folder);
 }
 
@@ -347,9 +332,9 @@ TEST(Codec, ToolWritesIntoADeviceByItsName) {
   std::filesystem::create_directories(folder);
   const Bytes text = bytesOf("written into a pipe by the name of standard output");
   writeFile(folder / "in", text);
-  CommandRun run = runCommand(std::string(TKMTOOL_BIN) + " compress " + (folder / "in").string() + " /dev/stdout | cat");
+  ToolResult run = runCommand(std::string(TKMTOOL_BIN) + " compress " + (folder / "in").string() + " /dev/stdout | cat");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(Bytes(run.out.begin(), run.out.end()), compressBytes(text));
+  EXPECT_EQ(Bytes(run.output.begin(), run.output.end()), compressBytes(text));
   EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
   std::filesystem::remove_all(folder);
 }
@@ -390,9 +375,9 @@ TEST(Codec, ToolUsageErrors) {
     EXPECT_EQ(runCommand(std::string(TKMTOOL_BIN) + " " + arguments + " 2>/dev/null").status, 2);
   }
   EXPECT_EQ(runCommand(std::string(TKMTOOL_BIN) + " compress /nonexistent/in /tmp/x 2>/dev/null").status, 1);
-  CommandRun help = runCommand(std::string(TKMTOOL_BIN) + " compress --help");
+  ToolResult help = runCommand(std::string(TKMTOOL_BIN) + " compress --help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("usage: tkmtool compress IN OUT"), std::string::npos);
+  EXPECT_NE(help.output.find("usage: tkmtool compress IN OUT"), std::string::npos);
 }
 
 }  // namespace

@@ -17,29 +17,13 @@
 #include "issue_loading.h"
 #include "reader/reader.h"
 #include "shell/screens.h"
+#include "support/tool_run.h"
 #include "support/test_issue.h"
 #include "support/viewer_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CommandResult {
-  int status = -1;
-  std::string out;
-};
-
-CommandResult runCommand(const std::string& command) {
-  CommandResult result;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 
 std::vector<std::string> splitTabs(const std::string& line) {
   std::vector<std::string> fields;
@@ -74,11 +58,11 @@ struct BrowserRun {
 };
 
 BrowserRun inspectEdition(const std::string& folder, const std::string& shotPage, const std::string& shotFile) {
-  const CommandResult run = runCommand("node " SOURCE_DIR "/tests/browser/inspect_edition.js chromium '" + folder +
+  const ToolResult run = runCommand("node " SOURCE_DIR "/tests/browser/inspect_edition.js chromium '" + folder +
                                        "' " + shotPage + " '" + shotFile + "'");
   BrowserRun browser;
   browser.status = run.status;
-  std::stringstream stream(run.out);
+  std::stringstream stream(run.output);
   std::string line;
   PageFacts* page = nullptr;
   while (std::getline(stream, line)) {
@@ -245,8 +229,8 @@ struct Edition {
     folder = place.file("web");
     shotPage = first;
     music = expectMusic;
-    const CommandResult html = runCommand(std::string(TKMTOOL_BIN) + " html '" + archive + "' '" + folder + "' 2>&1");
-    ASSERT_EQ(html.status, 0) << html.out;
+    const ToolResult html = runCommand(std::string(TKMTOOL_BIN) + " html '" + archive + "' '" + folder + "' 2>&1");
+    ASSERT_EQ(html.status, 0) << html.output;
     browser = inspectEdition(folder, shotPage, place.file("browser.png"));
     ASSERT_EQ(browser.status, 0);
     captureViewerAtArticleStart(archive, place.path, "viewer.png");

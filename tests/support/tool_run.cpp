@@ -4,8 +4,7 @@
 
 #include <cstdio>
 
-ToolResult runTkmtool(const std::string& arguments) {
-  std::string command = std::string(TKMTOOL_BIN) + " " + arguments + " 2>&1";
+ToolResult runCommand(const std::string& command) {
   ToolResult result;
   std::FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
@@ -15,4 +14,8 @@ ToolResult runTkmtool(const std::string& arguments) {
   int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+ToolResult runTkmtool(const std::string& arguments) {
+  return runCommand(std::string(TKMTOOL_BIN) + " " + arguments + " 2>&1");
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Runs the built tkmtool with a command line and collects what it prints.
+// Runs a command, or the built tkmtool with a command line, and collects what it prints.
 #include <string>
 
 struct ToolResult {
@@ -7,5 +7,7 @@ struct ToolResult {
   std::string output;  // standard output and standard error
 };
 
-// `arguments` go through the shell after TKMTOOL_BIN.
+// `command` goes through the shell; only its standard output is collected.
+ToolResult runCommand(const std::string& command);
+// `arguments` go through the shell after TKMTOOL_BIN; standard error is collected too.
 ToolResult runTkmtool(const std::string& arguments);

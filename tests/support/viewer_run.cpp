@@ -65,10 +65,11 @@ void writeFile(const std::string& path, const std::string& text) {
   if (!run.script.empty()) setenv("TARNWICK_SCRIPT", scriptPath.c_str(), 1);
   if (!run.card.empty()) setenv("TARNWICK_CARD", run.card.c_str(), 1);
   for (const auto& [name, value] : run.environment) setenv(name.c_str(), value.c_str(), 1);
-  std::vector<char*> argv{const_cast<char*>(TARNWICK_BIN)};
+  const char* program = run.program.empty() ? TARNWICK_BIN : run.program.c_str();
+  std::vector<char*> argv{const_cast<char*>(program)};
   for (const std::string& arg : run.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  execv(TARNWICK_BIN, argv.data());
+  execv(program, argv.data());
   _exit(127);
 }
 

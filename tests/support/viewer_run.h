@@ -36,6 +36,7 @@ struct ViewerRun {
   int timeoutSeconds = 120;       // the run is killed after this long
   int signal = 0;                 // sent to the viewer once the file `signalAfter` exists (0: none)
   std::string signalAfter = {};   // in the folder, a capture of the script for instance
+  std::string program{};          // what runs instead of the built viewer (an installed one, a launcher)
 };
 
 struct ViewerResult {
@@ -47,7 +48,7 @@ struct ViewerResult {
   bool machineCheckFailed() const;
 };
 
-// Runs TARNWICK_BIN with TARNWICK_VIDEO=headless.
+// Runs TARNWICK_BIN (or `program`) with TARNWICK_VIDEO=headless.
 ViewerResult runViewer(const ViewerRun& run);
 
 std::string readFile(const std::string& path);  // the whole file; empty when missing

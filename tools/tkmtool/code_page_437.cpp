@@ -48,3 +48,16 @@ std::optional<uint8_t> code437(char32_t codePoint) {
     if (CodePoints[code] == codePoint) return uint8_t(code);
   return std::nullopt;
 }
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | c >> 6);
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xE0 | c >> 12);
+    out += char(0x80 | (c >> 6 & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}

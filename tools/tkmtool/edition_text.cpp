@@ -10,19 +10,6 @@ constexpr char32_t SymbolForNul = 0x2400;
 
 char32_t editionCodePoint(uint8_t code) { return code == 0 ? SymbolForNul : codePoint437(code); }
 
-void appendUtf8(std::string& text, char32_t c) {
-  if (c < 0x80) {
-    text += char(c);
-  } else if (c < 0x800) {
-    text += char(0xC0 | c >> 6);
-    text += char(0x80 | (c & 0x3F));
-  } else {
-    text += char(0xE0 | c >> 12);
-    text += char(0x80 | (c >> 6 & 0x3F));
-    text += char(0x80 | (c & 0x3F));
-  }
-}
-
 std::string titleText(const Article& article) {
   int length = ListTitleBytes;
   while (length > 0 && (article.title[length - 1] == ' ' || article.title[length - 1] == 0)) --length;

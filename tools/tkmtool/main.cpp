@@ -33,6 +33,7 @@ void printUsage(std::FILE* to) {
   for (const Subcommand& s : Subcommands)
     std::fprintf(to, "  %-8s %-15s %s\n", s.name, s.arguments, s.summary);
   std::fprintf(to, "\n'tkmtool COMMAND --help' shows the usage of one command.\n");
+  std::fprintf(to, "'tkmtool --version' shows the version.\n");
 }
 
 }  // namespace
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
   }
   if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     printUsage(stdout);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("tkmtool %s\n", TARNWICK_VERSION);
     return 0;
   }
   for (const Subcommand& s : Subcommands) {

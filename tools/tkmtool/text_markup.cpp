@@ -33,19 +33,6 @@ std::optional<char32_t> nextCodePoint(std::string_view utf8, size_t& at) {
   return value;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | c >> 6);
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xE0 | c >> 12);
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 std::string describe(char32_t c) {
   char text[64];
   std::snprintf(text, sizeof text, "U+%04X", unsigned(c));

@@ -1,0 +1,281 @@
+// Installing: the Debian package installed into a throwaway root by dpkg itself, its dependencies,
+// the demo run through the launcher and the purge; the launcher's reading folder; the menu entry and
+// its icon.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_output.h"
+#include "support/viewer_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The demo issue's first article opened from the menu and saved with F2; it carries WELCOME.TXT.
+constexpr const char* SaveTheFirstArticle =
+    "at 20 key down Enter\nat 24 key up Enter\nat 80 key down Enter\nat 84 key up Enter\n"
+    "at 120 key down F2\nat 124 key up F2\nat 140 quit\n";
+constexpr const char* DemoExport = "WELCOME.TXT";
+
+// Runs a launcher headless with its home folder in `home` and XDG_DATA_HOME as given.
+ViewerResult runLauncher(const std::string& program, const std::string& home, const std::string& dataHome,
+                         const std::string& script = "", const std::vector<std::string>& args = {}) {
+  ViewerRun run;
+  run.folder = home;
+  run.script = script;
+  run.args = args;
+  run.environment = {{"HOME", home}, {"XDG_DATA_HOME", dataHome}};
+  run.program = program;
+  return runViewer(run);
+}
+
+ProgramRun mustRun(const std::string& program, const std::vector<std::string>& arguments) {
+  ProgramRun run = runProgram(program, arguments, true);
+  EXPECT_EQ(run.status, 0) << program << " failed:\n" << run.output;
+  return run;
+}
+
+std::vector<std::string> wordsOf(const std::string& text, char separator) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string w; std::getline(in, w, separator);) {
+    w.erase(0, w.find_first_not_of(" \n"));
+    w.erase(w.find_last_not_of(" \n") + 1);
+    if (!w.empty()) out.push_back(w);
+  }
+  return out;
+}
+
+// dpkg working on a root of its own: the host's package database copied in (its status and file
+// lists), so that dpkg checks the dependencies and the file ownership against what this machine has,
+// while nothing outside the folder changes. Not being root is fine there, and every file is unpacked
+// even where the host's dpkg leaves out documentation (as slim container images do).
+struct ThrowawayRoot {
+  TestFolder folder;
+  std::string root = folder.file("root");
+
+  ThrowawayRoot() {
+    fs::path admin = fs::path(root) / "var/lib/dpkg";
+    fs::create_directories(admin / "info");
+    fs::create_directories(admin / "updates");
+    fs::copy_file("/var/lib/dpkg/status", admin / "status");
+    for (const auto& entry : fs::directory_iterator("/var/lib/dpkg/info"))
+      if (entry.path().extension() == ".list") fs::copy_file(entry.path(), admin / "info" / entry.path().filename());
+  }
+  ProgramRun dpkg(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--root=" + root, "--force-not-root", "--path-include=*",
+                                            "--log=" + folder.file("dpkg.log")});
+    return runProgram("dpkg", arguments, true);
+  }
+  // Files and links below the root, the package database left out.
+  std::vector<std::string> installedFiles() const {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+      if (!entry.is_directory() && entry.path().string().find("/var/lib/dpkg/") == std::string::npos)
+        files.push_back(entry.path().string());
+    return files;
+  }
+};
+
+// The package, made once per test program by cpack into a folder of its own; empty when that failed
+// (the reason is in `made`).
+struct Package {
+  TestFolder folder;
+  ProgramRun made = runProgram(CPACK_BIN, {"--config", std::string(BUILD_DIR) + "/CPackConfig.cmake", "-G", "DEB",
+                                           "-B", folder.path}, true);
+  std::string deb;
+  Package() {
+    for (const auto& entry : fs::directory_iterator(folder.path))
+      if (entry.path().extension() == ".deb") deb = entry.path().string();
+  }
+};
+const Package& package() {
+  static Package made;
+  return made;
+}
+
+std::string field(const std::string& name) {
+  std::string value = runProgram("dpkg-deb", {"--field", package().deb, name}).output;
+  return value.substr(0, value.find_last_not_of('\n') + 1);
+}
+
+// The control file names the project's version, and every library the programs are linked against
+// (their direct NEEDED entries) comes from a package that it depends on.
+TEST(DebianPackage, ControlFileHasTheVersionAndTheLinkedLibrariesPackages) {
+  const std::string& deb = package().deb;
+  ASSERT_FALSE(deb.empty()) << package().made.output;
+  EXPECT_EQ(field("Package"), "tarnwick");
+  EXPECT_EQ(field("Version"), TARNWICK_VERSION);
+  EXPECT_EQ(field("Section"), "games");
+  EXPECT_EQ(fs::path(deb).filename().string().find("tarnwick_" TARNWICK_VERSION "_"), 0u);
+  std::set<std::string> depends;
+  for (const std::string& item : wordsOf(field("Depends"), ',')) depends.insert(item.substr(0, item.find(' ')));
+  for (const char* program : {TARNWICK_BIN, TKMTOOL_BIN}) {
+    std::istringstream dynamic(mustRun("readelf", {"--dynamic", program}).output);
+    int needed = 0;
+    for (std::string line; std::getline(dynamic, line);) {
+      if (line.find("(NEEDED)") == std::string::npos) continue;
+      ++needed;
+      std::string soname = line.substr(line.find('[') + 1, line.find(']') - line.find('[') - 1);
+      std::set<std::string> owners;
+      std::istringstream found(runProgram("dpkg-query", {"--search", "*/" + soname}).output);
+      for (std::string owner; std::getline(found, owner);) {
+        std::string names = owner.substr(0, owner.find(": /"));
+        for (const std::string& name : wordsOf(names, ',')) owners.insert(name.substr(0, name.find(':')));
+      }
+      bool covered = false;
+      for (const std::string& owner : owners) covered = covered || depends.contains(owner);
+      EXPECT_TRUE(covered) << program << " needs " << soname << ", which no dependency ships; Depends: "
+                           << field("Depends");
+    }
+    EXPECT_GE(needed, 3) << program << ": the C and C++ libraries at least";
+  }
+}
+
+TEST(DebianPackage, InstallsRunsTheDemoAndPurgesCleanly) {
+  const std::string& deb = package().deb;
+  ASSERT_FALSE(deb.empty()) << package().made.output;
+  ThrowawayRoot target;
+  ProgramRun installed = target.dpkg({"--install", deb});
+  ASSERT_EQ(installed.status, 0) << installed.output;
+  for (const char* file : {"usr/bin/tarnwick", "usr/bin/tkmtool", "usr/bin/tarnwick-demo",
+                           "usr/share/tarnwick/demo/tkm02.dat", "usr/share/tarnwick/demo/tk_theme.xm",
+                           "usr/share/applications/tarnwick.desktop", "usr/share/icons/hicolor/48x48/apps/tarnwick.png",
+                           "usr/share/man/man6/tarnwick.6.gz", "usr/share/man/man6/tarnwick-demo.6.gz",
+                           "usr/share/man/man1/tkmtool.1.gz", "usr/share/doc/tarnwick/copyright"})
+    EXPECT_TRUE(fs::exists(fs::path(target.root) / file)) << file;
+  EXPECT_EQ(mustRun(target.root + "/usr/bin/tkmtool", {"--version"}).output, "tkmtool " TARNWICK_VERSION "\n");
+
+  TestFolder home;
+  ViewerResult run = runLauncher(target.root + "/usr/bin/tarnwick-demo", home.path, "", SaveTheFirstArticle);
+  std::string reading = home.path + "/.local/share/tarnwick/demo";
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find(reading), std::string::npos) << run.out;
+  EXPECT_FALSE(readFile(reading + "/" + DemoExport).empty());
+
+  ProgramRun purged = target.dpkg({"--purge", "tarnwick"});
+  ASSERT_EQ(purged.status, 0) << purged.output;
+  EXPECT_EQ(target.installedFiles(), std::vector<std::string>{});
+  EXPECT_NE(target.dpkg({"--status", "tarnwick"}).status, 0);
+  // What the user made stays theirs.
+  EXPECT_FALSE(readFile(reading + "/" + DemoExport).empty());
+}
+
+// --- The launcher, from a `cmake --install` into a folder ---
+
+// The project installed once per test program into a prefix with awkward characters; `run`
+// says whether that worked.
+struct Installation {
+  TestFolder folder;
+  std::string prefix = folder.file("prefix with 'quotes' and spaces");
+  ProgramRun run = runProgram(CMAKE_BIN, {"--install", BUILD_DIR, "--prefix", prefix}, true);
+};
+const Installation& installation() {
+  static Installation made;
+  return made;
+}
+
+TEST(Launcher, MakesTheReadingFolderAndStartsTheViewerThere) {
+  const std::string& prefix = installation().prefix;
+  ASSERT_EQ(installation().run.status, 0) << installation().run.output;
+  struct Case {
+    const char* what;
+    std::string dataHome;  // XDG_DATA_HOME, below the test's home folder when it starts with "/"
+    std::string folder;    // the reading folder expected, below the home folder
+    std::vector<std::string> args;
+    bool throughLink;  // started through a symbolic link in the home folder
+  };
+  const std::vector<Case> cases = {
+      {"XDG_DATA_HOME empty", "", "/.local/share/tarnwick/demo", {}, false},
+      {"XDG_DATA_HOME absolute, with blanks, a quote and a dash", "/my data/-it's", "/my data/-it's/tarnwick/demo", {}, false},
+      {"XDG_DATA_HOME relative is ignored", "relative/data", "/.local/share/tarnwick/demo", {}, false},
+      {"arguments go to the viewer", "", "/.local/share/tarnwick/demo", {"/ns"}, false},
+      {"started through a link", "", "/.local/share/tarnwick/demo", {}, true},
+  };
+  for (const Case& c : cases) {
+    TestFolder home;
+    std::string program = prefix + "/bin/tarnwick-demo";
+    if (c.throughLink) {
+      fs::create_symlink(program, home.file("tarnwick-demo"));
+      program = home.file("tarnwick-demo");
+    }
+    std::string dataHome = c.dataHome.starts_with("/") ? home.path + c.dataHome : c.dataHome;
+    ViewerResult run = runLauncher(program, home.path, dataHome, "at 0 capture start.png\nat 1 quit\n", c.args);
+    std::string folder = home.path + c.folder;
+    EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+    EXPECT_NE(run.out.find("reading the demo issue in " + folder + " "), std::string::npos) << c.what << ": " << run.out;
+    EXPECT_EQ(run.out.find("Silence detected.") == std::string::npos, !c.args.empty()) << c.what;
+    EXPECT_TRUE(readCapture(folder + "/start.png").ok) << c.what << ": the viewer did not run in the folder";
+    for (const char* name : {"tkm02.dat", "tk_theme.xm"})
+      EXPECT_EQ(fs::read_symlink(folder + "/" + name), fs::canonical(prefix + "/share/tarnwick/demo/" + name))
+          << c.what;
+  }
+}
+
+TEST(Launcher, RenewsItsLinksAndKeepsTheUsersOwnFiles) {
+  const std::string& prefix = installation().prefix;
+  ASSERT_EQ(installation().run.status, 0) << installation().run.output;
+  TestFolder home;
+  std::string folder = home.file(".local/share/tarnwick/demo");
+  fs::create_directories(folder);
+  fs::create_symlink("/nonexistent/tkm02.dat", folder + "/tkm02.dat");
+  std::ofstream(folder + "/tk_theme.xm") << "my own module";
+  ViewerResult run = runLauncher(prefix + "/bin/tarnwick-demo", home.path, "", "at 1 quit\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(fs::read_symlink(folder + "/tkm02.dat"), fs::canonical(prefix + "/share/tarnwick/demo/tkm02.dat"));
+  EXPECT_EQ(readFile(folder + "/tk_theme.xm"), "my own module");
+  EXPECT_NE(run.out.find("keeping your own " + folder + "/tk_theme.xm"), std::string::npos) << run.out;
+}
+
+TEST(Launcher, SaysWhenTheDemoIssueIsMissing) {
+  const std::string& prefix = installation().prefix;
+  ASSERT_EQ(installation().run.status, 0) << installation().run.output;
+  TestFolder copy;
+  fs::create_directories(copy.file("bin"));
+  fs::copy_file(prefix + "/bin/tarnwick-demo", copy.file("bin/tarnwick-demo"));
+  ViewerResult run = runLauncher(copy.file("bin/tarnwick-demo"), copy.path, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("tarnwick-demo: the demo issue is missing: " + copy.path + "/share/tarnwick/demo/tkm02.dat"),
+            std::string::npos)
+      << run.err;
+}
+
+// --- The menu entry and its icon ---
+
+TEST(DesktopEntry, IsValidAndStartsTheLauncher) {
+  std::string entry = std::string(SOURCE_DIR) + "/packaging/tarnwick.desktop";
+  ProgramRun valid = runProgram("desktop-file-validate", {entry}, true);
+  EXPECT_EQ(valid.status, 0) << valid.output;
+  EXPECT_EQ(valid.output, "");
+  std::string text = readFile(entry);
+  EXPECT_NE(text.find("\nExec=tarnwick-demo\n"), std::string::npos);
+  EXPECT_NE(text.find("\nIcon=tarnwick\n"), std::string::npos);
+}
+
+TEST(DesktopIcon, EachSizeIsARoundedTileOnATransparentCorner) {
+  for (int size : {48, 64, 128, 256}) {
+    std::string path = std::string(BUILD_DIR) + "/packaging/icons/" + std::to_string(size) + "/tarnwick.png";
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path;
+    EXPECT_EQ(image.width, png_uint_32(size));
+    EXPECT_EQ(image.height, png_uint_32(size));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    auto alpha = [&](int x, int y) { return rgba[(size_t(y) * size + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 0), 0) << size;
+    EXPECT_EQ(alpha(size - 1, size - 1), 0) << size;
+    EXPECT_EQ(alpha(size / 2, size / 2), 255) << size;
+    EXPECT_EQ(alpha(size / 2, size / 16), 255) << size;  // the tile reaches near the edge
+  }
+}
+
+}  // namespace
