@@ -37,12 +37,17 @@ uint64_t sizeOf(std::FILE* file) {
   return size < 0 ? 0 : uint64_t(size);
 }
 
+// Positions `archive` at `position`, where `what` starts, unless its extent check found `problem`;
+// the problem, if any.
+std::string seekChecked(std::FILE* archive, const std::string& what, uint64_t position, std::string problem) {
+  if (problem.empty() && std::fseek(archive, long(position), SEEK_SET) != 0)
+    problem = what + ": cannot seek to position " + std::to_string(position);
+  return problem;
+}
+
 // Positions `archive` at a block that must lie wholly inside the file; the problem, if any.
 std::string seekBlock(std::FILE* archive, const char* block, uint64_t position, uint64_t length) {
-  std::string problem = checkExtent(block, position, length, sizeOf(archive));
-  if (problem.empty() && std::fseek(archive, long(position), SEEK_SET) != 0)
-    problem = std::string(block) + ": cannot seek to position " + std::to_string(position);
-  return problem;
+  return seekChecked(archive, block, position, checkExtent(block, position, length, sizeOf(archive)));
 }
 
 std::string shortRead(const char* block, size_t got, uint64_t length, uint64_t position) {
@@ -105,9 +110,8 @@ uint16_t readTextIndex(TextIndexEntry* entries) {
 
 void extractMember(const MemberExtent& member) {
   std::FILE* archive = openArchive(member.item.c_str());
-  std::string problem = checkMemberExtent(member, sizeOf(archive));
-  if (problem.empty() && std::fseek(archive, long(member.position), SEEK_SET) != 0)
-    problem = member.item + ": cannot seek to position " + std::to_string(member.position);
+  std::string problem =
+      seekChecked(archive, member.item, member.position, checkMemberExtent(member, sizeOf(archive)));
   if (!problem.empty()) {
     std::fclose(archive);
     failArchive(problem);

@@ -40,6 +40,12 @@ std::string format(const char* pattern, auto... values) {
   return text;
 }
 
+// Whether `length` bytes at `position` end within a file of `fileSize` bytes, without a sum that
+// could wrap.
+bool liesWithin(uint64_t position, uint64_t length, uint64_t fileSize) {
+  return position <= fileSize && length <= fileSize - position;
+}
+
 }  // namespace
 
 ArchiveHeaderRecord parseArchiveHeader(const uint8_t* bytes) {
@@ -105,7 +111,7 @@ std::string checkPlacementCount(int article, uint16_t placementCount) {
 }
 
 std::string checkExtent(const char* block, uint64_t position, uint64_t length, uint64_t fileSize) {
-  if (position <= fileSize && length <= fileSize - position) return {};
+  if (liesWithin(position, length, fileSize)) return {};
   return format("%s: %llu bytes at position %llu run past the end of the file (%llu bytes)", block,
                 (unsigned long long)length, (unsigned long long)position, (unsigned long long)fileSize);
 }
@@ -157,7 +163,7 @@ MemberExtent introExtent(const ArchiveHeaderRecord& header) {
 }
 
 std::string checkMemberExtent(const MemberExtent& member, uint64_t fileSize) {
-  if (member.position <= fileSize && member.length <= fileSize - member.position) return {};
+  if (liesWithin(member.position, member.length, fileSize)) return {};
   return format("%s: %u bytes at offset %u of the %s (position %llu) run past the end of the file (%llu bytes)",
                 member.item.c_str(), unsigned(member.length), unsigned(member.offset), member.block,
                 (unsigned long long)member.position, (unsigned long long)fileSize);

@@ -9,14 +9,12 @@
 #include <cstring>
 
 #include "display/display.h"
+#include "display/glyph_cells.h"
 #include "display/reader_band.h"
 #include "input/input.h"
 
 namespace {
 
-constexpr int GlyphRows = 16;
-constexpr int GlyphWidth = 8;
-constexpr uint8_t Space = 32;
 constexpr int HeadingFirstLine = 200;
 
 void putPixel(int64_t offset, Rgb565 colour) {
@@ -86,8 +84,6 @@ void drawGlyphRow(int page, int x, int line, uint8_t bits, Rgb565 colour, int co
 
 constexpr int AnyColumn = 1 << 16;
 constexpr int AnyLineAbove = -1, AnyLineBelow = 1 << 16;
-
-const uint8_t* glyphOf(uint8_t character) { return Font + GlyphRows * character; }
 
 // A glyph's 16 row bytes as two little-endian words, row r in byte r % 8 of word r / 8, so that
 // all rows are masked and moved at once.

@@ -41,11 +41,13 @@ static uint16_t quarterOfSum(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
   return uint16_t((a >> 2) + (b >> 2) + (c >> 2) + (d >> 2) + (((a & 3) + (b & 3) + (c & 3) + (d & 3)) >> 2));
 }
 
-// Cell c of a new row: the average of here[c], here[c + 1], left[c] and below[c + 1]. (The new
-// row goes into a buffer of its own and its sums stay within 16 bits, so that the compiler can
-// work on many cells at once.)
 #ifdef TARNWICK_FIRE_WIDE
-// The same, 32 cells at a time, where the processor has AVX-512 words.
+static bool hasAvx512Words() {
+  static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return wide;
+}
+
+// averageRow, 32 cells at a time, where the processor has AVX-512 words.
 __attribute__((target("avx512f,avx512bw"))) static void averageRowWide(uint16_t* __restrict fresh,
                                                                         const uint16_t* here, const uint16_t* left,
                                                                         const uint16_t* below) {
@@ -64,11 +66,13 @@ __attribute__((target("avx512f,avx512bw"))) static void averageRowWide(uint16_t*
 }
 #endif
 
+// Cell c of a new row: the average of here[c], here[c + 1], left[c] and below[c + 1]. (The new
+// row goes into a buffer of its own and its sums stay within 16 bits, so that the compiler can
+// work on many cells at once.)
 static void averageRow(uint16_t* __restrict fresh, const uint16_t* here, const uint16_t* left,
                        const uint16_t* below) {
 #ifdef TARNWICK_FIRE_WIDE
-  static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-  if (wide) return averageRowWide(fresh, here, left, below);
+  if (hasAvx512Words()) return averageRowWide(fresh, here, left, below);
 #endif
   for (int column = 0; column < FireColumns; ++column)
     fresh[column] = quarterOfSum(here[column], here[column + 1], left[column], below[column + 1]);
@@ -134,8 +138,7 @@ static void paintImage() {
   static_assert(FireColumns % 4 == 0);
   int at = PaintedStart;
 #ifdef TARNWICK_FIRE_WIDE
-  static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-  if (wide) at += paintThirtyTwoAtATime();
+  if (hasAvx512Words()) at += paintThirtyTwoAtATime();
 #endif
   const uint16_t* heat = FireHeat;
   Rgb565* image = FireImage;

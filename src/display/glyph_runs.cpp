@@ -1,12 +1,14 @@
 // Glyph runs: a line of text drawn a screen line at a time instead of a glyph at a time. Where
 // the processor has the AVX-512 byte and bit instructions, four glyphs (32 pixels) are done at
 // once: their 16 row bytes are turned into one 32-pixel mask per screen line, and each line of
-// the four takes their colours where its mask is set in one 64-byte step. Elsewhere, and for glyphs whose cells leave the line or whose lines leave the
-// surface or wrap at 16 bits, the glyph routines draw them one by one. Both give the same image.
+// the four takes their colours where its mask is set in one 64-byte step. Elsewhere, and for
+// glyphs whose cells leave the line or whose lines leave the surface or wrap at 16 bits, the
+// glyph routines draw them one by one. Both give the same image.
 #include <algorithm>
 #include <cstdint>
 
 #include "display/display.h"
+#include "display/glyph_cells.h"
 #include "display/reader_band.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -16,9 +18,6 @@
 
 namespace {
 
-constexpr int GlyphRows = 16;
-constexpr int GlyphWidth = 8;
-constexpr uint8_t Space = 32;
 constexpr int RunCapacity = 128;  // longer runs are drawn in pieces
 
 #ifdef TARNWICK_GLYPH_RUNS_WIDE
@@ -79,7 +78,7 @@ WIDE_TARGET void prepareFours(const uint8_t* characters, const Rgb565* colours, 
     bool blank = true;
     for (int g = 0; g < 4; ++g) {
       const bool shown = group + g < count && characters[group + g] != Space;
-      glyphs[g] = shown ? Font + GlyphRows * characters[group + g] : BlankGlyph;
+      glyphs[g] = shown ? glyphOf(characters[group + g]) : BlankGlyph;
       if (group + g < count) {
         groupColours[g] = colours[group + g];
         groupBandColours[g] = bandColours[group + g];
