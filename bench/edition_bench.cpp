@@ -37,12 +37,12 @@ double timed(const std::string& command, const fs::path& out) {
 }
 
 // Both commands in turn `rounds` times; the fastest of each and the median ratio of the rounds.
-void compare(const char* label, const std::string& archive, const std::string& htmlOptions, const fs::path& work, int rounds) {
+void compare(const char* label, const std::string& archive, const fs::path& work, int rounds) {
   const fs::path out = work / "out";
   std::vector<double> ratios;
   double html = 1e30, unpack = 1e30;
   for (int r = 0; r < rounds; ++r) {
-    const double h = timed(std::string(TKMTOOL_BIN) + " html " + htmlOptions + " '" + archive + "' '" + out.string() + "'", out);
+    const double h = timed(std::string(TKMTOOL_BIN) + " html '" + archive + "' '" + out.string() + "'", out);
     const double u = timed(std::string(TKMTOOL_BIN) + " unpack '" + archive + "' '" + out.string() + "'", out);
     html = std::min(html, h), unpack = std::min(unpack, u);
     ratios.push_back(h / u);
@@ -126,9 +126,9 @@ int main() {
   fs::create_directories(work);
   fs::copy_file(demo, work / "demo.dat");  // no music beside this copy
   const std::string full = fullCapacityArchive(work);
-  compare("demo issue, music rendered", demo, "", work, 5);
-  compare("demo issue, no music", (work / "demo.dat").string(), "", work, 5);
-  compare("full-capacity issue", full, "", work, 3);
+  compare("demo issue, music rendered", demo, work, 5);
+  compare("demo issue, no music", (work / "demo.dat").string(), work, 5);
+  compare("full-capacity issue", full, work, 3);
   fs::remove_all(work);
   return 0;
 }
