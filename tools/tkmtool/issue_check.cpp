@@ -10,13 +10,12 @@
 #include "display/display.h"
 #include "file_bytes.h"
 #include "jpeg_memory.h"
+#include "picture_members.h"
 #include "viewer_load.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr size_t BmpHeaderBytes = 54;
 
 // The viewer's messages name its archive; the report names the path already.
 std::string withoutArchiveName(const std::string& message) {

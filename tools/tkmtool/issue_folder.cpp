@@ -1,5 +1,6 @@
 #include "issue_folder.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -17,12 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int TitleBytes = 80;
-// The record holds 20 bytes; a name of 20 has no terminating zero, and the viewer does not export
-// under it (a warning says so).
-constexpr int SaveNameCharacters = 20;
-constexpr size_t TextLineCapacity = 130;
-constexpr size_t TextMemberCapacity = 65535;
 constexpr uint8_t Blank = 32;
 
 struct FolderReader {
@@ -52,25 +47,19 @@ struct FolderReader {
   void readFont(const std::string& name) {
     std::vector<uint8_t> file;
     std::string error;
-    if (!readFileBytes(folder / name, file, error)) {
-      failIssue(error);
-    } else if (!readFontBytes(file, image.archive.font, error)) {
+    if (readFile(Problem::Issue, 0, name, file) && !readFontBytes(file, image.archive.font, error))
       fail(Problem::Issue, 0, name, error);
-    }
   }
 
   void readIntro(const IssueManifest& manifest) {
     std::vector<uint8_t> file;
-    std::string error;
-    if (!readFileBytes(folder / manifest.intro, file, error)) {
-      failIssue(error);
-      return;
-    }
+    if (!readFile(Problem::Issue, 0, manifest.intro, file)) return;
     if (manifest.introStored) {
       image.archive.intro = std::move(file);
       return;
     }
     RgbImage picture;
+    std::string error;
     std::string where = "intro " + manifest.intro;
     if (!loadUprightImage(file, picture, error)) {
       fail(Problem::Issue, 0, where, error);
@@ -108,7 +97,7 @@ struct FolderReader {
     for (size_t i = 0; i <= text.size(); ++i) {
       bool lineEnd = i == text.size() || (text[i] == 13 && i + 1 < text.size() && text[i + 1] == 10);
       if (!lineEnd) continue;
-      if (i - lineStart > TextLineCapacity)
+      if (i - lineStart > size_t(TextLineBytes))
         ok = fail(Problem::Article, number, file + ":" + std::to_string(line),
                   "the line is " + std::to_string(i - lineStart) + " bytes with its markup (at most 130)");
       lineStart = i + 2;
@@ -140,16 +129,19 @@ struct FolderReader {
       member = compressBytes(text);
       if (!article.text.empty()) image.textFiles[article.number] = article.text;
     }
-    if (member.size() > TextMemberCapacity)
+    if (member.size() > UINT16_MAX)
       return fail(Problem::Article, article.number, article.text,
                   "the compressed text is " + std::to_string(member.size()) + " bytes (at most 65,535)");
     return true;
   }
 
   void readArticle(const ManifestArticle& article, ArticleRecord& record, std::vector<uint8_t>& member) {
-    if (article.title) readPlainText(article.number, "title", *article.title, TitleBytes, record.title, Blank);
+    if (article.title)
+      readPlainText(article.number, "title", *article.title, sizeof record.title, record.title, Blank);
+    // A save name may fill the record's 20 bytes; it then has no terminating zero, and the viewer
+    // does not export under it (a warning says so).
     if (article.saveName &&
-        readPlainText(article.number, "save name", *article.saveName, SaveNameCharacters, record.saveName, 0))
+        readPlainText(article.number, "save name", *article.saveName, sizeof record.saveName, record.saveName, 0))
       // The export would refuse it; the archive's own name would even be written over.
       if (const char* problem = saveNameProblem({reinterpret_cast<const char*>(record.saveName),
                                                   strnlen(reinterpret_cast<const char*>(record.saveName),

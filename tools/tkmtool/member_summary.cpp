@@ -7,10 +7,9 @@
 #include "archive/codec.h"
 #include "archive/content.h"
 #include "jpeg_memory.h"
+#include "picture_members.h"
 
 namespace {
-
-constexpr size_t BmpHeaderBytes = 54;
 
 uint16_t low16(const std::vector<uint8_t>& bytes, size_t at) { return uint16_t(bytes[at] | bytes[at + 1] << 8); }
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t BmpHeaderBytes = 54;
 constexpr uint32_t BmpInfoBytes = 40;
 constexpr uint32_t PixelsPerMetre = 2835;  // 72 dpi
 

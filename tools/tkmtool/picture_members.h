@@ -10,6 +10,9 @@
 
 #include "rgb_image.h"
 
+// The file and information headers before a 24-bit BMP's pixels.
+constexpr uint32_t BmpHeaderBytes = 54;
+
 // A PNG or JPEG file, by its signature.
 bool loadUprightImage(std::span<const uint8_t> file, RgbImage& image, std::string& error);
 

@@ -10,6 +10,7 @@
 
 #include "archive/archive_image.h"
 #include "archive/codec.h"
+#include "archive/content.h"
 #include "file_bytes.h"
 #include "font_file.h"
 #include "issue_folder.h"
@@ -21,8 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr size_t TextLineCapacity = 130;
 
 constexpr const char* UnpackUsage =
                "usage: tkmtool unpack ARCHIVE DIR\n"
@@ -102,10 +101,11 @@ struct Unpacker {
     size_t lineStart = 0;
     for (size_t i = 0; i + 1 < text.size(); ++i)
       if (text[i] == 13 && text[i + 1] == 10) {
-        if (i - lineStart > TextLineCapacity) return false;
+        if (i - lineStart > size_t(TextLineBytes)) return false;
         lineStart = i + 2;
       }
-    return text.size() - std::min(lineStart, text.size()) <= TextLineCapacity && sameBytes(compressBytes(text), member);
+    return text.size() - std::min(lineStart, text.size()) <= size_t(TextLineBytes) &&
+           sameBytes(compressBytes(text), member);
   }
 
   bool unpackArticle(int number, const ArticleRecord& record, std::span<const uint8_t> member,
