@@ -6,6 +6,7 @@
 
 #include "archive/content.h"
 #include "display/display.h"
+#include "display/glyph_cells.h"
 #include "reader/reader.h"
 #include "reader/save_name.h"
 #include "shell/screens.h"
@@ -14,14 +15,12 @@ namespace {
 
 constexpr uint8_t MarkupStart = 8;
 constexpr uint8_t MarkupSecond = 2;
-constexpr uint8_t Blank = 32;
 constexpr int LaidOutColumns = 80;  // the reader lays out 80 columns of a line
 constexpr int ShownColumns = 79;    // the 80th lies past the screen's right edge
 constexpr int ListColumns = 78;     // the contents list draws title bytes 0 to 77
 // On entering the reader the text stands 4 pixels above the band's top edge (factor 2 times a
 // fine count of 2), so the first line's glyph rows 0 to 4 are never seen.
 constexpr int HiddenGlyphRows = 5;
-constexpr int GlyphRows = 16;
 
 std::string quoted(uint8_t code) {
   char text[16];
@@ -33,9 +32,9 @@ std::string quoted(uint8_t code) {
 }
 
 bool drawsPixels(uint8_t code) {
-  if (code == Blank) return false;
+  if (code == Space) return false;
   for (int row = 0; row < GlyphRows; ++row)
-    if (Font[16 * code + row] != 0) return true;
+    if (glyphOf(code)[row] != 0) return true;
   return false;
 }
 
@@ -188,8 +187,8 @@ void checkText(Warnings& warnings, int number, const Article& article) {
     for (int i = 0, column = 0; i < TextLineBytes && column < LaidOutColumns; ++i, ++column) {
       if (first[i] == MarkupStart && i + 2 < TextLineBytes && first[i + 1] == MarkupSecond) i += 3;
       if (i >= TextLineBytes) break;
-      if (first[i] == Blank) continue;
-      for (int row = 0; row < HiddenGlyphRows; ++row) cut = cut || Font[16 * first[i] + row] != 0;
+      if (first[i] == Space) continue;
+      for (int row = 0; row < HiddenGlyphRows; ++row) cut = cut || glyphOf(first[i])[row] != 0;
     }
     if (cut)
       warnings.article(number, 1, "the band's top edge cuts the first line in half: begin the text with an empty line");
