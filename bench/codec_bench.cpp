@@ -126,11 +126,11 @@ int main(int argc, char** argv) {
       double reference = reporter.seconds[std::string(theirs) + "/" + input.name];
       return mine > 0 ? reference / mine : 0.0;
     };
-    std::printf("  %-9s %-22s %8zu bytes: decode/inflate %.2f (goal >= 0.25), encode/deflate -9 %.2f (goal >= 1),"
-                " size/gzip -9 %.3f (%zu vs %zu)\n",
-                input.name.c_str(), input.path.c_str(), input.bytes.size(), ratio("decode", "inflate"),
-                ratio("encode", "deflate9"), double(input.ours.size()) / double(input.gzip9), input.ours.size(),
-                input.gzip9);
+    std::printf(
+        "  %-9s %-22s %8zu bytes: decode/inflate %.2f (goal >= 0.25), encode/deflate -9 %.2f (goal >= 1),"
+        " size/gzip -9 %.3f (%zu vs %zu)\n",
+        input.name.c_str(), input.path.c_str(), input.bytes.size(), ratio("decode", "inflate"),
+        ratio("encode", "deflate9"), double(input.ours.size()) / double(input.gzip9), input.ours.size(), input.gzip9);
   }
   benchmark::Shutdown();
   return 0;

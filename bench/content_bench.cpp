@@ -32,12 +32,12 @@
 #include "archive/content.h"
 #include "display/display.h"
 #include "display/video_mode.h"
-#include "imaging/imaging.h"
 #include "file_bytes.h"
+#include "imaging/imaging.h"
 #include "jpeg_memory.h"
-#include "rgb_image.h"
-#include "reader/reader.h"
 #include "process/working_files.h"
+#include "reader/reader.h"
+#include "rgb_image.h"
 #include "support/test_issue.h"
 
 extern char** environ;
@@ -207,9 +207,9 @@ std::vector<uint8_t> photograph(int number) {
 }
 
 std::string longText(int number) {
-  static const char* const Words[] = {"the", "viewer", "reads", "every", "picture", "of", "issue", "and",
-                                      "scrolls", "its", "text", "smoothly", "through", "band", "while",
-                                      "music", "plays", "on", "a", "disk", "magazine", "from", "nineties"};
+  static const char* const Words[] = {"the",     "viewer", "reads", "every",    "picture",  "of",   "issue",   "and",
+                                      "scrolls", "its",    "text",  "smoothly", "through",  "band", "while",   "music",
+                                      "plays",   "on",     "a",     "disk",     "magazine", "from", "nineties"};
   Generator random{uint32_t(number) * 7919 + 3};
   std::string text;
   for (int line = 0; line < 1500; ++line) {
@@ -239,8 +239,8 @@ void writeIssueSources(const std::filesystem::path& folder, int texts, int pictu
     const std::string name = "articles/" + std::to_string(text) + ".txt", body = longText(text);
     if (!std::filesystem::exists(folder / name)) writeOrExit(folder / name, {body.begin(), body.end()});
     manifest += "[[article]]\ntitle = \"Article " + std::to_string(text) + "\"\nsave_name = \"A" +
-                std::to_string(text) + ".TXT\"\ntext = \"" + name + "\"\nplacements = [ { x = 40, y = 32, picture = " +
-                std::to_string(text + 10) + " } ]\n";
+                std::to_string(text) + ".TXT\"\ntext = \"" + name +
+                "\"\nplacements = [ { x = 40, y = 32, picture = " + std::to_string(text + 10) + " } ]\n";
   }
   for (int picture = 0; picture < pictures; ++picture) {
     const std::string name = "pictures/" + std::to_string(picture) + ".jpg";
@@ -346,17 +346,22 @@ LoadingTimes timeLoading(const std::string& folder, const char* what, int rounds
     }
     releaseContent();
   }
-  result.times = timePair([] { loadContent(); releaseContent(); },
-                          [&] {
-                            DecodedMembers decoded = decodeMembers(archive, lineArea.data(), backgrounds);
-                            result.pictureBytes = decoded.pictureBytes;
-                            result.lineBytes = decoded.lineBytes;
-                          },
-                          rounds);
-  std::printf("%-14s %zu texts, %zu pictures, %6.2f MB: loadContent %9.3f ms, bare decoding %9.3f ms, "
-              "ratio %.3f (goal <= 1.2)\n",
-              what, archive.texts.size(), archive.pictures.size(), result.megabytes, result.times.subject * 1e3,
-              result.times.reference * 1e3, result.times.ratio);
+  result.times = timePair(
+      [] {
+        loadContent();
+        releaseContent();
+      },
+      [&] {
+        DecodedMembers decoded = decodeMembers(archive, lineArea.data(), backgrounds);
+        result.pictureBytes = decoded.pictureBytes;
+        result.lineBytes = decoded.lineBytes;
+      },
+      rounds);
+  std::printf(
+      "%-14s %zu texts, %zu pictures, %6.2f MB: loadContent %9.3f ms, bare decoding %9.3f ms, "
+      "ratio %.3f (goal <= 1.2)\n",
+      what, archive.texts.size(), archive.pictures.size(), result.megabytes, result.times.subject * 1e3,
+      result.times.reference * 1e3, result.times.ratio);
   std::fflush(stdout);
   return result;
 }
@@ -397,9 +402,10 @@ int main(int argc, char** argv) {
     const double megabytes = large.megabytes - small.megabytes;
     const double subjectSlope = (large.times.subject - small.times.subject) * 1e3 / megabytes;
     const double referenceSlope = (large.times.reference - small.times.reference) * 1e3 / megabytes;
-    std::printf("growth from the quarter to the full issue: loadContent %.2f ms per MB (goal <= 30), "
-                "bare decoding %.2f ms per MB, ratio %.3f\n",
-                subjectSlope, referenceSlope, subjectSlope / referenceSlope);
+    std::printf(
+        "growth from the quarter to the full issue: loadContent %.2f ms per MB (goal <= 30), "
+        "bare decoding %.2f ms per MB, ratio %.3f\n",
+        subjectSlope, referenceSlope, subjectSlope / referenceSlope);
   }
   return 0;
 }

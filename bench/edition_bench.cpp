@@ -48,7 +48,8 @@ void compare(const char* label, const std::string& archive, const fs::path& work
     ratios.push_back(h / u);
   }
   std::nth_element(ratios.begin(), ratios.begin() + rounds / 2, ratios.end());
-  std::printf("%-34s html %9.1f ms   unpack %9.1f ms   ratio %.2f\n", label, html * 1e3, unpack * 1e3, ratios[rounds / 2]);
+  std::printf("%-34s html %9.1f ms   unpack %9.1f ms   ratio %.2f\n", label, html * 1e3, unpack * 1e3,
+              ratios[rounds / 2]);
 }
 
 void writeText(const fs::path& path, const std::string& text) {
@@ -97,8 +98,8 @@ std::string fullCapacityArchive(const fs::path& work) {
     manifest += "\n[[article]]\ntitle = \"ARTICLE " + std::to_string(a) + "\"\nsave_name = \"ART" + std::to_string(a) +
                 ".TXT\"\ntext = \"" + name + "\"\nplacements = [";
     for (int k = 0; k < 30; ++k)
-      manifest += std::string(k ? ", " : "") + "{ x = " + std::to_string(k % 8 * 70) + ", y = " + std::to_string(k * 150) +
-                  ", picture = " + std::to_string(10 + (a * 30 + k) % 490) + " }";
+      manifest += std::string(k ? ", " : "") + "{ x = " + std::to_string(k % 8 * 70) +
+                  ", y = " + std::to_string(k * 150) + ", picture = " + std::to_string(10 + (a * 30 + k) % 490) + " }";
     manifest += "]\n";
   }
   for (int p = 0; p < 500; ++p) {

@@ -21,7 +21,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 void writeBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // The peak resident size of the command, in KiB, and its exit status.
@@ -101,8 +102,8 @@ int main() {
 
   writeBytes(folder.file("in.jpg"), demo.intro);
   const Peak bmpReference = peakOf(folder.path, {TKMTOOL_BIN, "bmp", "in.jpg", "out.bmp"});
-  std::printf("%-52s %8ld KiB  status %3d\n", "tkmtool bmp, the demo's intro (the reference)",
-              bmpReference.kibibytes, bmpReference.status);
+  std::printf("%-52s %8ld KiB  status %3d\n", "tkmtool bmp, the demo's intro (the reference)", bmpReference.kibibytes,
+              bmpReference.status);
   writeBytes(folder.file("in.jpg"), withFrameSize(demo.intro, 65500, 65500));
   report("tkmtool bmp, intro claiming 65500x65500", peakOf(folder.path, {TKMTOOL_BIN, "bmp", "in.jpg", "out.bmp"}),
          bmpReference);

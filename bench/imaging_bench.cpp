@@ -40,9 +40,8 @@ double fastest(const std::function<void()>& work, int rounds, int repeats) {
 }
 
 // Both measures of a ratio, interleaved round by round so that both see the same machine.
-std::pair<double, double> fastestPair(const std::function<void()>& subject,
-                                      const std::function<void()>& reference, int rounds,
-                                      int repeats) {
+std::pair<double, double> fastestPair(const std::function<void()>& subject, const std::function<void()>& reference,
+                                      int rounds, int repeats) {
   double best[2] = {1e30, 1e30};
   for (int round = 0; round < rounds; ++round) {
     best[0] = std::min(best[0], fastest(subject, 1, repeats));
@@ -51,8 +50,7 @@ std::pair<double, double> fastestPair(const std::function<void()>& subject,
   return {best[0], best[1]};
 }
 
-void report(const char* what, std::pair<double, double> times, const char* reference,
-            const char* goal) {
+void report(const char* what, std::pair<double, double> times, const char* reference, const char* goal) {
   std::printf("%-34s %9.3f ms   %-26s %9.3f ms   ratio %.3f%s\n", what, times.first * 1e3, reference,
               times.second * 1e3, times.first / times.second, goal);
 }
@@ -90,8 +88,7 @@ ProcessTimes runProcess(std::vector<std::string> arguments) {
 }
 
 // Whole processes, one of each in turn; the fastest run of each counts.
-void compareProcesses(const std::vector<std::string>& subject, const std::vector<std::string>& reference,
-                      int runs) {
+void compareProcesses(const std::vector<std::string>& subject, const std::vector<std::string>& reference, int runs) {
   ProcessTimes best[2] = {{1e30, 1e30}, {1e30, 1e30}};
   for (int run = 0; run < runs; ++run)
     for (int which = 0; which < 2; ++which) {
@@ -100,8 +97,7 @@ void compareProcesses(const std::vector<std::string>& subject, const std::vector
       best[which].cpu = std::min(best[which].cpu, times.cpu);
     }
   report("tkmtool bmp, wall time", {best[0].wall, best[1].wall}, "djpeg -bmp, wall time", "");
-  report("tkmtool bmp, processor time", {best[0].cpu, best[1].cpu}, "djpeg -bmp, processor time",
-         "   (goal <= 1.1)");
+  report("tkmtool bmp, processor time", {best[0].cpu, best[1].cpu}, "djpeg -bmp, processor time", "   (goal <= 1.1)");
 }
 
 // What a process costs before it converts anything: the startup part of the ratio above.
@@ -149,15 +145,20 @@ int main() {
   char pattern[] = "/tmp/imaging-bench-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::string folder = pattern;
-  const std::string jpeg = folder + "/in.jpg", ours = folder + "/ours.bmp",
-                    theirs = folder + "/djpeg.bmp";
+  const std::string jpeg = folder + "/in.jpg", ours = folder + "/ours.bmp", theirs = folder + "/djpeg.bmp";
   makeJpeg(folder);
 
   compareProcesses({TKMTOOL_BIN, "bmp", jpeg, ours}, {"djpeg", "-bmp", "-outfile", theirs, jpeg}, 100);
   compareStartups(50);
   report("convertJpegToBmp in this process",
-         fastestPair([&] { if (!convertJpegToBmp(jpeg.c_str(), ours.c_str()).empty()) std::abort(); },
-                     [&] { runProcess({"djpeg", "-bmp", "-outfile", theirs, jpeg}); }, 15, 10),
+         fastestPair(
+             [&] {
+               if (!convertJpegToBmp(jpeg.c_str(), ours.c_str()).empty()) std::abort();
+             },
+             [&] {
+               runProcess({"djpeg", "-bmp", "-outfile", theirs, jpeg});
+             },
+             15, 10),
          "djpeg -bmp, wall time", "");
 
   std::vector<Rgb565> screen(ScreenBufferBytes / sizeof(Rgb565));
@@ -171,8 +172,7 @@ int main() {
   DisplayState.drawBase = surface.data();
   report("copyPicture",
          fastestPair([&] { copyPicture(screen.data(), 1); },
-                     [&] { std::memcpy(surface.data() + PageStride, screen.data(), ScreenBytes); },
-                     15, 400),
+                     [&] { std::memcpy(surface.data() + PageStride, screen.data(), ScreenBytes); }, 15, 400),
          "memcpy of 614,400 bytes", "   (goal <= 1.1)");
 
   std::filesystem::remove_all(folder);

@@ -21,9 +21,9 @@
 #include "display/display.h"
 #include "display/effects.h"
 #include "input/input.h"
+#include "ratio_reporter.h"
 #include "reader/reader.h"
 #include "shell/screens.h"
-#include "ratio_reporter.h"
 #include "support/busy_screens.h"
 #include "support/test_issue.h"
 
@@ -149,8 +149,7 @@ int main(int argc, char** argv) {
   for (auto [name, goal] : frames)
     std::printf("%s / memcpy of 614,400 bytes: %.2f (goal at most %s)\n", name, reporter.seconds[name] / reference,
                 goal);
-  std::printf("ExportLongArticle (%d lines, %d bytes) / memcpy of 614,400 bytes: %.2f\n",
-              LongArticleLines, LongArticleLines * TextLineBytes,
-              reporter.seconds["ExportLongArticle"] / reference);
+  std::printf("ExportLongArticle (%d lines, %d bytes) / memcpy of 614,400 bytes: %.2f\n", LongArticleLines,
+              LongArticleLines * TextLineBytes, reporter.seconds["ExportLongArticle"] / reference);
   return 0;
 }

@@ -13,9 +13,9 @@
 #include "display/display.h"
 #include "display/effects.h"
 #include "input/input.h"
+#include "ratio_reporter.h"
 #include "reader/reader.h"
 #include "shell/screens.h"
-#include "ratio_reporter.h"
 #include "support/busy_screens.h"
 
 namespace {

@@ -23,15 +23,15 @@ namespace {
 
 constexpr size_t PageBytes = PageWidth * PageHeight * 2;
 
-std::vector<uint16_t> Page(PageWidth * PageHeight);
-std::vector<uint16_t> Copy(PageWidth * PageHeight);
-std::vector<uint32_t> Wide(PageWidth * PageHeight);
-std::vector<uint32_t> WideScaled(PageWidth * PageHeight * 4);
+std::vector<uint16_t> Page(PageWidth* PageHeight);
+std::vector<uint16_t> Copy(PageWidth* PageHeight);
+std::vector<uint32_t> Wide(PageWidth* PageHeight);
+std::vector<uint32_t> WideScaled(PageWidth* PageHeight * 4);
 
 SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
-PageTexture Native;     // the format the host chooses
-PageTexture ThroughSdl; // RGB565 whatever the renderer takes: SDL converts when it must
+PageTexture Native;                  // the format the host chooses
+PageTexture ThroughSdl;              // RGB565 whatever the renderer takes: SDL converts when it must
 SDL_Window* SurfaceWindows[2] = {};  // scale 1 and 2, drawn on their own surfaces
 WindowSurface Surfaces[2];
 
@@ -111,8 +111,8 @@ bool openWindows() {
   if (Renderer == nullptr) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
   if (Renderer == nullptr || !createPageTexture(Renderer, Native)) return false;
   ThroughSdl.format = SDL_PIXELFORMAT_RGB565;
-  ThroughSdl.texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                         PageWidth, PageHeight);
+  ThroughSdl.texture =
+      SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, PageWidth, PageHeight);
   if (ThroughSdl.texture == nullptr) return false;
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the host: the window system's own image
   for (int scale = 1; scale <= 2; ++scale) {

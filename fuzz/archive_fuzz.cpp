@@ -12,7 +12,8 @@
 namespace {
 
 bool sameImage(const ArchiveImage& a, const ArchiveImage& b) {
-  if (a.font != b.font || a.intro != b.intro || a.texts != b.texts || a.pictures.size() != b.pictures.size()) return false;
+  if (a.font != b.font || a.intro != b.intro || a.texts != b.texts || a.pictures.size() != b.pictures.size())
+    return false;
   for (size_t i = 0; i < a.pictures.size(); ++i)
     if (a.pictures[i].kind != b.pictures[i].kind || a.pictures[i].bytes != b.pictures[i].bytes) return false;
   std::vector<uint8_t> left(ArticleRecordBytes), right(ArticleRecordBytes);

@@ -84,9 +84,8 @@ class ArchiveTest : public testing::Test {
  protected:
   void SetUp() override {
     previous_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("archive_test_" + std::to_string(getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = std::filesystem::temp_directory_path() / ("archive_test_" + std::to_string(getpid()) + "_" +
+                                                        testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder_);
     std::filesystem::current_path(folder_);
   }
@@ -95,7 +94,8 @@ class ArchiveTest : public testing::Test {
     std::filesystem::remove_all(folder_);
   }
   static void writeArchiveFile(const Bytes& bytes) {
-    std::ofstream(ArchiveName, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(ArchiveName, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
 
  private:
@@ -136,7 +136,8 @@ void expectViewerSees(const ViewerRead& read, const ArchiveImage& image) {
   EXPECT_EQ(Bytes(read.font, read.font + 4096), image.font);
   EXPECT_EQ(read.intro, image.intro);
   ASSERT_EQ(read.textCount, image.texts.size());
-  for (int i = 0; i < read.textCount; ++i) EXPECT_TRUE(sameRecord(read.records[i], image.articles[i])) << "article " << i;
+  for (int i = 0; i < read.textCount; ++i)
+    EXPECT_TRUE(sameRecord(read.records[i], image.articles[i])) << "article " << i;
   ASSERT_EQ(read.pictureCount, image.pictures.size());
   EXPECT_EQ(read.textMembers, image.texts);
   for (size_t p = 0; p < image.pictures.size(); ++p) {
@@ -181,7 +182,8 @@ TEST_F(ArchiveTest, ExpansionStopsAtItsLimit) {
   const Bytes text(100000, 'z');
   const Bytes stream = compressBytes(text);
   ASSERT_LT(50 * stream.size(), text.size());  // a stream far smaller than what it expands to
-  std::ofstream("temp", std::ios::binary).write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
+  std::ofstream("temp", std::ios::binary)
+      .write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
   EXPECT_FALSE(expandWorkingFileWithin(text.size() - 1));
   EXPECT_LE(fileBytes("temp2").size(), text.size() - 1);
   EXPECT_TRUE(expandWorkingFileWithin(text.size()));
@@ -201,7 +203,8 @@ TEST_F(ArchiveTest, UnreadBytesAndEntriesBeyondTheCountsChangeNothing) {
     if (article >= 3) std::memset(record, 0xFF, ArticleRecordBytes);
   }
   uint8_t* textIndex = file.data() + HeaderBytes + header.textIndexOffset;
-  for (int text = 0; text < TextCapacity; ++text) writeU16(textIndex + CountBytes + TextIndexEntryBytes * text + 2, 0xFFFF);
+  for (int text = 0; text < TextCapacity; ++text)
+    writeU16(textIndex + CountBytes + TextIndexEntryBytes * text + 2, 0xFFFF);
   writeU32(textIndex + CountBytes + TextIndexEntryBytes * 3 + 4, 0xFFFFFF00);  // entry 3 of 3
   uint8_t* pictureIndex = file.data() + HeaderBytes + header.pictureIndexOffset;
   formatPictureIndexEntry({0xFFFFFFFF, 0xFFFFFFFF, 7}, pictureIndex + CountBytes + PictureIndexEntryBytes * 4);
@@ -230,7 +233,7 @@ TEST_F(ArchiveTest, EmptyIndexesLoadNothing) {
 struct Damage {
   std::string name;
   std::function<void(Bytes&)> apply;  // on the bytes of smallImage()'s archive
-  std::string message;  // what readArchiveImage says, and what the viewer prints after "tkm02.dat: "
+  std::string message;                // what readArchiveImage says, and what the viewer prints after "tkm02.dat: "
 };
 
 uint8_t* block(Bytes& file, uint32_t ArchiveHeaderRecord::*offset) {
@@ -239,7 +242,9 @@ uint8_t* block(Bytes& file, uint32_t ArchiveHeaderRecord::*offset) {
 
 std::vector<Damage> damages() {
   using H = ArchiveHeaderRecord;
-  auto textEntry = [](Bytes& f, int text) { return block(f, &H::textIndexOffset) + CountBytes + TextIndexEntryBytes * text; };
+  auto textEntry = [](Bytes& f, int text) {
+    return block(f, &H::textIndexOffset) + CountBytes + TextIndexEntryBytes * text;
+  };
   return {
       {"shorter than its header", [](Bytes& f) { f.resize(30); },
        "header: 56 bytes at position 0 run past the end of the file \\(30 bytes\\)"},
@@ -256,8 +261,7 @@ std::vector<Damage> damages() {
       {"unknown picture kind",
        [](Bytes& f) { writeU32(block(f, &H::pictureIndexOffset) + CountBytes + PictureIndexEntryBytes + 8, 2); },
        "picture index: picture 1 has kind 2"},
-      {"31 placements",
-       [](Bytes& f) { writeU16(block(f, &H::articleTableOffset) + 2 * ArticleRecordBytes + 102, 31); },
+      {"31 placements", [](Bytes& f) { writeU16(block(f, &H::articleTableOffset) + 2 * ArticleRecordBytes + 102, 31); },
        "article table: article 2 has 31 placements"},
       {"picture member past the end",
        [](Bytes& f) { writeU32(block(f, &H::pictureIndexOffset) + CountBytes + 4, 0x10000000); },
@@ -320,7 +324,10 @@ TEST(ArchiveWriter, RefusesWhatTheFormatCannotHold) {
   const std::vector<Case> cases = {
       {"short font", [](ArchiveImage& i) { i.font.resize(100); }},
       {"101 texts", [](ArchiveImage& i) { i.texts.resize(101); }},
-      {"501 pictures", [](ArchiveImage& i) { i.pictures.resize(501, {JpegPicture, {}}); }},
+      {"501 pictures",
+       [](ArchiveImage& i) {
+         i.pictures.resize(501, {JpegPicture, {}});
+       }},
       {"text of 65536 bytes", [](ArchiveImage& i) { i.texts[0].resize(65536); }},
       {"31 placements", [](ArchiveImage& i) { i.articles[2].placementCount = 31; }},
       {"picture kind 2", [](ArchiveImage& i) { i.pictures[0].kind = 2; }},

@@ -88,7 +88,7 @@ std::string viewerReadPart(const std::vector<uint8_t>& file) {
 TEST(CheckTest, ErrorsExactlyWhereTheViewerDoesNotStart) {
   struct Case {
     const char* name;
-    std::function<void(ArchiveImage&)> image;        // a change of the members
+    std::function<void(ArchiveImage&)> image;          // a change of the members
     std::function<void(std::vector<uint8_t>&)> bytes;  // then a change of the written bytes
   };
   const uint32_t pictureEntry = CountBytes, textEntry = CountBytes;
@@ -111,7 +111,10 @@ TEST(CheckTest, ErrorsExactlyWhereTheViewerDoesNotStart) {
       {"picture that expands to nothing", [](ArchiveImage& a) { a.pictures[4].bytes = compressBytes({}); }, {}},
       {"picture of 0x0 pixels", [](ArchiveImage& a) { a.pictures[4].bytes = emptyPictureMember(); }, {}},
       {"placement naming picture 17850",
-       [](ArchiveImage& a) { a.articles[4].placements[0] = {0, 0, 17850}, a.articles[4].placementCount = 1; }, {}},
+       [](ArchiveImage& a) {
+         a.articles[4].placements[0] = {0, 0, 17850}, a.articles[4].placementCount = 1;
+       },
+       {}},
   };
   for (const Case& c : cases) {
     ArchiveImage image = standardImage();
@@ -123,8 +126,8 @@ TEST(CheckTest, ErrorsExactlyWhereTheViewerDoesNotStart) {
     ViewerResult viewer = runViewer({folder.path, "at 1 quit\n", "", {"/ns"}, {}, 120});
     ToolResult check = runTkmtool("check " + folder.file(ArchiveName));
     bool starts = viewer.status == 0;
-    EXPECT_EQ(check.status, starts ? 0 : 1) << c.name << ": viewer " << viewer.status << " " << viewer.out
-                                            << viewer.err << "\ncheck: " << check.output;
+    EXPECT_EQ(check.status, starts ? 0 : 1)
+        << c.name << ": viewer " << viewer.status << " " << viewer.out << viewer.err << "\ncheck: " << check.output;
     EXPECT_EQ(check.output.find(": error: ") == std::string::npos, starts) << c.name << ": " << check.output;
     if (!starts) continue;
     // What the viewer starts on, unpack and pack give back: every byte it reads.
@@ -156,15 +159,21 @@ TEST(CheckTest, DamagedItemsAreNamed) {
 
 TEST(ListTest, ShowsWhatTheViewerDecodes) {
   ArchiveImage image = standardImage();
-  std::memcpy(image.articles[1].title, "\x80" "a va \x01", 7);  // Ça va ☺
-  std::memcpy(image.articles[1].saveName, "\x87" "A.TXT", 7);
+  std::memcpy(image.articles[1].title,
+              "\x80"
+              "a va \x01",
+              7);  // Ça va ☺
+  std::memcpy(image.articles[1].saveName,
+              "\x87"
+              "A.TXT",
+              7);
   image.texts[2] = compressBytes(bytesOf(manyLines(7)));
   TestFolder folder;
   writeBytes(folder.file("x.dat"), writeArchive(image));
   ToolResult list = runTkmtool("list " + folder.file("x.dat"));
   ASSERT_EQ(list.status, 0) << list.output;
-  for (const char* line : {"  article  1  title \"Ça va ☺", "save name \"çA.TXT\"", "  text   2  offset",
-                           "  7 lines\n", "kind 1 (compressed BMP)  160x40\n", "kind 0 (JPEG)            640x480\n"})
+  for (const char* line : {"  article  1  title \"Ça va ☺", "save name \"çA.TXT\"", "  text   2  offset", "  7 lines\n",
+                           "kind 1 (compressed BMP)  160x40\n", "kind 0 (JPEG)            640x480\n"})
     EXPECT_NE(list.output.find(line), std::string::npos) << line << "\n" << list.output;
 }
 
@@ -178,7 +187,8 @@ TEST(CheckTest, SaveNamesTheExportRefuses) {
   writeBytes(folder.file("x.dat"), writeArchive(image));
   ToolResult check = runTkmtool("check " + folder.file("x.dat"));
   EXPECT_EQ(check.status, 0) << check.output;
-  for (const char* line : {": warning: article 3: the save name \"..\" ", ": warning: article 4: the save name \"a/b.txt\" "})
+  for (const char* line :
+       {": warning: article 3: the save name \"..\" ", ": warning: article 4: the save name \"a/b.txt\" "})
     EXPECT_NE(check.output.find(line), std::string::npos) << line << "\n" << check.output;
 }
 
@@ -210,8 +220,8 @@ struct Folder {
     EXPECT_TRUE(encodePng(image, png, error)) << error;
     std::string name = "p" + std::to_string(number) + ".png";
     writeBytes(path() + "/" + name, png);
-    manifest += "[[picture]]\nnumber = " + std::to_string(number) + "\nfile = \"" + name + "\"\nkind = \"" + kind +
-                "\"\n";
+    manifest +=
+        "[[picture]]\nnumber = " + std::to_string(number) + "\nfile = \"" + name + "\"\nkind = \"" + kind + "\"\n";
   }
   // Articles 0 to 31 (22 belongs to no section), each with a title, a save name and `text`.
   void fillSections(const std::string& text) {
@@ -240,34 +250,105 @@ TEST(CheckTest, Warnings) {
   };
   const std::string good = "\n{D}Some text.\n";  // warnings are matched anywhere in the output
   const std::vector<Case> cases = {
-      {"nothing wrong", [&](Folder& f) { f.fillSections(good); f.rolePictures(); }, ""},
-      {"empty articles in a section", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", good); f.rolePictures(); },
+      {"nothing wrong",
+       [&](Folder& f) {
+         f.fillSections(good);
+         f.rolePictures();
+       },
+       ""},
+      {"empty articles in a section",
+       [&](Folder& f) {
+         f.article("save_name = \"A.TXT\"\n", good);
+         f.rolePictures();
+       },
        ": warning: menu section 1 lists articles 19 to 21, and 19 to 21 are empty"},
-      {"an article after the sections", [&](Folder& f) { f.fillSections(good); f.article("number = 40\nsave_name = \"B.TXT\"\n", good); f.rolePictures(); },
+      {"an article after the sections",
+       [&](Folder& f) {
+         f.fillSections(good);
+         f.article("number = 40\nsave_name = \"B.TXT\"\n", good);
+         f.rolePictures();
+       },
        ": warning: article 40 is in no menu section: the viewer never shows it"},
       {"no menu background", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", good); },
        "picture 9 (the menu background) is missing: the menu and the contents list will be black"},
-      {"menu highlight too wide", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", good); f.picture(1, 480, 40, "bmp"); for (int n : {2, 3, 4}) f.picture(n, 160, 40, "bmp"); f.picture(6, 16, 16, "bmp"); f.picture(9, 640, 480, "jpeg"); f.picture(27, 640, 20, "bmp"); f.picture(28, 640, 80, "bmp"); },
+      {"menu highlight too wide",
+       [&](Folder& f) {
+         f.article("save_name = \"A.TXT\"\n", good);
+         f.picture(1, 480, 40, "bmp");
+         for (int n : {2, 3, 4}) f.picture(n, 160, 40, "bmp");
+         f.picture(6, 16, 16, "bmp");
+         f.picture(9, 640, 480, "jpeg");
+         f.picture(27, 640, 20, "bmp");
+         f.picture(28, 640, 80, "bmp");
+       },
        "picture 1 (the highlight of menu section 0) is 480x40: drawn at column 192, its rows run past the right edge"},
-      {"odd header strip", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", good); for (int n : {1, 2, 3, 4}) f.picture(n, 160, 40, "bmp"); f.picture(6, 16, 16, "bmp"); f.picture(9, 640, 480, "jpeg"); f.picture(27, 640, 20, "bmp"); f.picture(28, 320, 80, "bmp"); },
+      {"odd header strip",
+       [&](Folder& f) {
+         f.article("save_name = \"A.TXT\"\n", good);
+         for (int n : {1, 2, 3, 4}) f.picture(n, 160, 40, "bmp");
+         f.picture(6, 16, 16, "bmp");
+         f.picture(9, 640, 480, "jpeg");
+         f.picture(27, 640, 20, "bmp");
+         f.picture(28, 320, 80, "bmp");
+       },
        "picture 28 (the reader's header strip) is 320x80 (640 pixels wide needed): the reader has no header"},
-      {"keyed pointer as JPEG", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", good); for (int n : {1, 2, 3, 4}) f.picture(n, 160, 40, "bmp"); f.picture(6, 16, 16, "jpeg"); f.picture(9, 640, 480, "jpeg"); f.picture(27, 640, 20, "bmp"); f.picture(28, 640, 80, "bmp"); },
+      {"keyed pointer as JPEG",
+       [&](Folder& f) {
+         f.article("save_name = \"A.TXT\"\n", good);
+         for (int n : {1, 2, 3, 4}) f.picture(n, 160, 40, "bmp");
+         f.picture(6, 16, 16, "jpeg");
+         f.picture(9, 640, 480, "jpeg");
+         f.picture(27, 640, 20, "bmp");
+         f.picture(28, 640, 80, "bmp");
+       },
        "picture 6 (the mouse pointer) is a lossy JPEG member"},
-      {"wide line", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", "\n{D}" + std::string(79, 'x') + "\n{D}" + std::string(80, 'x') + "\n"); f.rolePictures(); },
+      {"wide line",
+       [&](Folder& f) {
+         f.article("save_name = \"A.TXT\"\n", "\n{D}" + std::string(79, 'x') + "\n{D}" + std::string(80, 'x') + "\n");
+         f.rolePictures();
+       },
        ".txt:3): the line is wider than the 79 columns the reader shows"},
-      {"first line", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", "{D}Title\n"); f.rolePictures(); },
+      {"first line",
+       [&](Folder& f) {
+         f.article("save_name = \"A.TXT\"\n", "{D}Title\n");
+         f.rolePictures();
+       },
        "the band's top edge cuts the first line in half"},
-      {"unknown colour", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", "\n{D}a {Q}b{D}\n"); f.rolePictures(); },
+      {"unknown colour",
+       [&](Folder& f) {
+         f.article("save_name = \"A.TXT\"\n", "\n{D}a {Q}b{D}\n");
+         f.rolePictures();
+       },
        "unknown colour letter 'Q': the text is drawn black"},
-      {"colour left open", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", "\n{D}a lot of text here\n{R}red\n"); f.rolePictures(); },
+      {"colour left open",
+       [&](Folder& f) {
+         f.article("save_name = \"A.TXT\"\n", "\n{D}a lot of text here\n{R}red\n");
+         f.rolePictures();
+       },
        "article 0: the colour 'R' is left open at the end"},
-      {"text before any colour", [&](Folder& f) { f.article("save_name = \"A.TXT\"\n", "\nplain\n"); f.rolePictures(); },
+      {"text before any colour",
+       [&](Folder& f) {
+         f.article("save_name = \"A.TXT\"\n", "\nplain\n");
+         f.rolePictures();
+       },
        "article 0: text before its first colour markup takes the colour"},
-      {"placement of a missing picture", [&](Folder& f) { f.article("save_name = \"A.TXT\"\nplacements = [{ x = 0, y = 0, picture = 17850 }]\n", good); f.rolePictures(); },
+      {"placement of a missing picture",
+       [&](Folder& f) {
+         f.article("save_name = \"A.TXT\"\nplacements = [{ x = 0, y = 0, picture = 17850 }]\n", good);
+         f.rolePictures();
+       },
        "article 0: placement 1 names picture 17850, which the issue does not have"},
-      {"title wider than the list", [&](Folder& f) { f.article("title = \"" + std::string(79, 'T') + "\"\nsave_name = \"A.TXT\"\n", good); f.rolePictures(); },
+      {"title wider than the list",
+       [&](Folder& f) {
+         f.article("title = \"" + std::string(79, 'T') + "\"\nsave_name = \"A.TXT\"\n", good);
+         f.rolePictures();
+       },
        "article 0: the title is wider than the 78 columns the contents list shows"},
-      {"save name of 20 characters", [&](Folder& f) { f.article("save_name = \"" + std::string(20, 'S') + "\"\n", good); f.rolePictures(); },
+      {"save name of 20 characters",
+       [&](Folder& f) {
+         f.article("save_name = \"" + std::string(20, 'S') + "\"\n", good);
+         f.rolePictures();
+       },
        "has no terminating zero: F2 exports nothing"},
   };
   for (const Case& c : cases) {
@@ -306,10 +387,16 @@ TEST(CheckTest, TheMinimalIssueOfTheFormatPacksAndStarts) {
   ToolResult pack = runTkmtool("pack " + folder.file("issue") + " " + folder.file(ArchiveName));
   ASSERT_EQ(pack.status, 0) << pack.output;
   EXPECT_NE(pack.output.find("tkmtool pack: wrote " + folder.file(ArchiveName) + ": 1 articles, 0 pictures, "),
-            std::string::npos) << pack.output;
+            std::string::npos)
+      << pack.output;
   EXPECT_EQ(pack.output.find(": article 0"), std::string::npos) << "the example article is clean: " << pack.output;
-  ViewerResult viewer = runViewer({folder.path, "at 1 key down Enter\nat 3 key up Enter\nat 60 capture list.png\n"
-                                   "at 61 quit\n", "", {"/ns"}, {}, 120});
+  ViewerResult viewer = runViewer({folder.path,
+                                   "at 1 key down Enter\nat 3 key up Enter\nat 60 capture list.png\n"
+                                   "at 61 quit\n",
+                                   "",
+                                   {"/ns"},
+                                   {},
+                                   120});
   EXPECT_EQ(viewer.status, 0) << viewer.out << viewer.err;
   EXPECT_TRUE(readCapture(folder.file("list.png")).ok);
 }
@@ -351,7 +438,8 @@ TEST(FolderPackTest, RefusesWhatTheViewerRefuses) {
 
 TEST(FolderPackTest, ListsEveryManifestError) {
   Folder folder;
-  folder.manifest += "[[article]]\ntitel = \"A\"\n[[article]]\ntitle = \"B\"\n[[picture]]\nfile = \"p.png\"\nkind = \"gif\"\n";
+  folder.manifest +=
+      "[[article]]\ntitel = \"A\"\n[[article]]\ntitle = \"B\"\n[[picture]]\nfile = \"p.png\"\nkind = \"gif\"\n";
   writeBytes(folder.path() + "/issue.toml", bytesOf(folder.manifest));
   ToolResult check = runTkmtool("check " + folder.path());
   EXPECT_EQ(check.status, 1);

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,7 +32,8 @@ Bytes fileBytes(const std::filesystem::path& path) {
 }
 
 void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 TEST(Codec, KnownStreamsByteForByte) {
@@ -144,9 +145,7 @@ TEST(CodeTree, HalvesOnlyWhenTheRootIsExactly2000) {
     initCodeTree(tree);
     tree.freq[3] = c.rightHalf;
     updateCodeTree(tree, 0);
-    if (!c.halved) {
-      EXPECT_EQ(tree.freq[CodeRoot], c.root);
-    }
+    if (!c.halved) { EXPECT_EQ(tree.freq[CodeRoot], c.root); }
     EXPECT_EQ(tree.freq[3], c.halved ? c.rightHalf / 2 : c.rightHalf);
     EXPECT_EQ(tree.freq[CodeNodeCount], c.halved ? 0 : 1);  // a leaf the update never touched
   }
@@ -237,7 +236,8 @@ struct SymbolWriter {
   }
   void symbol(int s) {
     std::vector<int> bits;
-    for (int node = s + CodeFirstLeaf; node != CodeRoot; node = tree.slot[node] / 2) bits.push_back(tree.slot[node] & 1);
+    for (int node = s + CodeFirstLeaf; node != CodeRoot; node = tree.slot[node] / 2)
+      bits.push_back(tree.slot[node] & 1);
     for (auto b = bits.rbegin(); b != bits.rend(); ++b) bit(*b);
     updateCodeTree(tree, s);
   }
@@ -308,10 +308,10 @@ TEST(Codec, ToolReportsEveryCutStreamAndLeavesNoOutput) {
     SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(stream->size()));
     writeFile(folder / "cut", Bytes(stream->begin(), stream->begin() + long(cut)));
     ToolResult run = runCommand(std::string(TKMTOOL_BIN) + " expand " + (folder / "cut").string() + " " +
-                         (folder / "out").string() + " 2>&1");
+                                (folder / "out").string() + " 2>&1");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "tkmtool expand: " + (folder / "cut").string() +
-                           ": the stream ends before its end symbol (UNEXPECTED END OF FILE)\n");
+                              ": the stream ends before its end symbol (UNEXPECTED END OF FILE)\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "output left behind";
   }
   // Into standard output only the decoded bytes go; the message goes to standard error.
@@ -332,7 +332,8 @@ TEST(Codec, ToolWritesIntoADeviceByItsName) {
   std::filesystem::create_directories(folder);
   const Bytes text = bytesOf("written into a pipe by the name of standard output");
   writeFile(folder / "in", text);
-  ToolResult run = runCommand(std::string(TKMTOOL_BIN) + " compress " + (folder / "in").string() + " /dev/stdout | cat");
+  ToolResult run =
+      runCommand(std::string(TKMTOOL_BIN) + " compress " + (folder / "in").string() + " /dev/stdout | cat");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Bytes(run.output.begin(), run.output.end()), compressBytes(text));
   EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));

@@ -140,7 +140,8 @@ TEST(ContentLoadingTest, ProgressLinesAndReaderBackground) {
       ADD_FAILURE() << "no reader frame";
       continue;
     }
-    uint16_t background = c.pictures > MenuBackgroundPicture ? quarter(BackgroundColour) : toRgb565(standardIntroColour);
+    uint16_t background =
+        c.pictures > MenuBackgroundPicture ? quarter(BackgroundColour) : toRgb565(standardIntroColour);
     EXPECT_EQ(reader.at(500, 400), background);
   }
 }

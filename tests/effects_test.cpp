@@ -119,9 +119,8 @@ TEST(FirePalette, FourRampsOfThirtyTwo) {
   buildFirePalette();
   // Red 4i - 1 for i = 1..31, then red 128 with green, then both with blue, then grey 128.
   const std::vector<std::pair<int, Rgb565>> entries = {
-      {0, 0},      {2, 0},      {3, 0x0800}, {31, 0x7800}, {32, 0},      {33, 0x8000},
-      {63, 0x83C0}, {64, 0},    {65, 0x8400}, {95, 0x840F}, {96, 0},     {97, 0x8410},
-      {127, 0x8410},
+      {0, 0},  {2, 0},       {3, 0x0800},  {31, 0x7800}, {32, 0},      {33, 0x8000},  {63, 0x83C0},
+      {64, 0}, {65, 0x8400}, {95, 0x840F}, {96, 0},      {97, 0x8410}, {127, 0x8410},
   };
   for (auto [index, colour] : entries) EXPECT_EQ(FirePalette[index], colour) << index;
 }
@@ -158,9 +157,7 @@ TEST_F(FireFixture, FirstFrameIsBlackAndHeatShowsFromTheSecond) {
   // in storage order, the seed cell of column 0 that this step has just set.
   for (int row = 1; row <= 99; ++row)
     for (int column = 0; column < FireColumns; ++column)
-      if (column < 159 || row < 97) {
-        ASSERT_EQ(shown(row, column), 0) << row << "," << column;
-      }
+      if (column < 159 || row < 97) { ASSERT_EQ(shown(row, column), 0) << row << "," << column; }
   EXPECT_NE(cell(100, 0), 0) << "the seed of column 0 from state 1 is hot";
   EXPECT_EQ(cell(98, 159), 40);
 
@@ -228,14 +225,11 @@ TEST_F(FireFixture, ShownSixHundredPixelsBelowTheTextTopInsideTheBand) {
   };
   // The fire's first line is top + 600 - (16 / step) x position; lines strictly inside the band.
   const std::vector<Case> cases = {
-      {{80, 462, 25}, 8, 240, 200, 298},
-      {{80, 462, 25}, 8, 0, 1, 0},       // line 680: out of sight on entry
-      {{80, 462, 25}, 8, 1, 1, 0},
-      {{80, 462, 25}, 8, 300, 81, 178},  // from line 80 on, the band's own row is skipped
-      {{80, 462, 25}, 8, 130, 420, 461},
-      {{140, 396, 17}, 16, 400, 340, 395},
-      {{140, 396, 17}, 1, 40, 141, 198},
-      {{80, 462, 25}, 2, -10, 1, 0},     // a negative position moves it further down
+      {{80, 462, 25}, 8, 240, 200, 298}, {{80, 462, 25}, 8, 0, 1, 0},       // line 680: out of sight on entry
+      {{80, 462, 25}, 8, 1, 1, 0},       {{80, 462, 25}, 8, 300, 81, 178},  // from line 80 on, the band's own row is
+                                                                            // skipped
+      {{80, 462, 25}, 8, 130, 420, 461}, {{140, 396, 17}, 16, 400, 340, 395}, {{140, 396, 17}, 1, 40, 141, 198},
+      {{80, 462, 25}, 2, -10, 1, 0},  // a negative position moves it further down
   };
   for (int frame = 0; frame < 200; ++frame) stepFire(0);  // flames of different rows to tell apart
   for (const Case& c : cases) {

@@ -17,8 +17,8 @@
 #include "issue_loading.h"
 #include "reader/reader.h"
 #include "shell/screens.h"
-#include "support/tool_run.h"
 #include "support/test_issue.h"
+#include "support/tool_run.h"
 #include "support/viewer_run.h"
 
 namespace fs = std::filesystem;
@@ -58,8 +58,8 @@ struct BrowserRun {
 };
 
 BrowserRun inspectEdition(const std::string& folder, const std::string& shotPage, const std::string& shotFile) {
-  const ToolResult run = runCommand("node " SOURCE_DIR "/tests/browser/inspect_edition.js chromium '" + folder +
-                                       "' " + shotPage + " '" + shotFile + "'");
+  const ToolResult run = runCommand("node " SOURCE_DIR "/tests/browser/inspect_edition.js chromium '" + folder + "' " +
+                                    shotPage + " '" + shotFile + "'");
   BrowserRun browser;
   browser.status = run.status;
   std::stringstream stream(run.output);
@@ -79,17 +79,20 @@ BrowserRun inspectEdition(const std::string& folder, const std::string& shotPage
     if (f[0] == "line" && f.size() > 1) page->lines.push_back(f.size() > 2 ? f[2] : "");
     if (f[0] == "span" && f.size() > 4) page->spans.push_back({std::stoi(f[1]), std::stoi(f[2]), f[3], f[4]});
     if (f[0] == "image" && f.size() > 7)
-      page->images.push_back({f[1], std::stoi(f[2]), std::stoi(f[3]), std::stod(f[4]), std::stod(f[5]),
-                              std::stod(f[6]), std::stod(f[7])});
+      page->images.push_back(
+          {f[1], std::stoi(f[2]), std::stoi(f[3]), std::stod(f[4]), std::stod(f[5]), std::stod(f[6]), std::stod(f[7])});
   }
   return browser;
 }
 
 std::string utf8(char32_t c) {
   std::string s;
-  if (c < 0x80) s += char(c);
-  else if (c < 0x800) s += char(0xC0 | c >> 6), s += char(0x80 | (c & 0x3F));
-  else s += char(0xE0 | c >> 12), s += char(0x80 | (c >> 6 & 0x3F)), s += char(0x80 | (c & 0x3F));
+  if (c < 0x80)
+    s += char(c);
+  else if (c < 0x800)
+    s += char(0xC0 | c >> 6), s += char(0x80 | (c & 0x3F));
+  else
+    s += char(0xE0 | c >> 12), s += char(0x80 | (c >> 6 & 0x3F)), s += char(0x80 | (c & 0x3F));
   return s;
 }
 std::string decoded(uint8_t code) { return utf8(code == 0 ? U'\u2400' : codePoint437(code)); }
@@ -392,8 +395,10 @@ TEST_P(WebEdition, ArticleScreenMatchesTheViewersCapture) {
       ++compared;
       different += !same;
     }
-  std::printf("[ figures  ] %s: %d of %d pixels differ below the links' row, away from the pointer; "
-              "%d of 307200 in the whole screen\n", e.archive.c_str(), different, compared, allDifferent);
+  std::printf(
+      "[ figures  ] %s: %d of %d pixels differ below the links' row, away from the pointer; "
+      "%d of 307200 in the whole screen\n",
+      e.archive.c_str(), different, compared, allDifferent);
   EXPECT_EQ(different, 0);
 }
 

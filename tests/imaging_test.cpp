@@ -24,19 +24,19 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 struct Marker {
-  int code;          // JPEG_COM or JPEG_APP0 + 12
-  unsigned length;   // as stored: the data length + 2
+  int code;         // JPEG_COM or JPEG_APP0 + 12
+  unsigned length;  // as stored: the data length + 2
 };
 
 struct JpegRecipe {
   int width = 48, height = 32;
-  int components = 3;        // 1 grayscale, 3 colour, 4 CMYK
-  int densityUnit = 0;       // 0 none, 1 dots per inch, 2 dots per centimetre
+  int components = 3;   // 1 grayscale, 3 colour, 4 CMYK
+  int densityUnit = 0;  // 0 none, 1 dots per inch, 2 dots per centimetre
   int xDensity = 1, yDensity = 1;
   bool progressive = false;
   int restartRows = 0;
   std::vector<Marker> markers = {};
-  size_t keepBytes = 0;      // nonzero: the file is cut to this many bytes
+  size_t keepBytes = 0;  // nonzero: the file is cut to this many bytes
 };
 
 // A busy image (gradients and a checker) so that every block has detail.
@@ -55,8 +55,7 @@ Bytes encodeJpeg(const JpegRecipe& recipe) {
   compressor.image_width = recipe.width;
   compressor.image_height = recipe.height;
   compressor.input_components = recipe.components;
-  compressor.in_color_space =
-      recipe.components == 1 ? JCS_GRAYSCALE : recipe.components == 3 ? JCS_RGB : JCS_CMYK;
+  compressor.in_color_space = recipe.components == 1 ? JCS_GRAYSCALE : recipe.components == 3 ? JCS_RGB : JCS_CMYK;
   jpeg_set_defaults(&compressor);
   compressor.density_unit = uint8_t(recipe.densityUnit);
   compressor.X_density = uint16_t(recipe.xDensity);
@@ -85,8 +84,8 @@ Bytes encodeJpeg(const JpegRecipe& recipe) {
 }
 
 void writeBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 Bytes readBytes(const std::string& path) {
@@ -145,9 +144,8 @@ TEST_P(Conversion, MatchesDjpegByteForByte) {
   TestFolder folder;
   writeBytes(folder.file("in.jpg"), encodeJpeg(c.recipe));
   EXPECT_EQ(convertJpegToBmp(folder.file("in.jpg").c_str(), folder.file("ours.bmp").c_str()), "");
-  const int djpegStatus = runCommand(folder, "djpeg -bmp -outfile " + folder.file("djpeg.bmp") +
-                                                 " " + folder.file("in.jpg"))
-                              .status;
+  const int djpegStatus =
+      runCommand(folder, "djpeg -bmp -outfile " + folder.file("djpeg.bmp") + " " + folder.file("in.jpg")).status;
   ASSERT_TRUE(djpegStatus == 0 || djpegStatus == 2);  // 2: converted with a warning
 
   const Bytes ours = readBytes(folder.file("ours.bmp"));
@@ -175,7 +173,7 @@ TEST(Conversion, PadsNarrowRowsWithZerosAndStoresTheLastScanLineFirst) {
 
 struct FailureCase {
   const char* name;
-  std::string input;   // a file name in the folder, written from `bytes` unless empty
+  std::string input;  // a file name in the folder, written from `bytes` unless empty
   Bytes bytes;
   std::string output;
   std::string message;  // the whole of standard error
@@ -185,7 +183,8 @@ struct FailureCase {
 std::map<std::string, std::string> folderFiles(const TestFolder& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path))
-    if (entry.path().filename() != "stderr.txt") files[entry.path().filename().string()] = readFile(entry.path().string());
+    if (entry.path().filename() != "stderr.txt")
+      files[entry.path().filename().string()] = readFile(entry.path().string());
   return files;
 }
 
@@ -208,8 +207,8 @@ TEST(Conversion, FailuresPrintOneMessageAndEndWithStatus255) {
     writeBytes(old, Bytes{'o', 'l', 'd'});
     if (c.input != "missing.jpg") writeBytes(folder.file(c.input), c.bytes);
     const auto before = folderFiles(folder);
-    const ToolResult result = runCommand(
-        folder, std::string(TKMTOOL_BIN) + " bmp " + folder.file(c.input) + " " + c.output);
+    const ToolResult result =
+        runCommand(folder, std::string(TKMTOOL_BIN) + " bmp " + folder.file(c.input) + " " + c.output);
     EXPECT_EQ(result.status, 255);
     const bool ours = c.message.rfind("tkmtool: ", 0) == 0;
     EXPECT_EQ(result.err, (ours ? "" : "tkmtool bmp: " + folder.file(c.input) + ": ") + c.message);
@@ -225,7 +224,7 @@ TEST(Conversion, PicturesAboveTheSizeLimitAreRefused) {
     bool refused;
   };
   const Case cases[] = {
-      {"65500 x 65500", 65500, 65500, true}, {"16000 x 16000", 16000, 16000, true},
+      {"65500 x 65500", 65500, 65500, true},   {"16000 x 16000", 16000, 16000, true},
       {"one column too wide", 4097, 16, true}, {"one row too high", 16, 4097, true},
       {"at the limit", 4096, 8, false},
   };
@@ -252,15 +251,15 @@ TEST(Conversion, PicturesAboveTheSizeLimitAreRefused) {
 TEST(Conversion, ViewerNamesItselfInTheCantOpenMessage) {
   TestFolder folder;
   const std::string missing = folder.file("missing.jpg");
-  EXPECT_EXIT((void)convertJpegToBmp(missing.c_str(), folder.file("out.bmp").c_str()),
-              testing::ExitedWithCode(255), "^tarnwick: can't open " + missing + "\n$");
+  EXPECT_EXIT((void)convertJpegToBmp(missing.c_str(), folder.file("out.bmp").c_str()), testing::ExitedWithCode(255),
+              "^tarnwick: can't open " + missing + "\n$");
 }
 
 TEST(Conversion, TruncatedJpegWarnsOnceAndStillConverts) {
   TestFolder folder;
   writeBytes(folder.file("cut.jpg"), encodeJpeg({.width = 64, .height = 64, .keepBytes = 900}));
-  const ToolResult result = runCommand(folder, std::string(TKMTOOL_BIN) + " bmp " +
-                                                   folder.file("cut.jpg") + " " + folder.file("out.bmp"));
+  const ToolResult result =
+      runCommand(folder, std::string(TKMTOOL_BIN) + " bmp " + folder.file("cut.jpg") + " " + folder.file("out.bmp"));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "tkmtool bmp: " + folder.file("cut.jpg") + ": Premature end of JPEG file\n");
   EXPECT_EQ(readBytes(folder.file("out.bmp")).size(), 54u + 64 * 64 * 3);
@@ -334,20 +333,15 @@ TEST_F(BmpReading, PixelPacking) {
     Rgb565 expected;
   };
   const std::vector<Case> cases = {
-      {{0x00, 0x00, 0xFF}, Brightness::Full, 0xF800},
-      {{0x00, 0xFF, 0x00}, Brightness::Full, 0x07E0},
-      {{0xFF, 0x00, 0x00}, Brightness::Full, 0x001F},
-      {{0xFF, 0xFF, 0xFF}, Brightness::Full, 0xFFFF},
-      {{0xFF, 0xFF, 0xFF}, Brightness::Quarter, 0x39E7},
-      {{0x07, 0x03, 0x07}, Brightness::Full, 0x0000},
+      {{0x00, 0x00, 0xFF}, Brightness::Full, 0xF800},    {{0x00, 0xFF, 0x00}, Brightness::Full, 0x07E0},
+      {{0xFF, 0x00, 0x00}, Brightness::Full, 0x001F},    {{0xFF, 0xFF, 0xFF}, Brightness::Full, 0xFFFF},
+      {{0xFF, 0xFF, 0xFF}, Brightness::Quarter, 0x39E7}, {{0x07, 0x03, 0x07}, Brightness::Full, 0x0000},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(readScreen(bmpFile(1, 1, c.bgr), c.brightness), 1u);
     EXPECT_EQ(buffer[0], c.expected);
     buffer.assign(buffer.size(), Untouched);
-    if (c.brightness == Brightness::Full) {
-      EXPECT_EQ(readPicture(bmpFile(1, 1, c.bgr)).pixels[0], c.expected);
-    }
+    if (c.brightness == Brightness::Full) { EXPECT_EQ(readPicture(bmpFile(1, 1, c.bgr)).pixels[0], c.expected); }
   }
 }
 
@@ -356,12 +350,13 @@ TEST_F(BmpReading, PixelPacking) {
 TEST_F(BmpReading, EveryPixelFollowsThePackingRule) {
   uint32_t seed = 7;
   auto nextByte = [&seed] { return uint8_t((seed = seed * 1103515245 + 12345) >> 16); };
-  for (size_t count : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(31), size_t(33),
-                       size_t(20000), size_t(70001), size_t(640 * 480)}) {
+  for (size_t count : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(31), size_t(33), size_t(20000),
+                       size_t(70001), size_t(640 * 480)}) {
     SCOPED_TRACE(count);
     Bytes run(count * 3 + count % 3);  // a remainder of one or two bytes is no pixel
     for (uint8_t& byte : run) byte = nextByte();
-    for (size_t i = 0; i < 256 && 3 * i + 2 < run.size(); ++i) run[3 * i] = run[3 * i + 1] = run[3 * i + 2] = uint8_t(i);
+    for (size_t i = 0; i < 256 && 3 * i + 2 < run.size(); ++i)
+      run[3 * i] = run[3 * i + 1] = run[3 * i + 2] = uint8_t(i);
     auto rule = [&run](size_t i, int shift) {
       return packRgb565(run[3 * i + 2] >> shift, run[3 * i + 1] >> shift, run[3 * i] >> shift);
     };
@@ -410,10 +405,10 @@ TEST_F(BmpReading, PictureKeepsOnlyTheRowsItsPixelsFill) {
   };
   const std::vector<Case> cases = {
       {4, 4, 16, 4},
-      {4, 4, 0, 0},             // lengths 55 and 56 hold no pixel
-      {4, 4, 5, 1},             // a short file keeps its complete rows
+      {4, 4, 0, 0},               // lengths 55 and 56 hold no pixel
+      {4, 4, 5, 1},               // a short file keeps its complete rows
       {0x10008, 0x20002, 16, 2},  // the low 16 bits: 8 x 2
-      {6, 0xFFFE0, 7, 1},       // a height beyond the pixels, even after the cut to 16 bits
+      {6, 0xFFFE0, 7, 1},         // a height beyond the pixels, even after the cut to 16 bits
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
@@ -469,13 +464,11 @@ TEST_F(BmpReading, UnreadableFilesEndStartUpWithStatus1) {
   for (const Bytes& file : shortFiles) {
     writeBytes(path, file);
     EXPECT_EXIT(readBmpPicture(path.c_str(), 0), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(readBmpScreenBuffer(path.c_str(), buffer.data(), Brightness::Full),
-                testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(readBmpScreenBuffer(path.c_str(), buffer.data(), Brightness::Full), testing::ExitedWithCode(1), "");
   }
   const std::string missing = folder.file("missing.bmp");
   EXPECT_EXIT(readBmpPicture(missing.c_str(), 0), testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(readBmpScreenBuffer(missing.c_str(), buffer.data(), Brightness::Full),
-              testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(readBmpScreenBuffer(missing.c_str(), buffer.data(), Brightness::Full), testing::ExitedWithCode(1), "");
 }
 
 // A compressed member may expand to any length: a file one byte larger than the largest picture

@@ -22,10 +22,9 @@ class InputTest : public ::testing::Test {
   }
 
   static constexpr InterruptShared<uint8_t> KeyStateRecord::*AllFlags[] = {
-      &KeyStateRecord::up,        &KeyStateRecord::pageUp, &KeyStateRecord::down,
-      &KeyStateRecord::left,      &KeyStateRecord::right,  &KeyStateRecord::enter,
-      &KeyStateRecord::escape,    &KeyStateRecord::exportKey, &KeyStateRecord::pageDown,
-      &KeyStateRecord::options};
+      &KeyStateRecord::up,       &KeyStateRecord::pageUp, &KeyStateRecord::down,   &KeyStateRecord::left,
+      &KeyStateRecord::right,    &KeyStateRecord::enter,  &KeyStateRecord::escape, &KeyStateRecord::exportKey,
+      &KeyStateRecord::pageDown, &KeyStateRecord::options};
   static constexpr const char* FlagNames[] = {"up",    "pageUp", "down",   "left",     "right",
                                               "enter", "escape", "export", "pageDown", "options"};
 
@@ -61,8 +60,10 @@ TEST_F(InputTest, ScanCodesSetAndClearTheirFlags) {
       {"page down", {0x51}, "pageDown"},
       {"S", {0x1F}, "options"},
       {"F3", {0x3D}, "options"},
-      {"every key pressed and released", {0x48, 0x49, 0x50, 0x4B, 0x4D, 0x1C, 0x01, 0x3C, 0x51, 0x1F,
-                                          0xC8, 0xC9, 0xD0, 0xCB, 0xCD, 0x9C, 0x81, 0xBC, 0xD1, 0x9F}, ""},
+      {"every key pressed and released",
+       {0x48, 0x49, 0x50, 0x4B, 0x4D, 0x1C, 0x01, 0x3C, 0x51, 0x1F,
+        0xC8, 0xC9, 0xD0, 0xCB, 0xCD, 0x9C, 0x81, 0xBC, 0xD1, 0x9F},
+       ""},
       {"typematic repeats keep the flag", {0x50, 0x50, 0x50}, "down"},
       {"grey up with its prefix", {0xE0, 0x48}, "up"},
       {"grey up released", {0xE0, 0x48, 0xE0, 0xC8}, ""},
@@ -139,7 +140,7 @@ TEST_F(InputTest, MouseRangeReadsAndClicks) {
     uint16_t buttons, previous;
     bool click, rightClick;
   };
-  const Case cases[] = {{1, 0, true, false}, {2, 0, false, true}, {3, 0, false, false},
+  const Case cases[] = {{1, 0, true, false},  {2, 0, false, true},  {3, 0, false, false},
                         {1, 1, false, false}, {2, 2, false, false}, {0, 0, false, false}};
   for (const Case& c : cases) {
     mouseDriverButtons(c.buttons);

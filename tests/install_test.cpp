@@ -70,8 +70,8 @@ struct ThrowawayRoot {
       if (entry.path().extension() == ".list") fs::copy_file(entry.path(), admin / "info" / entry.path().filename());
   }
   ProgramRun dpkg(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"--root=" + root, "--force-not-root", "--path-include=*",
-                                            "--log=" + folder.file("dpkg.log")});
+    arguments.insert(arguments.begin(),
+                     {"--root=" + root, "--force-not-root", "--path-include=*", "--log=" + folder.file("dpkg.log")});
     return runProgram("dpkg", arguments, true);
   }
   // Files and links below the root, the package database left out.
@@ -88,8 +88,8 @@ struct ThrowawayRoot {
 // (the reason is in `made`).
 struct Package {
   TestFolder folder;
-  ProgramRun made = runProgram(CPACK_BIN, {"--config", std::string(BUILD_DIR) + "/CPackConfig.cmake", "-G", "DEB",
-                                           "-B", folder.path}, true);
+  ProgramRun made = runProgram(
+      CPACK_BIN, {"--config", std::string(BUILD_DIR) + "/CPackConfig.cmake", "-G", "DEB", "-B", folder.path}, true);
   std::string deb;
   Package() {
     for (const auto& entry : fs::directory_iterator(folder.path))
@@ -132,8 +132,8 @@ TEST(DebianPackage, ControlFileHasTheVersionAndTheLinkedLibrariesPackages) {
       }
       bool covered = false;
       for (const std::string& owner : owners) covered = covered || depends.contains(owner);
-      EXPECT_TRUE(covered) << program << " needs " << soname << ", which no dependency ships; Depends: "
-                           << field("Depends");
+      EXPECT_TRUE(covered) << program << " needs " << soname
+                           << ", which no dependency ships; Depends: " << field("Depends");
     }
     EXPECT_GE(needed, 3) << program << ": the C and C++ libraries at least";
   }
@@ -145,11 +145,11 @@ TEST(DebianPackage, InstallsRunsTheDemoAndPurgesCleanly) {
   ThrowawayRoot target;
   ProgramRun installed = target.dpkg({"--install", deb});
   ASSERT_EQ(installed.status, 0) << installed.output;
-  for (const char* file : {"usr/bin/tarnwick", "usr/bin/tkmtool", "usr/bin/tarnwick-demo",
-                           "usr/share/tarnwick/demo/tkm02.dat", "usr/share/tarnwick/demo/tk_theme.xm",
-                           "usr/share/applications/tarnwick.desktop", "usr/share/icons/hicolor/48x48/apps/tarnwick.png",
-                           "usr/share/man/man6/tarnwick.6.gz", "usr/share/man/man6/tarnwick-demo.6.gz",
-                           "usr/share/man/man1/tkmtool.1.gz", "usr/share/doc/tarnwick/copyright"})
+  for (const char* file :
+       {"usr/bin/tarnwick", "usr/bin/tkmtool", "usr/bin/tarnwick-demo", "usr/share/tarnwick/demo/tkm02.dat",
+        "usr/share/tarnwick/demo/tk_theme.xm", "usr/share/applications/tarnwick.desktop",
+        "usr/share/icons/hicolor/48x48/apps/tarnwick.png", "usr/share/man/man6/tarnwick.6.gz",
+        "usr/share/man/man6/tarnwick-demo.6.gz", "usr/share/man/man1/tkmtool.1.gz", "usr/share/doc/tarnwick/copyright"})
     EXPECT_TRUE(fs::exists(fs::path(target.root) / file)) << file;
   EXPECT_EQ(mustRun(target.root + "/usr/bin/tkmtool", {"--version"}).output, "tkmtool " TARNWICK_VERSION "\n");
 
@@ -194,7 +194,11 @@ TEST(Launcher, MakesTheReadingFolderAndStartsTheViewerThere) {
   };
   const std::vector<Case> cases = {
       {"XDG_DATA_HOME empty", "", "/.local/share/tarnwick/demo", {}, false},
-      {"XDG_DATA_HOME absolute, with blanks, a quote and a dash", "/my data/-it's", "/my data/-it's/tarnwick/demo", {}, false},
+      {"XDG_DATA_HOME absolute, with blanks, a quote and a dash",
+       "/my data/-it's",
+       "/my data/-it's/tarnwick/demo",
+       {},
+       false},
       {"XDG_DATA_HOME relative is ignored", "relative/data", "/.local/share/tarnwick/demo", {}, false},
       {"arguments go to the viewer", "", "/.local/share/tarnwick/demo", {"/ns"}, false},
       {"started through a link", "", "/.local/share/tarnwick/demo", {}, true},
@@ -210,7 +214,8 @@ TEST(Launcher, MakesTheReadingFolderAndStartsTheViewerThere) {
     ViewerResult run = runLauncher(program, home.path, dataHome, "at 0 capture start.png\nat 1 quit\n", c.args);
     std::string folder = home.path + c.folder;
     EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
-    EXPECT_NE(run.out.find("reading the demo issue in " + folder + " "), std::string::npos) << c.what << ": " << run.out;
+    EXPECT_NE(run.out.find("reading the demo issue in " + folder + " "), std::string::npos)
+        << c.what << ": " << run.out;
     EXPECT_EQ(run.out.find("Silence detected.") == std::string::npos, !c.args.empty()) << c.what;
     EXPECT_TRUE(readCapture(folder + "/start.png").ok) << c.what << ": the viewer did not run in the folder";
     for (const char* name : {"tkm02.dat", "tk_theme.xm"})

@@ -47,8 +47,7 @@ TEST(MarkdownTroff, InlineText) {
   const std::vector<Case> cases = {
       {"code is bold, with minus signs", "run `tkmtool --help` now", "run \\fBtkmtool \\-\\-help\\fR now"},
       {"bold and italic", "**tarnwick** *FILE*", "\\fBtarnwick\\fR \\fIFILE\\fR"},
-      {"a dash between words is a hyphen, a lone or leading one a minus", "full-screen - -h",
-       "full-screen \\- \\-h"},
+      {"a dash between words is a hyphen, a lone or leading one a minus", "full-screen - -h", "full-screen \\- \\-h"},
       {"a backslash is printed", "C:\\TKM", "C:\\eTKM"},
       {"escaped punctuation is itself", "\\*not italic\\* \\`x\\`", "*not italic* `x`"},
       {"a link is its text", "see [FORMAT.md](tools/FORMAT.md).", "see FORMAT.md."},
@@ -64,7 +63,8 @@ TEST(MarkdownSection, TakesTheSectionWithItsSubsectionsRaised) {
   const std::string doc =
       "# Top\nintro\n## Using\nuse it\n```\n# not a heading\n```\n### Keys\nkeys\n#### Mouse\nmouse\n"
       "## Next\nnext\n";
-  EXPECT_EQ(markdownSection(doc, "Using", true), "use it\n```\n# not a heading\n```\n## Keys\nkeys\n### Mouse\nmouse\n");
+  EXPECT_EQ(markdownSection(doc, "Using", true),
+            "use it\n```\n# not a heading\n```\n## Keys\nkeys\n### Mouse\nmouse\n");
   EXPECT_EQ(markdownSection(doc, "Using", false), "use it\n```\n# not a heading\n```\n");
   EXPECT_EQ(markdownSection(doc, "Next", true), "next\n");
   EXPECT_THROW(markdownSection(doc, "not a heading", true), std::runtime_error);
@@ -89,7 +89,7 @@ TEST(ManualPageWriter, DirectivesAndFaults) {
   std::ofstream(folder.file("doc.md")) << "# Doc\n## Part\nthe part\n### Sub\nthe sub\n## Other\n";
   struct Case {
     const char* what;
-    std::string body;  // the source below its title line
+    std::string body;     // the source below its title line
     std::string message;  // empty: the page is made
     std::string inPage;
   };
@@ -105,8 +105,10 @@ TEST(ManualPageWriter, DirectivesAndFaults) {
   for (const Case& c : cases) {
     std::ofstream(folder.file("page.md")) << "% PAGE 1 Test manual\n" << c.body;
     std::remove(folder.file("page.1").c_str());
-    ProgramRun run = runProgram(MANUAL_PAGE_BIN, {folder.file("page.md"), folder.file("page.1"), "--version", "9.8.7",
-                                                  "--source-dir", folder.path, "--program", "echo=/bin/echo"}, true);
+    ProgramRun run = runProgram(MANUAL_PAGE_BIN,
+                                {folder.file("page.md"), folder.file("page.1"), "--version", "9.8.7", "--source-dir",
+                                 folder.path, "--program", "echo=/bin/echo"},
+                                true);
     std::string page = readFile(folder.file("page.1"));
     if (c.message.empty()) {
       EXPECT_EQ(run.status, 0) << c.what << ": " << run.output;
@@ -167,7 +169,8 @@ TEST(ManualPages, HoldTheProgramsHelp) {
   std::vector<std::string> usages = tkmtoolUsages();
   EXPECT_GE(usages.size(), 6u);
   for (std::string usage : usages) {
-    for (size_t at = usage.find('-'); at != std::string::npos; at = usage.find('-', at + 2)) usage.replace(at, 1, "\\-");
+    for (size_t at = usage.find('-'); at != std::string::npos; at = usage.find('-', at + 2))
+      usage.replace(at, 1, "\\-");
     EXPECT_NE(tool.find(".SS \"" + usage + "\"\n"), std::string::npos) << usage;
   }
 }
@@ -179,8 +182,10 @@ TEST(Readme, ListsTkmtoolsCommandsAsItsHelpDoes) {
   std::vector<std::string> listed;
   bool inBlock = false;
   for (const std::string& line : linesOf(section)) {
-    if (line.starts_with("```")) inBlock = !inBlock;
-    else if (inBlock) listed.push_back(line.substr(0, line.find("  ")));
+    if (line.starts_with("```"))
+      inBlock = !inBlock;
+    else if (inBlock)
+      listed.push_back(line.substr(0, line.find("  ")));
   }
   EXPECT_EQ(listed, tkmtoolUsages());
 }

@@ -55,23 +55,33 @@ TEST(OutputFile, WhatStandsUnderTheName) {
   const fs::perms fresh = fs::perms(0666 & ~currentUmask());
   const std::vector<Case> cases = {
       {"a new name", [](const TestFolder&) {}, "out", fresh, {"out"}},
-      {"a regular file keeps its mode", [](const TestFolder& f) { put(f.file("out"), "old", fs::perms(0640)); }, "out",
-       fs::perms(0640), {"out"}},
-      {"a set-group-id file keeps it", [](const TestFolder& f) { put(f.file("out"), "old", fs::perms(02750)); }, "out",
-       fs::perms(02750), {"out"}},
+      {"a regular file keeps its mode",
+       [](const TestFolder& f) { put(f.file("out"), "old", fs::perms(0640)); },
+       "out",
+       fs::perms(0640),
+       {"out"}},
+      {"a set-group-id file keeps it",
+       [](const TestFolder& f) { put(f.file("out"), "old", fs::perms(02750)); },
+       "out",
+       fs::perms(02750),
+       {"out"}},
       {"a link: its target is replaced",
        [](const TestFolder& f) {
          put(f.file("real"), "old", fs::perms(0600));
          fs::create_symlink("real", f.file("out"));
        },
-       "real", fs::perms(0600), {"out", "real"}},
+       "real",
+       fs::perms(0600),
+       {"out", "real"}},
       {"a chain of links, the last one dangling",
        [](const TestFolder& f) {
          fs::create_directory(f.file("sub"));
          fs::create_symlink("sub/middle", f.file("out"));
          fs::create_symlink("../made", f.file("sub/middle"));
        },
-       "made", fresh, {"made", "out", "sub"}},
+       "made",
+       fresh,
+       {"made", "out", "sub"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

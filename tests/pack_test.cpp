@@ -43,12 +43,12 @@ TEST(TextMarkupTest, RoundTrips) {
       {"Hello\nworld\n", "Hello\r\nworld\r\n"},
       {"no end", "no end"},
       {"{R}red {w}white", "\x08\x02Rred \x08\x02wwhite"},
-      {"{{R}", "{R}"},                          // a literal brace before R}
-      {"{}}{#}", "\x08\x02}\x08\x02#"},          // } and # as colours
-      {"{#08}{#02}{{", "\x08\x02{"},             // the colour { itself
+      {"{{R}", "{R}"},                   // a literal brace before R}
+      {"{}}{#}", "\x08\x02}\x08\x02#"},  // } and # as colours
+      {"{#08}{#02}{{", "\x08\x02{"},     // the colour { itself
       {"{#08}{#02}{#0D}x", "\x08\x02\rx"},
       {"☺☻♥⌂ÇüéΩ■", "\x01\x02\x03\x7F\x80\x81\x82\xEA\xFE"},
-      {"◘☻", "\x08\x02"},                        // 8, 2 at the end of a line: no markup
+      {"◘☻", "\x08\x02"},  // 8, 2 at the end of a line: no markup
       {"a{#00}b{#0A}c{#0D}d{#FF}", std::string("a\0b\nc\rd\xFF", 8)},
       {"line{#0D}\n", "line\r\r\n"},
   };
@@ -177,8 +177,10 @@ TEST(FontFileTest, Forms) {
     std::string error;
     bool ok = readFontBytes(c.file, read, error);
     EXPECT_EQ(ok, c.error.empty()) << c.name << ": " << error;
-    if (ok) EXPECT_EQ(read, glyphs) << c.name;
-    else EXPECT_EQ(error, c.error) << c.name;
+    if (ok)
+      EXPECT_EQ(read, glyphs) << c.name;
+    else
+      EXPECT_EQ(error, c.error) << c.name;
   }
 }
 
@@ -282,7 +284,9 @@ TEST(PackTest, RefusesEachCapacityViolation) {
   };
   const std::string article = "[[article]]\ntitle = \"A\"\nsave_name = \"A.TXT\"\ntext = \"a.txt\"\n";
   const std::string picture = "[[picture]]\nfile = \"p.png\"\nkind = \"bmp\"\n";
-  const auto a = [](const std::string& text) { return std::map<std::string, std::vector<uint8_t>>{{"a.txt", bytesOf(text)}}; };
+  const auto a = [](const std::string& text) {
+    return std::map<std::string, std::vector<uint8_t>>{{"a.txt", bytesOf(text)}};
+  };
   const std::vector<Case> cases = {
       {"101st article", article + "[[article]]\nnumber = 100\n", a("x\n"),
        "article entry 2: article number 100 is beyond the 100 an archive holds"},
@@ -291,9 +295,13 @@ TEST(PackTest, RefusesEachCapacityViolation) {
       {"31 placements", article + placements(31), a("x\n"), "article 0: 31 placements (at most 30)"},
       {"placement beyond 16 bits", article + "placements = [{ x = 0, y = 0, picture = 65536 }]\n", a("x\n"),
        "article 0 placement 1: picture 65536 is outside 0 to 65535"},
-      {"title of 81", "[[article]]\ntitle = \"" + std::string(81, 'T') + "\"\n", {},
+      {"title of 81",
+       "[[article]]\ntitle = \"" + std::string(81, 'T') + "\"\n",
+       {},
        "article 0: title is 81 characters (at most 80)"},
-      {"save name of 21", "[[article]]\nsave_name = \"" + std::string(17, 'S') + ".TXT\"\n", {},
+      {"save name of 21",
+       "[[article]]\nsave_name = \"" + std::string(17, 'S') + ".TXT\"\n",
+       {},
        "article 0: save name is 21 characters (at most 20)"},
       {"line of 131 bytes", article, a("ok\n" + std::string(131, 'x') + "\n"),
        "article 0 (a.txt:2): the line is 131 bytes with its markup (at most 130)"},
@@ -302,25 +310,41 @@ TEST(PackTest, RefusesEachCapacityViolation) {
       {"compressed text over 65,535 bytes", article, a(incompressible), "article 0 (a.txt): the compressed text is "},
       {"character outside the code page", article, a("ok\nab€\n"), "article 0 (a.txt:2:3): character U+20AC"},
       {"title outside the code page", "[[article]]\ntitle = \"€\"\n", {}, "article 0: title: character U+20AC"},
-      {"width not a multiple of 4", picture, {{"p.png", png(flat(6, 4, {1, 2, 3}))}},
+      {"width not a multiple of 4",
+       picture,
+       {{"p.png", png(flat(6, 4, {1, 2, 3}))}},
        "picture 0 (p.png): is 6x4: the width must be a multiple of 4"},
-      {"menu background not 640x480", "[[picture]]\nnumber = 9\nfile = \"p.png\"\nkind = \"jpeg\"\n",
-       {{"p.png", png(flat(320, 240, {1, 2, 3}))}}, "picture 9 (p.png): is 320x240: the menu background must be 640x480"},
+      {"menu background not 640x480",
+       "[[picture]]\nnumber = 9\nfile = \"p.png\"\nkind = \"jpeg\"\n",
+       {{"p.png", png(flat(320, 240, {1, 2, 3}))}},
+       "picture 9 (p.png): is 320x240: the menu background must be 640x480"},
       {"unknown kind", "[[picture]]\nfile = \"p.png\"\nkind = \"gif\"\n", {}, "kind \"gif\" is neither"},
       {"picture not an image", picture, {{"p.png", bytesOf("GIF89a")}}, "picture 0 (p.png): neither a PNG nor a JPEG"},
-      {"intro not 640x480", "", {{"intro.png", png(flat(320, 240, {1, 2, 3}))}}, "intro intro.png: is 320x240 (640x480 needed)"},
+      {"intro not 640x480",
+       "",
+       {{"intro.png", png(flat(320, 240, {1, 2, 3}))}},
+       "intro intro.png: is 320x240 (640x480 needed)"},
       {"missing text file", article, {}, "a.txt: cannot open"},
       {"unknown key", "[[article]]\ntitel = \"x\"\n", {}, "unknown key 'titel'"},
       // What the export would refuse, or the viewer's start-up.
-      {"save name of the archive", "[[article]]\nsave_name = \"TKM02.dat\"\n", {},
+      {"save name of the archive",
+       "[[article]]\nsave_name = \"TKM02.dat\"\n",
+       {},
        "article 0: save name \"TKM02.dat\" is a file the viewer uses itself"},
-      {"save name of the module", "[[article]]\nsave_name = \"tk_theme.xm\"\n", {},
+      {"save name of the module",
+       "[[article]]\nsave_name = \"tk_theme.xm\"\n",
+       {},
        "article 0: save name \"tk_theme.xm\" is a file the viewer uses itself"},
-      {"save name with a folder", "[[article]]\nsave_name = \"../up.txt\"\n", {},
+      {"save name with a folder",
+       "[[article]]\nsave_name = \"../up.txt\"\n",
+       {},
        "article 0: save name \"../up.txt\" is not a plain file name"},
-      {"picture above the size limit", picture, {{"p.png", png(flat(4100, 4, {1, 2, 3}))}},
+      {"picture above the size limit",
+       picture,
+       {{"p.png", png(flat(4100, 4, {1, 2, 3}))}},
        "picture 0 (p.png): 4100x4 pixels, above the limit of 4096x4096"},
-      {"frame header of 65500 x 65500", "[[picture]]\nfile = \"p.jpg\"\nkind = \"jpeg\"\n",
+      {"frame header of 65500 x 65500",
+       "[[picture]]\nfile = \"p.jpg\"\nkind = \"jpeg\"\n",
        {{"p.jpg", withFrameSize(jpeg(flat(16, 16, {1, 2, 3})), 65500, 65500)}},
        "picture 0 (p.jpg): 65500x65500 pixels, above the limit of 4096x4096"},
   };
@@ -337,7 +361,8 @@ TEST(PackTest, RefusesEachCapacityViolation) {
     EXPECT_EQ(result.status, 1) << c.name;
     EXPECT_NE(result.output.find(c.message), std::string::npos) << c.name << ": " << result.output;
     size_t errors = 0;
-    for (size_t at = result.output.find(": error: "); at != std::string::npos; at = result.output.find(": error: ", at + 1))
+    for (size_t at = result.output.find(": error: "); at != std::string::npos;
+         at = result.output.find(": error: ", at + 1))
       ++errors;
     EXPECT_EQ(errors, 1u) << c.name << ": one error: " << result.output;
     EXPECT_EQ(textOf(fileBytes(archive)), "old archive") << c.name;
@@ -379,16 +404,16 @@ std::pair<std::vector<uint8_t>, std::vector<uint8_t>> packUnpackPack(const Issue
 TEST(PackTest, UnpackThenPackGivesTheSameBytes) {
   IssueFolder issue;
   const Rgb888 red{200, 40, 40}, blue{40, 40, 200};
-  issue.manifest +=
-      "[[article]]\ntitle = \"FIRST ☺\"\nsave_name = \"FIRST.TXT\"\ntext = \"a/0.txt\"\n" + placements(2) +
-      "[[article]]\nnumber = 2\ntitle = \"THIRD\"\ntext = \"a/2.txt\"\n"
-      "[[article]]\nnumber = 4\n"  // a last article that is empty
-      "[[picture]]\nfile = \"p/0.png\"\nkind = \"bmp\"\n"
-      "[[picture]]\nfile = \"p/1.png\"\nkind = \"jpeg\"\n"
-      "[[picture]]\nfile = \"p/2.jpg\"\nkind = \"jpeg\"\n"
-      "[[picture]]\nfile = \"p/3.jpg\"\nkind = \"jpeg\"\n"  // 20 lines: no lossless flip
-      "[[picture]]\nnumber = 5\nfile = \"p/5.jpg\"\nkind = \"bmp\"\n"
-      "[[picture]]\nnumber = 7\n";  // a last picture that is empty
+  issue.manifest += "[[article]]\ntitle = \"FIRST ☺\"\nsave_name = \"FIRST.TXT\"\ntext = \"a/0.txt\"\n" +
+                    placements(2) +
+                    "[[article]]\nnumber = 2\ntitle = \"THIRD\"\ntext = \"a/2.txt\"\n"
+                    "[[article]]\nnumber = 4\n"  // a last article that is empty
+                    "[[picture]]\nfile = \"p/0.png\"\nkind = \"bmp\"\n"
+                    "[[picture]]\nfile = \"p/1.png\"\nkind = \"jpeg\"\n"
+                    "[[picture]]\nfile = \"p/2.jpg\"\nkind = \"jpeg\"\n"
+                    "[[picture]]\nfile = \"p/3.jpg\"\nkind = \"jpeg\"\n"  // 20 lines: no lossless flip
+                    "[[picture]]\nnumber = 5\nfile = \"p/5.jpg\"\nkind = \"bmp\"\n"
+                    "[[picture]]\nnumber = 7\n";  // a last picture that is empty
   issue.files["a/0.txt"] = bytesOf("{W}Hello, {R}world{{}\n\n" + std::string(130, '=') + "\nÇa va? ▓▒░\n");
   issue.files["a/2.txt"] = bytesOf("no line end at the end");
   issue.files["p/0.png"] = png(twoTone(8, 4, red, blue));
@@ -401,8 +426,9 @@ TEST(PackTest, UnpackThenPackGivesTheSameBytes) {
 
   // What unpack wrote: editable files where they come back exactly, the stored member elsewhere.
   std::string unpacked = issue.folder.file("unpacked");
-  for (const char* name : {"font.psf", "intro.jpg", "articles/00-first.txt", "articles/02-third.txt", "pictures/000.png",
-                           "pictures/001.jpg", "pictures/002.jpg", "pictures/003.member", "pictures/005.png"})
+  for (const char* name :
+       {"font.psf", "intro.jpg", "articles/00-first.txt", "articles/02-third.txt", "pictures/000.png",
+        "pictures/001.jpg", "pictures/002.jpg", "pictures/003.member", "pictures/005.png"})
     EXPECT_TRUE(fs::exists(unpacked + "/" + name)) << name;
   EXPECT_EQ(textOf(fileBytes(unpacked + "/articles/00-first.txt")), textOf(issue.files["a/0.txt"]));
 

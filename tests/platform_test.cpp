@@ -123,11 +123,16 @@ TEST(VideoBios, BadConfigurationsAreRefusedWithAReason) {
     const char* named;  // the variable the message names
   };
   const std::vector<Case> cases = {
-      {"modes=0x111:640x480", nullptr, "TARNWICK_CARD"},  {"modes=0x111:640x480x12", nullptr, "TARNWICK_CARD"},
-      {"modes=111", nullptr, "TARNWICK_CARD"},            {"modes=", nullptr, "TARNWICK_CARD"},
-      {"memory=0", nullptr, "TARNWICK_CARD"},             {"memory=lots", nullptr, "TARNWICK_CARD"},
-      {"fast", nullptr, "TARNWICK_CARD"},                 {"modes=0xFFFF:640x480x16", nullptr, "TARNWICK_CARD"},
-      {nullptr, "sixty", "TARNWICK_REFRESH"},             {nullptr, "0", "TARNWICK_REFRESH"},
+      {"modes=0x111:640x480", nullptr, "TARNWICK_CARD"},
+      {"modes=0x111:640x480x12", nullptr, "TARNWICK_CARD"},
+      {"modes=111", nullptr, "TARNWICK_CARD"},
+      {"modes=", nullptr, "TARNWICK_CARD"},
+      {"memory=0", nullptr, "TARNWICK_CARD"},
+      {"memory=lots", nullptr, "TARNWICK_CARD"},
+      {"fast", nullptr, "TARNWICK_CARD"},
+      {"modes=0xFFFF:640x480x16", nullptr, "TARNWICK_CARD"},
+      {nullptr, "sixty", "TARNWICK_REFRESH"},
+      {nullptr, "0", "TARNWICK_REFRESH"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -224,9 +229,8 @@ TEST(Dpmi, MappingOnlyCoversTheCardsMemory) {
     bool mapped;
   };
   const std::vector<Case> cases = {
-      {base, 16 << 16, true},       {base, (16 << 16) + 1, false}, {base - 1, 16, false},
-      {base + 4096, 4096, true},    {base, 0, false},              {0xA0000, 65536, false},
-      {base + (16 << 16), 1, false},
+      {base, 16 << 16, true}, {base, (16 << 16) + 1, false}, {base - 1, 16, false},         {base + 4096, 4096, true},
+      {base, 0, false},       {0xA0000, 65536, false},       {base + (16 << 16), 1, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(dpmiMapPhysical(c.physical, c.size) != nullptr, c.mapped) << std::hex << c.physical << " " << c.size;
@@ -287,10 +291,8 @@ TEST(Ports, TimerDivisorTakesLowThenHighByte) {
 
 // Reads 3DAh the way the program's retrace wait does.
 void waitForRetrace() {
-  while (inPort(0x3DA) & 8) {
-  }
-  while (!(inPort(0x3DA) & 8)) {
-  }
+  while (inPort(0x3DA) & 8) {}
+  while (!(inPort(0x3DA) & 8)) {}
 }
 
 TEST(Ports, RetraceBitWaitsAndNeverReturnsTwiceInOneRetrace) {
@@ -405,8 +407,7 @@ TEST(Machine, KeyboardBytesReachTheHandlerAndTheBiosBuffer) {
   });
   for (uint8_t byte : {0x1F, 0x9F, 0x2A, 0x1F, 0x9F, 0xAA, 0xE0, 0x48, 0xE0, 0xC8, 0x1C, 0x9C})
     machineKeyboardByte(byte);
-  EXPECT_EQ(HandlerSaw, (std::vector<uint8_t>{0x1F, 0x9F, 0x2A, 0x1F, 0x9F, 0xAA, 0xE0, 0x48, 0xE0, 0xC8, 0x1C,
-                                              0x9C}));
+  EXPECT_EQ(HandlerSaw, (std::vector<uint8_t>{0x1F, 0x9F, 0x2A, 0x1F, 0x9F, 0xAA, 0xE0, 0x48, 0xE0, 0xC8, 0x1C, 0x9C}));
   // s, S (with shift), the grey cursor up as 0 then its scan code, Enter.
   std::vector<uint8_t> typed;
   while (dosInputStatus()) typed.push_back(dosReadNoEcho());
@@ -578,9 +579,7 @@ TEST(Machine, ExitCheckNamesWhatWasLeftChanged) {
     c.leave();
     const char* why = nullptr;
     EXPECT_EQ(machineExitCheck(&why), c.reason == nullptr) << c.name;
-    if (c.reason) {
-      EXPECT_NE(std::string(why ? why : "").find(c.reason), std::string::npos) << why;
-    }
+    if (c.reason) { EXPECT_NE(std::string(why ? why : "").find(c.reason), std::string::npos) << why; }
   }
 }
 
@@ -641,10 +640,22 @@ TEST(Script, LinesAndTheirCommands) {
     EXPECT_FALSE(isCommand) << line;
   }
   const std::vector<std::string> bad = {
-      "at -1 quit",         "at x quit",          "at 1",                  "quit",
-      "at 1 key down Home", "at 1 key down 0x80", "at 1 key down 0xE0",    "at 1 key sideways Up",
-      "at 1 key down Up Down", "at 1 mouse 10",   "at 1 mouse ten 10",     "at 1 button middle down",
-      "at 1 capture",       "at 1 quit now",      "at 1 jump",             "at 99999999999999999999 quit",
+      "at -1 quit",
+      "at x quit",
+      "at 1",
+      "quit",
+      "at 1 key down Home",
+      "at 1 key down 0x80",
+      "at 1 key down 0xE0",
+      "at 1 key sideways Up",
+      "at 1 key down Up Down",
+      "at 1 mouse 10",
+      "at 1 mouse ten 10",
+      "at 1 button middle down",
+      "at 1 capture",
+      "at 1 quit now",
+      "at 1 jump",
+      "at 99999999999999999999 quit",
   };
   for (const std::string& line : bad) {
     ScriptCommand command{};
@@ -656,7 +667,8 @@ TEST(Script, LinesAndTheirCommands) {
 }
 
 TEST(Script, FileIsOrderedByFrameAndErrorsNameTheLine) {
-  std::string good = writeFile("platform_test_good.txt", "at 5 quit\n# wait\nat 2 key down Up\nat 5 capture a.png\nat 2 key up Up\n");
+  std::string good =
+      writeFile("platform_test_good.txt", "at 5 quit\n# wait\nat 2 key down Up\nat 5 capture a.png\nat 2 key up Up\n");
   std::vector<ScriptCommand> commands;
   std::string error;
   ASSERT_TRUE(readScript(good.c_str(), commands, error)) << error;

@@ -111,8 +111,7 @@ struct ViewerOutcome {
   Capture shot(const std::string& name) const { return readCapture(folder.file(name)); }
 };
 
-void runScript(ViewerOutcome& run, const TestIssue& issue, const Script& script,
-               std::vector<std::string> args = {}) {
+void runScript(ViewerOutcome& run, const TestIssue& issue, const Script& script, std::vector<std::string> args = {}) {
   writeIssue(run.folder.path, issue);
   ViewerRun viewer;
   viewer.folder = run.folder.path;
@@ -133,9 +132,7 @@ int glyphCode(const Capture& shot, int column, int y) {
   return code;
 }
 
-uint16_t glyphColour(const Capture& shot, int column, int y) {
-  return shot.at(8 + 8 * column + 1, y + 8);
-}
+uint16_t glyphColour(const Capture& shot, int column, int y) { return shot.at(8 + 8 * column + 1, y + 8); }
 
 // How many pixels the text stands raised: from the first glyph top row inside the band.
 std::optional<int> textShift(const Capture& shot, Band band = FullBand) {
@@ -184,8 +181,8 @@ uint16_t pictureColour(int picture) { return toRgb565(standardPictureColour(pict
 TEST(ReaderEndToEnd, MarkupColoursAndTheColourCarriedUpward) {
   std::string pairs;  // 32 columns in 128 bytes: markup and one character each
   for (int i = 0; i < 32; ++i) pairs += markup('W') + "x";
-  std::vector<std::string> lines = {"A", markup('R') + "B", "C", pairs + "\x08\x02",
-                                    markup('Z') + "E", markup('R') + "F"};
+  std::vector<std::string> lines = {
+      "A", markup('R') + "B", "C", pairs + "\x08\x02", markup('Z') + "E", markup('R') + "F"};
   while (lines.size() < 30) lines.push_back("H");
   lines.push_back(markup('G') + "D");
   while (lines.size() < 60) lines.push_back("H");
@@ -216,16 +213,11 @@ TEST(ReaderEndToEnd, MarkupColoursAndTheColourCarriedUpward) {
   };
   std::vector<Check> checks = {
       {"entry.png", 0, 0, 0, 'A', red},  // from line 5, the frame before
-      {"entry.png", 0, 1, 0, 'B', red},
-      {"entry.png", 0, 2, 0, 'C', red},
-      {"entry.png", 0, 3, 31, 'x', white},
-      {"entry.png", 0, 3, 32, 8, white},  // 8, 2 at 128 and 129: glyphs
-      {"entry.png", 0, 3, 33, 2, white},
-      {"entry.png", 0, 4, 0, 'E', black},  // no colour for Z
-      {"entry.png", 0, 5, 0, 'F', red},
-      {"down.png", 23, 23, 0, 'H', green},  // from line 30, the frame before
-      {"down.png", 23, 29, 0, 'H', green},
-      {"down.png", 23, 30, 0, 'D', green},
+      {"entry.png", 0, 1, 0, 'B', red},    {"entry.png", 0, 2, 0, 'C', red},
+      {"entry.png", 0, 3, 31, 'x', white}, {"entry.png", 0, 3, 32, 8, white},    // 8, 2 at 128 and 129: glyphs
+      {"entry.png", 0, 3, 33, 2, white},   {"entry.png", 0, 4, 0, 'E', black},   // no colour for Z
+      {"entry.png", 0, 5, 0, 'F', red},    {"down.png", 23, 23, 0, 'H', green},  // from line 30, the frame before
+      {"down.png", 23, 29, 0, 'H', green}, {"down.png", 23, 30, 0, 'D', green},
   };
   // The first frame back at the top still carries the window's green, the next one red again.
   int firstAtTop = -1;
@@ -242,9 +234,7 @@ TEST(ReaderEndToEnd, MarkupColoursAndTheColourCarriedUpward) {
     Capture shot = run.shot(c.shot);
     ASSERT_TRUE(shot.ok);
     int y = 76 + 16 * (c.line - c.firstLine);
-    if (y > FullBand.top) {
-      EXPECT_EQ(glyphCode(shot, c.column, y), c.glyph);
-    }
+    if (y > FullBand.top) { EXPECT_EQ(glyphCode(shot, c.column, y), c.glyph); }
     EXPECT_EQ(glyphColour(shot, c.column, y), c.colour);
   }
 }
@@ -267,18 +257,44 @@ TEST(ReaderEndToEnd, ScrollLimits) {
   // 100 lines: the limit 8 x 76 = 608 puts line 99 on row 23, raised 16 x 76 + 2.
   // 10 lines: the limit 8 x -14 = -112 puts line 9 on row 23 too, lines 0..8 above it.
   const std::vector<Case> cases = {
-      {"Down stops at the limit", 1, [&](Script& s) { pages(s, "PageDown", 3); s.hold("Down", 80); },
+      {"Down stops at the limit", 1,
+       [&](Script& s) {
+         pages(s, "PageDown", 3);
+         s.hold("Down", 80);
+       },
        false, 1218, 608},
-      {"Up stops at 0", 1, [](Script& s) { s.hold("Down", 10); s.hold("Up", 30); }, false, 2, 0},
-      {"mouse above stops at 1", 1, [](Script& s) { s.mouse(320, 40); s.wait(30); }, true, 4, 1},
+      {"Up stops at 0", 1,
+       [](Script& s) {
+         s.hold("Down", 10);
+         s.hold("Up", 30);
+       },
+       false, 2, 0},
+      {"mouse above stops at 1", 1,
+       [](Script& s) {
+         s.mouse(320, 40);
+         s.wait(30);
+       },
+       true, 4, 1},
       {"mouse above after Up leaves the counter", 1,
-       [](Script& s) { s.hold("Up", 3); s.mouse(320, 40); s.wait(30); }, true, 2, 1},
+       [](Script& s) {
+         s.hold("Up", 3);
+         s.mouse(320, 40);
+         s.wait(30);
+       },
+       true, 2, 1},
       {"short article: Down", 2, [](Script& s) { s.hold("Down", 5); }, false, -220, -112},
-      {"short article: mouse below", 2, [](Script& s) { s.mouse(320, 470); s.wait(5); }, true,
-       -220, -112},
-      {"short article: Page Down", 2, [&](Script& s) { pages(s, "PageDown", 1); }, false, -222,
-       -112},
-      {"short article: Up comes back", 2, [](Script& s) { s.hold("Down", 5); s.hold("Up", 3); },
+      {"short article: mouse below", 2,
+       [](Script& s) {
+         s.mouse(320, 470);
+         s.wait(5);
+       },
+       true, -220, -112},
+      {"short article: Page Down", 2, [&](Script& s) { pages(s, "PageDown", 1); }, false, -222, -112},
+      {"short article: Up comes back", 2,
+       [](Script& s) {
+         s.hold("Down", 5);
+         s.hold("Up", 3);
+       },
        false, 2, 0},
       {"Page Down clamps", 1, [&](Script& s) { pages(s, "PageDown", 4); }, false, 1218, 608},
       {"Page Up clamps", 1, [&](Script& s) { pages(s, "PageUp", 1); }, false, 2, 0},
@@ -494,11 +510,11 @@ TEST(ReaderEndToEnd, PicturesInTheBand) {
   std::vector<std::string> lines(60, "ab");
   issue.articles[3].text = joinLines(lines);
   issue.articles[3].placements = {
-      {300, 0, 7},    // straddles the band's top
-      {100, 370, 8},  // straddles its bottom
-      {500, 100, 40}, // one row high: nothing
-      {600, 200, 5},  // cut at column 640
-      {420, 400, 7},  // below the band until paged
+      {300, 0, 7},     // straddles the band's top
+      {100, 370, 8},   // straddles its bottom
+      {500, 100, 40},  // one row high: nothing
+      {600, 200, 5},   // cut at column 640
+      {420, 400, 7},   // below the band until paged
   };
   const int steps[] = {16, 8, 4, 2, 1};
   for (int speed = 0; speed < 5; ++speed) {
@@ -523,8 +539,7 @@ TEST(ReaderEndToEnd, PicturesInTheBand) {
     EXPECT_NE(entry.at(0, row5 + 1), pictureColour(5));  // nothing wrapped into the next row
     EXPECT_EQ(rowsInColour(entry, 450, pictureColour(7)), std::make_pair(-1, -1));
 
-    EXPECT_EQ(rowsInColour(paged, 450, pictureColour(7)),
-              std::make_pair(480 - offset - 368, 480 - offset - 368 + 58));
+    EXPECT_EQ(rowsInColour(paged, 450, pictureColour(7)), std::make_pair(480 - offset - 368, 480 - offset - 368 + 58));
   }
 }
 
@@ -586,14 +601,10 @@ TEST(ReaderEndToEnd, ExportWritesTheArticleOnScreen) {
   std::filesystem::create_directory(run.folder.file("busy.txt"));
   runScript(run, issue, script);
 
-  auto expected = [](int n) {
-    return record("Article " + std::to_string(n)) + record("") + record("Some text.");
-  };
+  auto expected = [](int n) { return record("Article " + std::to_string(n)) + record("") + record("Some text."); };
   EXPECT_EQ(readFile(run.folder.file("art5.txt")), expected(5));
   EXPECT_EQ(readFile(run.folder.file("art6.txt")), expected(6));
-  if (!outsideExisted) {
-    EXPECT_FALSE(std::filesystem::exists(outside));
-  }
+  if (!outsideExisted) { EXPECT_FALSE(std::filesystem::exists(outside)); }
   EXPECT_TRUE(std::filesystem::is_directory(run.folder.file("busy.txt")));
   EXPECT_TRUE(std::filesystem::is_empty(run.folder.file("busy.txt")));
   for (const auto& entry : std::filesystem::directory_iterator(run.folder.path))
@@ -601,7 +612,8 @@ TEST(ReaderEndToEnd, ExportWritesTheArticleOnScreen) {
   // One line for each press, held or not.
   auto lines = [&](const std::string& text) {
     size_t count = 0;
-    for (size_t at = run.result.err.find(text); at != std::string::npos; at = run.result.err.find(text, at + 1)) ++count;
+    for (size_t at = run.result.err.find(text); at != std::string::npos; at = run.result.err.find(text, at + 1))
+      ++count;
     return count;
   };
   EXPECT_EQ(lines("article exported: art5.txt\n"), 1u) << run.result.err;
@@ -650,7 +662,7 @@ TEST(ReaderEndToEnd, ExportKeepsTheViewersFilesAndFollowsLinks) {
   for (const auto& entry : fs::directory_iterator(run.folder.path)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"alias.txt", "kept.txt", "link.txt", "real.txt", "script.txt",
-                                              "tk_theme.xm", "tkm02.dat"}));
+                                             "tk_theme.xm", "tkm02.dat"}));
 
   auto expected = [](int n) { return record("Article " + std::to_string(n)) + record("") + record("Some text."); };
   EXPECT_TRUE(fs::is_symlink(run.folder.file("link.txt")));
@@ -661,8 +673,8 @@ TEST(ReaderEndToEnd, ExportKeepsTheViewersFilesAndFollowsLinks) {
   // One line for each press: four refusals, the two files written, the link's refusal (after the
   // module that is not one).
   const std::string line = "article not exported: its file name is not a plain file name\n";
-  EXPECT_EQ(run.result.err, "tarnwick: no music: tk_theme.xm: not a module the player knows\n" + line + line +
-                                line + line + "article exported: link.txt\narticle exported: kept.txt\n" + line);
+  EXPECT_EQ(run.result.err, "tarnwick: no music: tk_theme.xm: not a module the player knows\n" + line + line + line +
+                                line + "article exported: link.txt\narticle exported: kept.txt\n" + line);
 }
 
 }  // namespace

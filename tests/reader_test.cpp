@@ -95,10 +95,10 @@ class ReaderTest : public testing::Test {
 };
 
 TEST_F(ReaderTest, ColourTableHoldsFifteenLettersAndBlackElsewhere) {
-  const std::vector<std::pair<char, Rgb565>> letters = {
-      {'B', 0x001F}, {'C', 0x07FF}, {'D', 0xC618}, {'G', 0x07E0}, {'N', 0x8EE1},
-      {'R', 0xF800}, {'W', 0xFFFF}, {'Y', 0xFFE0}, {'b', 0x0010}, {'c', 0x4410},
-      {'d', 0x8410}, {'g', 0x0400}, {'r', 0x8000}, {'w', 0xFFFF}, {'y', 0x8400}};
+  const std::vector<std::pair<char, Rgb565>> letters = {{'B', 0x001F}, {'C', 0x07FF}, {'D', 0xC618}, {'G', 0x07E0},
+                                                        {'N', 0x8EE1}, {'R', 0xF800}, {'W', 0xFFFF}, {'Y', 0xFFE0},
+                                                        {'b', 0x0010}, {'c', 0x4410}, {'d', 0x8410}, {'g', 0x0400},
+                                                        {'r', 0x8000}, {'w', 0xFFFF}, {'y', 0x8400}};
   std::vector<Rgb565> expected(256, 0);
   for (auto [letter, colour] : letters) expected[uint8_t(letter)] = colour;
   for (int code = 0; code < 256; ++code) EXPECT_EQ(ColourTable[code], expected[code]) << code;
@@ -121,19 +121,18 @@ TEST_F(ReaderTest, MarkupSetsTheColourOfTheFollowingGlyphs) {
       {"markup then text", markup('R') + "AB", 0, "AB", "RR", 'R'},
       {"colour carried into the line", "AB", 'G', "AB", "GG", 'G'},
       {"markup in mid line", "A" + markup('Y') + "B", 'G', "AB", "GY", 'Y'},
-      {"second of two markups drawn as glyphs", markup('R') + markup('G') + "X", 0,
-       "\x08\x02GX", "RRRR", 'R'},
+      {"second of two markups drawn as glyphs", markup('R') + markup('G') + "X", 0, "\x08\x02GX", "RRRR", 'R'},
       {"8 without 2 is a glyph", "\x08Q", 'W', "\x08Q", "WW", 'W'},
       {"unknown colour letter draws black", markup('Z') + "AB", 'W', "AB", "ZZ", 'Z'},
       {"spaces leave the background", markup('R') + "A B", 0, "A B", "R R", 'R'},
-      {"8, 2 at 128 and 129 are glyphs", pairs + "\x08\x02", 0,
-       std::string(32, 'x') + "\x08\x02", std::string(34, 'W'), 'W'},
-      {"markup ending at 129 ends the row", pairsTo124 + "abc" + markup('C'), 0,
-       std::string(31, 'x') + "abc", std::string(34, 'W'), 'C'},
-      {"markup right after column 80 still counts", std::string(80, 'A') + markup('G') + "B", 'R',
-       std::string(78, 'A'), std::string(78, 'R'), 'G'},
-      {"markups past column 80 unseen", std::string(81, 'A') + markup('G'), 'R',
-       std::string(78, 'A'), std::string(78, 'R'), 'R'},
+      {"8, 2 at 128 and 129 are glyphs", pairs + "\x08\x02", 0, std::string(32, 'x') + "\x08\x02", std::string(34, 'W'),
+       'W'},
+      {"markup ending at 129 ends the row", pairsTo124 + "abc" + markup('C'), 0, std::string(31, 'x') + "abc",
+       std::string(34, 'W'), 'C'},
+      {"markup right after column 80 still counts", std::string(80, 'A') + markup('G') + "B", 'R', std::string(78, 'A'),
+       std::string(78, 'R'), 'G'},
+      {"markups past column 80 unseen", std::string(81, 'A') + markup('G'), 'R', std::string(78, 'A'),
+       std::string(78, 'R'), 'R'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,9 +146,7 @@ TEST_F(ReaderTest, MarkupSetsTheColourOfTheFollowingGlyphs) {
     for (int column = 0; column < 78; ++column) {
       char expected = column < int(c.glyphs.size()) ? c.glyphs[column] : ' ';
       ASSERT_EQ(glyphAt(column, y), expected) << "column " << column;
-      if (expected != ' ') {
-        EXPECT_EQ(colourAt(column, y), ColourTable[uint8_t(c.colours[column])]);
-      }
+      if (expected != ' ') { EXPECT_EQ(colourAt(column, y), ColourTable[uint8_t(c.colours[column])]); }
     }
     EXPECT_EQ(CurrentColour, uint8_t(c.colourAfter));
   }
@@ -179,23 +176,19 @@ TEST_F(ReaderTest, FineCounterRangeAndTextPlacement) {
   };
   const TextBandRecord full = {80, 462, 25}, shrinked = {140, 396, 17};
   const std::vector<Case> cases = {
-      {8, 2, 0, 1, 1, full, 111 - 2},
-      {8, 2, 0, 8, 8, full, 111 - 16},
-      {8, 2, 0, 9, 1, full, 111 - 2},
-      {8, 2, 0, 65535, 1, full, 111 - 2},  // decremented below 0
-      {8, 2, 0, 0, 8, full, 111 - 16},
-      {16, 1, 0, 17, 1, full, 111 - 1},
-      {1, 1, 0, 2, 1, full, 111 - 1},
-      {8, 2, -7, 1, 1, full, 111 - 2},        // -7 / 8 is 0: line 0 still on top
-      {8, 2, -8, 1, 1, full, 111 + 16 - 2},   // line 0 one row down
-      {8, 2, 8, 1, 1, full, 111 - 16 - 2},    // line 1 on top, its glyph cut at the band's top
-      {8, 2, -8 * 23, 1, 1, full, 461},       // line 0 on row 23, cut before the bottom row
-      {8, 2, -8 * 24, 1, 1, full, -1},        // line 0 on row 24, wholly at the bottom row
-      {8, 2, -8 * 16, 1, 1, shrinked, 395},   // line 0 on the shrinked band's last row
+      {8, 2, 0, 1, 1, full, 111 - 2},       {8, 2, 0, 8, 8, full, 111 - 16},
+      {8, 2, 0, 9, 1, full, 111 - 2},       {8, 2, 0, 65535, 1, full, 111 - 2},  // decremented below 0
+      {8, 2, 0, 0, 8, full, 111 - 16},      {16, 1, 0, 17, 1, full, 111 - 1},
+      {1, 1, 0, 2, 1, full, 111 - 1},       {8, 2, -7, 1, 1, full, 111 - 2},  // -7 / 8 is 0: line 0 still on top
+      {8, 2, -8, 1, 1, full, 111 + 16 - 2},                                   // line 0 one row down
+      {8, 2, 8, 1, 1, full, 111 - 16 - 2},   // line 1 on top, its glyph cut at the band's top
+      {8, 2, -8 * 23, 1, 1, full, 461},      // line 0 on row 23, cut before the bottom row
+      {8, 2, -8 * 24, 1, 1, full, -1},       // line 0 on row 24, wholly at the bottom row
+      {8, 2, -8 * 16, 1, 1, shrinked, 395},  // line 0 on the shrinked band's last row
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "step " << int(c.step) << " position " << c.position
-                                    << " counter " << c.counter << " top " << c.band.top);
+    SCOPED_TRACE(testing::Message() << "step " << int(c.step) << " position " << c.position << " counter " << c.counter
+                                    << " top " << c.band.top);
     reset();
     setArticle({"A", "A"});
     CurrentColour = 'W';
@@ -274,8 +267,7 @@ TEST_F(ReaderTest, ScrollLimits) {
       {"empty article", 0, full, 16, 1, 2, Move::LineDown, 0, 0, -16 * 24, 2},
       // The longest article at the slowest speed: its limit lies beyond 16 bits.
       {"long: down past 32767", 3846, full, 16, 32767, 16, Move::LineDown, 0, 0, 32768, 17},
-      {"long: page down to the limit", 3846, full, 16, 61000, 9, Move::PageDown, 0, 3,
-       16 * (3846 - 24), 1},
+      {"long: page down to the limit", 3846, full, 16, 61000, 9, Move::PageDown, 0, 3, 16 * (3846 - 24), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,20 +279,30 @@ TEST_F(ReaderTest, ScrollLimits) {
     TickCounter = c.ticks;
     MouseState.y = uint16_t(c.mouseY);
     switch (c.move) {
-      case Move::LineUp: scrollLineUp(); break;
-      case Move::LineDown: scrollLineDown(); break;
-      case Move::PageUp: KeyState.pageUp = 1; scrollByPageKeys(); break;
-      case Move::PageDown: KeyState.pageDown = 1; scrollByPageKeys(); break;
+      case Move::LineUp:
+        scrollLineUp();
+        break;
+      case Move::LineDown:
+        scrollLineDown();
+        break;
+      case Move::PageUp:
+        KeyState.pageUp = 1;
+        scrollByPageKeys();
+        break;
+      case Move::PageDown:
+        KeyState.pageDown = 1;
+        scrollByPageKeys();
+        break;
       case Move::MouseAbove:
-      case Move::MouseBelow: scrollByMouseEdges(); break;
+      case Move::MouseBelow:
+        scrollByMouseEdges();
+        break;
     }
     KeyState.pageUp = 0;
     KeyState.pageDown = 0;
     EXPECT_EQ(ScrollPosition, c.positionAfter);
     EXPECT_EQ(FineCounter, c.counterAfter);
-    if (c.ticks >= 3) {
-      EXPECT_EQ(TickCounter, 0);
-    }
+    if (c.ticks >= 3) { EXPECT_EQ(TickCounter, 0); }
   }
 }
 
@@ -344,9 +346,7 @@ TEST_F(ReaderTest, ComposedBackgroundFramesTheBand) {
     TextBand = band;
     composeReaderBackground();
     auto at = [&](int x, int y) { return framed[size_t(y) * 640 + x]; };
-    if (band.top > 80) {
-      EXPECT_EQ(at(0, band.top - 81), 0x0101);
-    }
+    if (band.top > 80) { EXPECT_EQ(at(0, band.top - 81), 0x0101); }
     EXPECT_EQ(at(0, band.top - 80), 0xAAAA);
     EXPECT_EQ(at(5, band.top - 80), 0x0101);  // keyed
     EXPECT_EQ(at(0, band.top - 1), 0xAAAA);
@@ -355,9 +355,7 @@ TEST_F(ReaderTest, ComposedBackgroundFramesTheBand) {
     EXPECT_EQ(at(0, band.bottom), 0xBBBB);
     EXPECT_EQ(at(0, band.bottom + 19), 0xBBBB);
     EXPECT_EQ(at(639, band.bottom), 0x0101);  // a blit leaves each row's last column out
-    if (band.bottom + 20 < ScreenHeight) {
-      EXPECT_EQ(at(0, band.bottom + 20), 0x0101);
-    }
+    if (band.bottom + 20 < ScreenHeight) { EXPECT_EQ(at(0, band.bottom + 20), 0x0101); }
   }
   // A strip the issue lacks leaves the clean background.
   PictureTable[HeaderStripPicture] = {};
@@ -422,12 +420,9 @@ TEST_F(ExportTest, RecordsWithoutMarkup) {
   const std::vector<Case> cases = {
       {"no lines: an empty file", {}, ""},
       {"one line, the last one included", {"Hello"}, record("Hello" + std::string(123, ' '))},
-      {"two lines", {"A", "B"},
-       record("A" + std::string(127, ' ')) + record("B" + std::string(127, ' '))},
+      {"two lines", {"A", "B"}, record("A" + std::string(127, ' ')) + record("B" + std::string(127, ' '))},
       {"all spaces", {spaces}, record(std::string(128, ' '))},
-      {"markup removed, NUL fill",
-       {markup('R') + "AB"},
-       record("AB" + std::string(125, ' '))},
+      {"markup removed, NUL fill", {markup('R') + "AB"}, record("AB" + std::string(125, ' '))},
       {"any 8 takes two bytes with it", {"\x08QRAB"}, record("AB" + std::string(125, ' '))},
       {"two markups", {markup('R') + markup('G') + "X"}, record("X" + std::string(123, ' '))},
       {"8 at 127 ends the walk", {std::string(127, 'a') + "\x08"}, record(std::string(127, 'a'))},
@@ -457,8 +452,18 @@ TEST_F(ExportTest, RewritingReplacesTheWholeFile) {
 TEST_F(ExportTest, UnsafeSaveNamesWriteNothing) {
   std::filesystem::create_directory("sub");
   const std::vector<std::string> names = {
-      "",        ".",         "..",       "sub/x.txt", "../x.txt", "/tmp/x.txt",
-      "sub\\x",  "C:X.TXT",   "a\x01" "b", "tab\tname", "del\x7f",
+      "",
+      ".",
+      "..",
+      "sub/x.txt",
+      "../x.txt",
+      "/tmp/x.txt",
+      "sub\\x",
+      "C:X.TXT",
+      "a\x01"
+      "b",
+      "tab\tname",
+      "del\x7f",
       std::string(20, 'n'),  // no terminator within the 20 bytes
   };
   setArticle({"A"});
@@ -487,8 +492,8 @@ TEST_F(ExportTest, ReadOnlyFolderLeavesNoFile) {
   setArticle({"A"});
   setSaveName("ART.TXT");
   using std::filesystem::perms;
-  std::filesystem::permissions(folder, perms::owner_read | perms::owner_exec | perms::group_read |
-                                           perms::group_exec | perms::others_read | perms::others_exec);
+  std::filesystem::permissions(folder, perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                                           perms::others_read | perms::others_exec);
   if (geteuid() == 0) {
     pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -84,8 +84,7 @@ uint16_t dominant(const Capture& shot, int left, int top, int width, int height)
   std::map<uint16_t, int> counts;
   for (int y = top; y < top + height; ++y)
     for (int x = left; x < left + width; ++x) ++counts[shot.at(x, y)];
-  return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })
-      ->first;
+  return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
 }
 
 // Highlight sprites: picture and the centre of the area it covers.
@@ -118,12 +117,18 @@ View viewOf(const Capture& shot) {
 
 std::string describe(const View& view) {
   switch (view.screen) {
-    case Shown::Gone: return "gone";
-    case Shown::Intro: return "intro";
-    case Shown::Menu: return "menu " + std::to_string(view.section);
-    case Shown::List: return "list";
-    case Shown::Reader: return "reader";
-    case Shown::Bare: return "bare";
+    case Shown::Gone:
+      return "gone";
+    case Shown::Intro:
+      return "intro";
+    case Shown::Menu:
+      return "menu " + std::to_string(view.section);
+    case Shown::List:
+      return "list";
+    case Shown::Reader:
+      return "reader";
+    case Shown::Bare:
+      return "bare";
   }
   return "?";
 }
@@ -151,9 +156,7 @@ int firstFrameShowing(const Run& run, const std::string& what) {
 }
 
 // The pointer is a flat 16x16 picture whose last column is never drawn.
-bool pointerAt(const Capture& shot, int x, int y) {
-  return dominant(shot, x, y, 15, 16) == pictureColour(6);
-}
+bool pointerAt(const Capture& shot, int x, int y) { return dominant(shot, x, y, 15, 16) == pictureColour(6); }
 
 constexpr uint16_t ListNormal = 36577, ListHighlight = 56535;
 bool isTitlePixel(uint16_t value) { return value == ListNormal || value == ListHighlight; }
@@ -217,9 +220,11 @@ TEST(Screens, MenuClicksButtonsAndKeys) {
     std::vector<std::string> screens;
   };
   std::vector<Case> cases = {
-      {"a click outside the four rectangles does nothing", Script().click(30, 100, 400).click(50, 450, 290),
+      {"a click outside the four rectangles does nothing",
+       Script().click(30, 100, 400).click(50, 450, 290),
        {"menu 0"}},
-      {"a click in section 2's rectangle opens it, though 0 was highlighted", Script().click(30, 300, 210),
+      {"a click in section 2's rectangle opens it, though 0 was highlighted",
+       Script().click(30, 300, 210),
        {"menu 0", "menu 2", "list"}},
       {"the edge of section 3's rectangle counts", Script().click(30, 411, 284), {"menu 0", "menu 3", "list"}},
       {"just outside it does not", Script().click(30, 412, 284), {"menu 0"}},
@@ -301,8 +306,8 @@ TEST(ContentsList, PointerRowsStepTheListAndPark) {
   struct Case {
     const char* what;
     int row;
-    int article;   // the article the reader then shows (exported with F2)
-    bool parked;   // the pointer jumped to 320, 270
+    int article;  // the article the reader then shows (exported with F2)
+    bool parked;  // the pointer jumped to 320, 270
   };
   // Three Downs in section 0 first, so that the cursor stands on article 3.
   const std::vector<Case> cases = {
@@ -348,9 +353,10 @@ TEST(ContentsList, TitlesSlideThroughTheBand) {
     std::vector<int> offsets;       // from the first frame after the last key that differs
   };
   const std::vector<Case> cases = {
-      {"a Down slides up from 15 below", {"Down"}, 16,
-       {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0}},
-      {"an Up slides down from 15 above", {"Down", "Up"}, -16,
+      {"a Down slides up from 15 below", {"Down"}, 16, {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0}},
+      {"an Up slides down from 15 above",
+       {"Down", "Up"},
+       -16,
        {-15, -14, -13, -12, -11, -10, -9, -8, -7, -6, -5, -4, -3, -2, -1, 0, 0, 0}},
       {"the second Down at the last row leaves no slide", {"Down", "Down"}, 0, {}},
       {"the first Up at the first row leaves no slide", {"Up"}, 0, {}},
@@ -418,8 +424,14 @@ TEST(Reader, LeavingAndEnteringAgainShowsTheArticleFromItsStart) {
 
 TEST(Screens, TheSameScriptGivesTheSameFrames) {
   Script script;
-  script.at(15, "mouse 300 210").press(25, "Enter").click(55, 300, 275).press(75, "Escape")
-      .press(90, "Down").press(100, "Down").press(115, "Escape").press(135, "Escape");
+  script.at(15, "mouse 300 210")
+      .press(25, "Enter")
+      .click(55, 300, 275)
+      .press(75, "Escape")
+      .press(90, "Down")
+      .press(100, "Down")
+      .press(115, "Escape")
+      .press(135, "Escape");
   std::vector<int> frames = {0, 10, 20, 30, 50, 60, 70, 85, 95, 105, 120, 130};
   auto first = runScript(script, frames, 150, issueWithLongArticles());
   auto second = runScript(script, frames, 150, issueWithLongArticles());

@@ -196,10 +196,8 @@ TEST(HostMouse, ClicksAndMotionReachTheDriver) {
   };
   const std::vector<Step> steps = {
       {buttonEvent(SDL_BUTTON_LEFT, true), 0},  // takes the mouse
-      {buttonEvent(SDL_BUTTON_LEFT, false), 0},
-      {buttonEvent(SDL_BUTTON_RIGHT, true), 2},
-      {buttonEvent(SDL_BUTTON_LEFT, true), 3},
-      {buttonEvent(SDL_BUTTON_MIDDLE, true), 3},
+      {buttonEvent(SDL_BUTTON_LEFT, false), 0},  {buttonEvent(SDL_BUTTON_RIGHT, true), 2},
+      {buttonEvent(SDL_BUTTON_LEFT, true), 3},   {buttonEvent(SDL_BUTTON_MIDDLE, true), 3},
       {buttonEvent(SDL_BUTTON_RIGHT, false), 1},
   };
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -244,7 +242,7 @@ TEST(WindowScaling, FirstScaleFitsTheDesktop) {
   EXPECT_EQ(initialWindowScale(0, 1920, 1040), 2);
   EXPECT_EQ(initialWindowScale(0, 3840, 2100), 4);
   EXPECT_EQ(initialWindowScale(0, 600, 400), 1);
-  EXPECT_EQ(initialWindowScale(3, 800, 600), 1);  // asked for more than fits: clamped
+  EXPECT_EQ(initialWindowScale(3, 800, 600), 1);    // asked for more than fits: clamped
   EXPECT_EQ(initialWindowScale(2, 3840, 2100), 2);  // asked for: kept
 }
 
@@ -282,13 +280,10 @@ TEST(AudioQueue, PlanPrimesAfterARunDryAndNeverPassesTheLimit) {
     AudioQueuePlan plan;
   };
   const std::vector<Case> cases = {
-      {0, 630, {630, 630}},    // dry: silence first, so the next tick comes in time
-      {0, 2000, {0, 2000}},    // already more than the prime
-      {0, 4000, {0, 3150}},
-      {700, 630, {0, 630}},
-      {2520, 1260, {0, 630}},  // cut at the limit
-      {3150, 630, {0, 0}},
-      {4000, 630, {0, 0}},
+      {0, 630, {630, 630}},  // dry: silence first, so the next tick comes in time
+      {0, 2000, {0, 2000}},  // already more than the prime
+      {0, 4000, {0, 3150}}, {700, 630, {0, 630}}, {2520, 1260, {0, 630}},  // cut at the limit
+      {3150, 630, {0, 0}},  {4000, 630, {0, 0}},
   };
   for (const Case& c : cases) {
     const AudioQueuePlan plan = planAudioQueue(c.queued, c.incoming, bounds);
@@ -369,8 +364,14 @@ TEST(SdlSettings, ReadFromTheEnvironmentWithBadValuesIgnored) {
   };
   const std::vector<Case> cases = {
       {{}, 0, false, false, "."},
-      {{{"TARNWICK_SCALE", "3"}, {"TARNWICK_SMOOTH", "1"}, {"TARNWICK_FULLSCREEN", "1"}, {"TARNWICK_SCREENSHOTS", "/tmp/shots"}},
-       3, true, true, "/tmp/shots"},
+      {{{"TARNWICK_SCALE", "3"},
+        {"TARNWICK_SMOOTH", "1"},
+        {"TARNWICK_FULLSCREEN", "1"},
+        {"TARNWICK_SCREENSHOTS", "/tmp/shots"}},
+       3,
+       true,
+       true,
+       "/tmp/shots"},
       {{{"TARNWICK_SCALE", "0"}}, 0, false, false, "."},
       {{{"TARNWICK_SCALE", "17"}}, 0, false, false, "."},
       {{{"TARNWICK_SCALE", "2x"}}, 0, false, false, "."},
@@ -420,7 +421,9 @@ TEST(PageTexture, FormatChoiceAndWidening) {
 TEST(PixelWidening, EveryValueInBothOrders) {
   std::vector<uint16_t> in(65536 + 31);
   for (size_t i = 0; i < in.size(); ++i) in[i] = uint16_t(i * 40503u);  // odd step: every value
-  auto channel = [](uint32_t value, int bits) { return bits == 5 ? (value << 3 | value >> 2) : (value << 2 | value >> 4); };
+  auto channel = [](uint32_t value, int bits) {
+    return bits == 5 ? (value << 3 | value >> 2) : (value << 2 | value >> 4);
+  };
   for (uint32_t format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888}) {
     for (size_t run : {in.size(), size_t(63)}) {
       std::vector<uint32_t> out(in.size());

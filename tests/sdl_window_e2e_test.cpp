@@ -160,7 +160,8 @@ class SdlWindowTest : public ::testing::Test {
     std::filesystem::copy_file(std::string(DEMO_DIR) + "/tkm02.dat", folder.file("tkm02.dat"));
   }
 
-  std::unique_ptr<Process> start(std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> environment) {
+  std::unique_ptr<Process> start(std::vector<std::string> args,
+                                 std::vector<std::pair<std::string, std::string>> environment) {
     args.insert(args.begin(), TARNWICK_BIN);
     environment.push_back({"DISPLAY", x->display});
     environment.push_back({"TARNWICK_VIDEO", ""});
@@ -318,9 +319,11 @@ TEST_F(SdlWindowTest, WhatNeedsNoDisplay) {
   Process unknown(folder.path, {TARNWICK_BIN}, {{"TARNWICK_VIDEO", "sdl2"}});
   ASSERT_TRUE(unknown.endsWithin(10s));
   EXPECT_EQ(unknown.status, 2);
-  EXPECT_EQ(readFile(folder.file("err.txt")), "tarnwick: TARNWICK_VIDEO must be \"sdl\" or \"headless\", not \"sdl2\"\n");
+  EXPECT_EQ(readFile(folder.file("err.txt")),
+            "tarnwick: TARNWICK_VIDEO must be \"sdl\" or \"headless\", not \"sdl2\"\n");
 
-  Process noDisplay(folder.path, {TARNWICK_BIN, "/ns"}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"TARNWICK_VIDEO", ""}});
+  Process noDisplay(folder.path, {TARNWICK_BIN, "/ns"},
+                    {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"TARNWICK_VIDEO", ""}});
   ASSERT_TRUE(noDisplay.endsWithin(20s));
   EXPECT_EQ(noDisplay.status, 1);
   const std::string err = readFile(folder.file("err.txt"));

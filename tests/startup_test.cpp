@@ -27,12 +27,12 @@ TEST(CommandLineTest, KeywordMatch) {
     bool match;
   };
   const Case cases[] = {
-      {"/", "/h", true},       {"-", "-h", true},       {"/h", "/h", true},     {"/H", "/h", true},
-      {"-H", "-h", true},      {"/?", "/?", true},      {"-", "-?", true},      {"/n", "/ns", true},
-      {"/NS", "/ns", true},    {"/Ns", "/ns", true},    {"/m", "/m1", true},    {"/M1", "/m1", true},
-      {"/nsx", "/ns", false},  {"/m12", "/m1", false},  {"", "/h", false},      {nullptr, "/h", false},
-      {"-", "/h", false},      {"h", "/h", false},      {"/x", "/h", false},    {"/hh", "/h", false},
-      {"\\h", "/h", false},    {"/\xC8", "/h", false},  // only A-Z fold
+      {"/", "/h", true},      {"-", "-h", true},      {"/h", "/h", true},  {"/H", "/h", true},
+      {"-H", "-h", true},     {"/?", "/?", true},     {"-", "-?", true},   {"/n", "/ns", true},
+      {"/NS", "/ns", true},   {"/Ns", "/ns", true},   {"/m", "/m1", true}, {"/M1", "/m1", true},
+      {"/nsx", "/ns", false}, {"/m12", "/m1", false}, {"", "/h", false},   {nullptr, "/h", false},
+      {"-", "/h", false},     {"h", "/h", false},     {"/x", "/h", false}, {"/hh", "/h", false},
+      {"\\h", "/h", false},   {"/\xC8", "/h", false},  // only A-Z fold
   };
   for (const Case& c : cases)
     EXPECT_EQ(matchKeyword(c.argument, c.keyword), c.match)
@@ -51,9 +51,9 @@ TEST(CommandLineTest, Options) {
       {{"/nsx"}, true, false},
       {{"/m1", "/ns"}, false, true},
       {{"/NS", "/M1"}, false, true},
-      {{"/ns", "/h"}, false, false},        // help counts only first
+      {{"/ns", "/h"}, false, false},  // help counts only first
       {{"x", "/ns"}, false, false},
-      {{"x", "y", "/ns"}, true, false},     // a third argument is ignored
+      {{"x", "y", "/ns"}, true, false},  // a third argument is ignored
       {{"/ns", "/ns"}, false, false},
       {{"/m1", "x", "/ns"}, true, true},
   };
@@ -174,8 +174,9 @@ TEST_F(ViewerStartTest, MissingModuleMeansNoMusic) {
 // memory is always the one just drawn.
 TEST_F(ViewerStartTest, OneMegabyteModeShowsTheFramesOfPageFlipping) {
   writeIssue(folder.path, standardIssue());
-  const std::string script = "at 0 capture f0.png\nat 1 capture f1.png\nat 2 capture f2.png\n"
-                             "at 3 capture f3.png\nat 4 quit\n";
+  const std::string script =
+      "at 0 capture f0.png\nat 1 capture f1.png\nat 2 capture f2.png\n"
+      "at 3 capture f3.png\nat 4 quit\n";
   std::vector<Capture> flipped;
   run({"/ns"}, "", script);
   for (const char* name : {"f0.png", "f1.png", "f2.png", "f3.png"}) flipped.push_back(readCapture(folder.file(name)));
@@ -207,8 +208,8 @@ TEST_F(ViewerStartTest, TerminationSignalsEndThroughTheShutdown) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(strsignal(signal));
     std::filesystem::remove(folder.file("looping.png"));
-    ViewerRun viewer{folder.path, "at 5 capture looping.png\nat 1000000 quit\n", "", {"/ns"},
-                     {{"TMPDIR", folder.file("tmp")}}};
+    ViewerRun viewer{
+        folder.path, "at 5 capture looping.png\nat 1000000 quit\n", "", {"/ns"}, {{"TMPDIR", folder.file("tmp")}}};
     viewer.signal = signal;
     viewer.signalAfter = "looping.png";
     ViewerResult result = runViewer(viewer);

@@ -37,7 +37,8 @@ TestIssue namedIssue() {
     const char* saveName;
   };
   // A plain name, a path, none, two that differ only in case, and the index's own name.
-  for (Named n : {Named{0, "WELCOME.TXT"}, {1, "../up/x.txt"}, {2, ""}, {3, "same.txt"}, {4, "SAME.TXT"}, {5, "index.txt"}})
+  for (Named n :
+       {Named{0, "WELCOME.TXT"}, {1, "../up/x.txt"}, {2, ""}, {3, "same.txt"}, {4, "SAME.TXT"}, {5, "index.txt"}})
     issue.articles[n.article].saveName = n.saveName;
   issue.articles[0].title = "Caf\x82 \xE1";
   issue.articles[0].text = textLines({Markup + "Y" + "Yellow " + Markup + "R" + "red   ", "", "\xB0\xB1 \x01 x  ",
@@ -54,8 +55,13 @@ TEST(TextEdition, OneFilePerArticleNamedSafelyWithAnIndex) {
     int article;
     const char* file;
   };
-  for (Case c : {Case{0, "WELCOME.TXT"}, {1, "_._up_x.txt"}, {2, "article-02.txt"}, {3, "same.txt"},
-                 {4, "article-04.txt"}, {5, "article-05.txt"}, {6, "art6.txt"}})
+  for (Case c : {Case{0, "WELCOME.TXT"},
+                 {1, "_._up_x.txt"},
+                 {2, "article-02.txt"},
+                 {3, "same.txt"},
+                 {4, "article-04.txt"},
+                 {5, "article-05.txt"},
+                 {6, "art6.txt"}})
     EXPECT_TRUE(fs::is_regular_file(folder.file("text/" + std::string(c.file)))) << c.article << " " << c.file;
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.file("text")), fs::directory_iterator()), 33);
 
@@ -89,8 +95,8 @@ TEST(Editions, RefuseWhatTheyCannotWrite) {
       {"the same for html", "html " + archive + " " + folder.file("full"), 1, "exists and is not empty"},
       {"no whole archive", "html " + folder.file("short.dat") + " " + folder.file("out"), 1, "tkmtool html: "},
       {"a missing archive", "text " + folder.file("none.dat") + " " + folder.file("out"), 1, "tkmtool text: "},
-      {"a music module that is not one", "html --music " + folder.file("short.dat") + " " + archive + " " +
-                                             folder.file("out2"), 1, "not a module"},
+      {"a music module that is not one",
+       "html --music " + folder.file("short.dat") + " " + archive + " " + folder.file("out2"), 1, "not a module"},
       {"too few arguments", "html " + archive, 2, "usage: tkmtool html"},
   };
   for (const Case& c : cases) {

@@ -21,8 +21,7 @@ std::string longModeList(int count, int matchAt) {
   std::string card = "modes=";
   for (int i = 0; i < count; ++i) {
     char mode[32];
-    std::snprintf(mode, sizeof mode, "%s0x%X:%s", i ? "," : "", 0x200 + i,
-                  i == matchAt ? "640x480x16" : "320x200x8");
+    std::snprintf(mode, sizeof mode, "%s0x%X:%s", i ? "," : "", 0x200 + i, i == matchAt ? "640x480x16" : "320x200x8");
     card += mode;
   }
   return card;
@@ -102,9 +101,7 @@ TEST(VideoModeTest, ModeAreaCutsWhatDoesNotFit) {
     EXPECT_EQ(modeSlot(kept), 0xFFFF) << c.modes;
     EXPECT_EQ(uint32_t(VbeInfo.oemStringPtr), c.oemString) << c.modes;
     EXPECT_EQ(uint32_t(VbeInfo.oemVendorNamePtr), 0u) << c.modes;
-    if (c.oemString) {
-      EXPECT_EQ(ModeArea[ModeAreaBytes - 1], 0) << "the cut string ends in a zero";
-    }
+    if (c.oemString) { EXPECT_EQ(ModeArea[ModeAreaBytes - 1], 0) << "the cut string ends in a zero"; }
     ScreenRecord screen{};
     EXPECT_EQ(setModeByGeometry(640, 480, 16, screen), c.reply) << c.modes << " " << c.matchAt;
   }

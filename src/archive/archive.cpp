@@ -110,8 +110,7 @@ uint16_t readTextIndex(TextIndexEntry* entries) {
 
 void extractMember(const MemberExtent& member) {
   std::FILE* archive = openArchive(member.item.c_str());
-  std::string problem =
-      seekChecked(archive, member.item, member.position, checkMemberExtent(member, sizeOf(archive)));
+  std::string problem = seekChecked(archive, member.item, member.position, checkMemberExtent(member, sizeOf(archive)));
   if (!problem.empty()) {
     std::fclose(archive);
     failArchive(problem);

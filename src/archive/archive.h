@@ -53,8 +53,8 @@ struct TextIndexEntry {
 // short read, a count above capacity or an unknown picture kind is fatal: one line naming the
 // archive, the block and the value, then the start-up failure path.
 void readArchiveHeader();
-void readFont(uint8_t* font);  // 4096 bytes
-void readArticleTable(ArticleRecord* records);  // 100 records
+void readFont(uint8_t* font);                           // 4096 bytes
+void readArticleTable(ArticleRecord* records);          // 100 records
 uint16_t readPictureIndex(PictureIndexEntry* entries);  // 500 entries; returns the count
 uint16_t readTextIndex(TextIndexEntry* entries);        // 100 entries; returns the count
 // Fatal in the same way when an article below the text count has more than 30 placements; the

@@ -31,8 +31,8 @@ void checkImage(const ArchiveImage& image) {
     throw std::length_error("picture index: " + std::to_string(image.pictures.size()) + " pictures, at most 500");
   for (size_t text = 0; text < image.texts.size(); ++text)
     if (image.texts[text].size() > UINT16_MAX)
-      throw std::length_error("text " + std::to_string(text) + ": member of " + std::to_string(image.texts[text].size()) +
-                              " bytes is above 65535");
+      throw std::length_error("text " + std::to_string(text) + ": member of " +
+                              std::to_string(image.texts[text].size()) + " bytes is above 65535");
   if (std::string problem = checkArticleTable(image.articles, uint16_t(image.texts.size())); !problem.empty())
     throw std::length_error(problem);
   for (size_t picture = 0; picture < image.pictures.size(); ++picture)
@@ -61,8 +61,9 @@ std::vector<uint8_t> writeArchive(const ArchiveImage& image) {
   layout.place(&H::pictureIndexOffset, &H::pictureIndexLength, PictureIndexBytes);
   layout.place(&H::textIndexOffset, &H::textIndexLength, TextIndexBytes);
   layout.place(&H::introOffset, &H::introLength, image.intro.size());
-  layout.place(&H::pictureDataOffset, &H::pictureDataLength,
-               sumOfSizes(image.pictures, [](const PictureMember& p) -> const std::vector<uint8_t>& { return p.bytes; }));
+  layout.place(
+      &H::pictureDataOffset, &H::pictureDataLength,
+      sumOfSizes(image.pictures, [](const PictureMember& p) -> const std::vector<uint8_t>& { return p.bytes; }));
   layout.place(&H::textDataOffset, &H::textDataLength,
                sumOfSizes(image.texts, [](const std::vector<uint8_t>& t) -> const std::vector<uint8_t>& { return t; }));
   const H& header = layout.header;

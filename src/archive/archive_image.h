@@ -14,9 +14,9 @@ struct PictureMember {
 };
 
 struct ArchiveImage {
-  std::vector<uint8_t> font;   // 4096 bytes
-  std::vector<uint8_t> intro;  // a JPEG file
-  ArticleRecord articles[TextCapacity]{};  // record i describes text i; the rest stay zero
+  std::vector<uint8_t> font;                // 4096 bytes
+  std::vector<uint8_t> intro;               // a JPEG file
+  ArticleRecord articles[TextCapacity]{};   // record i describes text i; the rest stay zero
   std::vector<std::vector<uint8_t>> texts;  // compressed text members, at most 100
   std::vector<PictureMember> pictures;      // at most 500
 };

@@ -17,10 +17,10 @@ uint32_t readU32(const uint8_t* bytes);
 void writeU16(uint8_t* bytes, uint16_t value);
 void writeU32(uint8_t* bytes, uint32_t value);
 
-ArchiveHeaderRecord parseArchiveHeader(const uint8_t* bytes);            // HeaderBytes
-void parseArticleRecord(const uint8_t* bytes, ArticleRecord& record);   // ArticleRecordBytes
-PictureIndexEntry parsePictureIndexEntry(const uint8_t* bytes);         // PictureIndexEntryBytes
-TextIndexEntry parseTextIndexEntry(const uint8_t* bytes);               // TextIndexEntryBytes
+ArchiveHeaderRecord parseArchiveHeader(const uint8_t* bytes);          // HeaderBytes
+void parseArticleRecord(const uint8_t* bytes, ArticleRecord& record);  // ArticleRecordBytes
+PictureIndexEntry parsePictureIndexEntry(const uint8_t* bytes);        // PictureIndexEntryBytes
+TextIndexEntry parseTextIndexEntry(const uint8_t* bytes);              // TextIndexEntryBytes
 
 void formatArchiveHeader(const ArchiveHeaderRecord& header, uint8_t* bytes);
 void formatArticleRecord(const ArticleRecord& record, uint8_t* bytes);

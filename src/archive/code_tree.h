@@ -3,9 +3,9 @@
 // nothing else in the viewer needs it.
 #include <cstdint>
 
-constexpr int CodeSymbolCount = 629;   // 256 literals, the end symbol, 372 copy symbols
+constexpr int CodeSymbolCount = 629;  // 256 literals, the end symbol, 372 copy symbols
 constexpr int CodeRoot = 1;
-constexpr int CodeFirstLeaf = 629;     // symbol s is node s + 629; nodes 1 to 628 are internal
+constexpr int CodeFirstLeaf = 629;  // symbol s is node s + 629; nodes 1 to 628 are internal
 constexpr int CodeNodeCount = 1257;
 constexpr int16_t HalvingFrequency = 2000;
 

@@ -31,8 +31,7 @@ constexpr int WindowBytes = LastDistance + MaxCopy;  // 21,903: the farthest cop
 // The longest root-to-leaf path: every internal node on it, then the leaf.
 constexpr int MaxPathNodes = CodeFirstLeaf;
 
-static_assert(FirstDistance[DistanceClasses - 1] + (1 << ExtraBits[DistanceClasses - 1]) - 1 ==
-              LastDistance);
+static_assert(FirstDistance[DistanceClasses - 1] + (1 << ExtraBits[DistanceClasses - 1]) - 1 == LastDistance);
 static_assert(FirstCopySymbol + DistanceClasses * LengthsPerClass == CodeSymbolCount);
 
 // ---- The encoder's choices ------------------------------------------------------------------
@@ -40,10 +39,10 @@ static_assert(FirstCopySymbol + DistanceClasses * LengthsPerClass == CodeSymbolC
 constexpr int HashKeys = 16384;
 constexpr int PrefixKeyBits = 15;
 constexpr int PrefixKeys = 1 << PrefixKeyBits;
-constexpr int PreloadBytes = 64;          // look-ahead read before coding starts
-constexpr int WordListScanEnd = 66;       // line starts examined for the word-list test
-constexpr int WordListSharedBytes = 16;   // shared line-start bytes above this: a word list
-constexpr int WordListFarthest = 15;      // a word list searches no farther than this
+constexpr int PreloadBytes = 64;         // look-ahead read before coding starts
+constexpr int WordListScanEnd = 66;      // line starts examined for the word-list test
+constexpr int WordListSharedBytes = 16;  // shared line-start bytes above this: a word list
+constexpr int WordListFarthest = 15;     // a word list searches no farther than this
 constexpr int TextDepth = 1000, TextNextDepth = 50;
 constexpr int RawDepth = 200, RawNextDepth = 20;
 constexpr int TextShortCopyFarthest = 1359;  // a 3-byte copy must lie within class 3 ...
@@ -398,11 +397,11 @@ Outcome decode(BitReader& reader, ByteSink& sink) {
 // stands (keyAdds[k] - rank[q] newer entries came after it).
 struct EncoderTables {
   uint8_t window[WindowBytes + MirrorBytes];
-  uint16_t head[HashKeys];           // the newest position added with each key
-  uint16_t keyAdds[HashKeys];        // positions added with each key, modulo 2^16
-  uint16_t succ[WindowBytes];        // the key's head when the position was added
-  uint16_t rank[WindowBytes];        // keyAdds of its key just after it was added
-  uint16_t prefixHead[PrefixKeys];   // the same for the four-byte prefixes
+  uint16_t head[HashKeys];          // the newest position added with each key
+  uint16_t keyAdds[HashKeys];       // positions added with each key, modulo 2^16
+  uint16_t succ[WindowBytes];       // the key's head when the position was added
+  uint16_t rank[WindowBytes];       // keyAdds of its key just after it was added
+  uint16_t prefixHead[PrefixKeys];  // the same for the four-byte prefixes
   uint16_t prefixSucc[WindowBytes];
 };
 
@@ -565,8 +564,7 @@ Match longestMatch(const Encoder& encoder, int p, int depth) {
   if (p == WindowBytes) p = 0;
   int toInsert = encoder.insert - p;
   if (toInsert < 0) toInsert += WindowBytes;
-  Search search{p, std::min(MaxCopy, toInsert), depth,
-                encoder.rawData ? RawShortCopyFarthest : TextShortCopyFarthest};
+  Search search{p, std::min(MaxCopy, toInsert), depth, encoder.rawData ? RawShortCopyFarthest : TextShortCopyFarthest};
   if (search.longest == 0) return {};
   if (encoder.wordList || search.longest <= MinCopy) return searchKeyChain(encoder, search, search.longest);
   Match best = searchPrefixChain(encoder, search);
@@ -612,8 +610,7 @@ EncoderFlags judgeInput(const uint8_t* window, int stored) {
     if (window[k - 1] != '\n') continue;
     // Ends within one turn of the window: a window that repeated itself at a shift of at most 66
     // would be all zeros, yet it holds a line feed.
-    for (int i = previous, j = k; window[i] == window[j]; i = wrapPosition(i + 1), j = wrapPosition(j + 1))
-      ++shared;
+    for (int i = previous, j = k; window[i] == window[j]; i = wrapPosition(i + 1), j = wrapPosition(j + 1)) ++shared;
     previous = k;
   }
   flags.wordList = shared > WordListSharedBytes;

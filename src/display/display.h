@@ -9,17 +9,17 @@ using Rgb565 = uint16_t;
 constexpr Rgb565 ColourKey = 2016;  // pure green: keyed blits leave such pixels out
 
 constexpr uint32_t BytesPerLine = 1280;
-constexpr uint32_t PageStride = 655360;   // 512 lines of 1280 bytes
-constexpr uint32_t ScreenBytes = 614400;  // 640 x 480 x 2
+constexpr uint32_t PageStride = 655360;         // 512 lines of 1280 bytes
+constexpr uint32_t ScreenBytes = 614400;        // 640 x 480 x 2
 constexpr uint32_t ScreenBufferBytes = 700000;  // the full-screen image blocks
 constexpr int ScreenWidth = 640;
 constexpr int ScreenHeight = 480;
 
 struct DisplayStateRecord {
-  uint8_t* drawBase;     // page 0 of the drawing surface
-  uint8_t* frameBuffer;  // the mapped video memory
-  uint32_t bytesPerLine; // always 1280
-  uint8_t backPage;      // the page the current frame draws into
+  uint8_t* drawBase;      // page 0 of the drawing surface
+  uint8_t* frameBuffer;   // the mapped video memory
+  uint32_t bytesPerLine;  // always 1280
+  uint8_t backPage;       // the page the current frame draws into
 };
 extern DisplayStateRecord DisplayState;
 
@@ -73,8 +73,8 @@ void drawBandGlyph(int x, int y, uint8_t character, Rgb565 colour, int page);
 constexpr int ListBandFirstLine = 265;
 constexpr int ListBandLastLine = 279;
 // One list glyph, rows strictly between clipTop and clipBottom; lines 265..279 in bandColour.
-void drawListGlyph(int x, int y, uint8_t character, Rgb565 bandColour, Rgb565 otherColour, int page,
-                   int clipTop, int clipBottom);
+void drawListGlyph(int x, int y, uint8_t character, Rgb565 bandColour, Rgb565 otherColour, int page, int clipTop,
+                   int clipBottom);
 // Runs of glyphs in consecutive cells: character i at x + 8i, exactly as the glyph calls above
 // one by one would draw them (a band glyph in colours[i]), but a whole line of the run at a time.
 void drawBandGlyphRun(int x, int y, const uint8_t* characters, const Rgb565* colours, int count, int page);
@@ -87,8 +87,7 @@ void copyPicture(const Rgb565* screenImage, int page);
 void blitRows(const Picture& picture, int x, int y, int page);
 void blitRowsInBand(const Picture& picture, int x, int y, int offset, int page);
 void blitKeyed(const Picture& picture, int x, int y, int page);
-void blitKeyedIntoBuffer(const Rgb565* pixels, int width, int height, int firstLine, Rgb565* buffer,
-                         Rgb565 key);
+void blitKeyedIntoBuffer(const Rgb565* pixels, int width, int height, int firstLine, Rgb565* buffer, Rgb565 key);
 // The mouse pointer (picture 6) at MouseState.x, MouseState.y on `page`, clipped at column 639
 // and line 479.
 void drawMousePointer(int page);

@@ -203,12 +203,11 @@ void drawText(int x, int y, const char* text, Rgb565 colour, int page) {
 
 void drawBandGlyph(int x, int y, uint8_t character, Rgb565 colour, int page) {
   if (character == Space) return;
-  drawClippedGlyph(page, x, y, character, TextBand.top, TextBand.bottom, ScreenWidth,
-                   [colour](int) { return colour; });
+  drawClippedGlyph(page, x, y, character, TextBand.top, TextBand.bottom, ScreenWidth, [colour](int) { return colour; });
 }
 
-void drawListGlyph(int x, int y, uint8_t character, Rgb565 bandColour, Rgb565 otherColour, int page,
-                   int clipTop, int clipBottom) {
+void drawListGlyph(int x, int y, uint8_t character, Rgb565 bandColour, Rgb565 otherColour, int page, int clipTop,
+                   int clipBottom) {
   if (character == Space) return;
   drawClippedGlyph(page, x, y, character, clipTop, clipBottom, AnyColumn, [=](int line) {
     return ListBandFirstLine <= line && line <= ListBandLastLine ? bandColour : otherColour;
@@ -220,14 +219,11 @@ void drawHeading(int x, int y, const char* text, Rgb565 colour, int page, uint8_
   for (int i = 0; text[i] != 0; ++i) {
     const uint8_t* glyph = glyphOf(uint8_t(text[i]));
     for (int row = 0; row < GlyphRows; ++row)
-      drawGlyphRow(page, x + GlyphWidth * i + jitter, HeadingFirstLine + (y + row) / 2, glyph[row], colour,
-                   AnyColumn);
+      drawGlyphRow(page, x + GlyphWidth * i + jitter, HeadingFirstLine + (y + row) / 2, glyph[row], colour, AnyColumn);
   }
 }
 
-void copyPicture(const Rgb565* screenImage, int page) {
-  std::memcpy(pageAddress(page), screenImage, ScreenBytes);
-}
+void copyPicture(const Rgb565* screenImage, int page) { std::memcpy(pageAddress(page), screenImage, ScreenBytes); }
 
 void blitRows(const Picture& picture, int x, int y, int page) {
   if (!picture.pixels) return;
@@ -246,12 +242,9 @@ void blitRowsInBand(const Picture& picture, int x, int y, int offset, int page) 
   }
 }
 
-void blitKeyed(const Picture& picture, int x, int y, int page) {
-  blitKeyedUpTo(picture, x, y, page, INT_MAX, INT_MAX);
-}
+void blitKeyed(const Picture& picture, int x, int y, int page) { blitKeyedUpTo(picture, x, y, page, INT_MAX, INT_MAX); }
 
-void blitKeyedIntoBuffer(const Rgb565* pixels, int width, int height, int firstLine, Rgb565* buffer,
-                         Rgb565 key) {
+void blitKeyedIntoBuffer(const Rgb565* pixels, int width, int height, int firstLine, Rgb565* buffer, Rgb565 key) {
   constexpr int64_t BufferPixels = ScreenBufferBytes / sizeof(Rgb565);
   for (int row = 0; row < height; ++row)
     for (int column = 0; column + 1 < width; ++column) {
@@ -262,6 +255,5 @@ void blitKeyedIntoBuffer(const Rgb565* pixels, int width, int height, int firstL
 }
 
 void drawMousePointer(int page) {
-  blitKeyedUpTo(PictureTable[PointerPicture], MouseState.x, MouseState.y, page, ScreenWidth - 1,
-                ScreenHeight - 1);
+  blitKeyedUpTo(PictureTable[PointerPicture], MouseState.x, MouseState.y, page, ScreenWidth - 1, ScreenHeight - 1);
 }

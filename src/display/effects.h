@@ -5,7 +5,7 @@
 
 #include "display/display.h"
 
-uint16_t nextRandom();  // state x 1103515245 + 12345, bits 16..30; state 1 at start
+uint16_t nextRandom();        // state x 1103515245 + 12345, bits 16..30; state 1 at start
 extern uint32_t RandomState;  // the program never sets it; tests start sequences from known states
 // The same step on a copy of the state, for a loop that keeps it in a register and puts it back
 // after: through RandomState every step would wait for the last one's store.

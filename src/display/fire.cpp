@@ -21,9 +21,9 @@ static constexpr int cellIndex(int row, int column) { return (row + 1) * FireCol
 
 constexpr int FireSeedRow = 100;
 constexpr int FireSeedHeat = 160;
-constexpr int FireShownRows = 99;   // image rows 1..99
+constexpr int FireShownRows = 99;  // image rows 1..99
 constexpr int FireLeftColumn = 400;
-constexpr int FireDepth = 600;      // below the top of the article's text
+constexpr int FireDepth = 600;  // below the top of the article's text
 
 void buildFirePalette() {
   for (int ramp = 0; ramp < 4; ++ramp) FirePalette[32 * ramp] = 0;
@@ -48,9 +48,8 @@ static bool hasAvx512Words() {
 }
 
 // averageRow, 32 cells at a time, where the processor has AVX-512 words.
-__attribute__((target("avx512f,avx512bw"))) static void averageRowWide(uint16_t* __restrict fresh,
-                                                                        const uint16_t* here, const uint16_t* left,
-                                                                        const uint16_t* below) {
+__attribute__((target("avx512f,avx512bw"))) static void averageRowWide(uint16_t* __restrict fresh, const uint16_t* here,
+                                                                       const uint16_t* left, const uint16_t* below) {
   static_assert(FireColumns % 32 == 0);
   const __m512i lowBits = _mm512_set1_epi16(3);
   for (int column = 0; column < FireColumns; column += 32) {
@@ -69,8 +68,7 @@ __attribute__((target("avx512f,avx512bw"))) static void averageRowWide(uint16_t*
 // Cell c of a new row: the average of here[c], here[c + 1], left[c] and below[c + 1]. (The new
 // row goes into a buffer of its own and its sums stay within 16 bits, so that the compiler can
 // work on many cells at once.)
-static void averageRow(uint16_t* __restrict fresh, const uint16_t* here, const uint16_t* left,
-                       const uint16_t* below) {
+static void averageRow(uint16_t* __restrict fresh, const uint16_t* here, const uint16_t* left, const uint16_t* below) {
 #ifdef TARNWICK_FIRE_WIDE
   if (hasAvx512Words()) return averageRowWide(fresh, here, left, below);
 #endif

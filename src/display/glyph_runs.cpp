@@ -33,15 +33,16 @@ alignas(16) constexpr uint8_t BlankGlyph[GlyphRows] = {};
 
 // Byte 4r + g of the result is row r of glyph g, from byte 16g + r of the four glyphs side by side.
 WIDE_TARGET __m512i rowsByLine(const uint8_t* const glyphs[4]) {
-  alignas(64) static constexpr uint8_t Order[64] = {
-      0, 16, 32, 48, 1, 17, 33, 49, 2, 18, 34, 50, 3, 19, 35, 51, 4, 20, 36, 52, 5, 21, 37, 53,
-      6, 22, 38, 54, 7, 23, 39, 55, 8, 24, 40, 56, 9, 25, 41, 57, 10, 26, 42, 58, 11, 27, 43, 59,
-      12, 28, 44, 60, 13, 29, 45, 61, 14, 30, 46, 62, 15, 31, 47, 63};
+  alignas(64) static constexpr uint8_t Order[64] = {0,  16, 32, 48, 1,  17, 33, 49, 2,  18, 34, 50, 3,  19, 35, 51,
+                                                    4,  20, 36, 52, 5,  21, 37, 53, 6,  22, 38, 54, 7,  23, 39, 55,
+                                                    8,  24, 40, 56, 9,  25, 41, 57, 10, 26, 42, 58, 11, 27, 43, 59,
+                                                    12, 28, 44, 60, 13, 29, 45, 61, 14, 30, 46, 62, 15, 31, 47, 63};
   __m512i four = _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(glyphs[0])));
   four = _mm512_inserti32x4(four, _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyphs[1])), 1);
   four = _mm512_inserti32x4(four, _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyphs[2])), 2);
   four = _mm512_inserti32x4(four, _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyphs[3])), 3);
-  four = _mm512_maskz_permutexvar_epi8(~__mmask64(0), _mm512_load_si512(Order), four);  // (GCC 12 warns of the unmasked form)
+  four = _mm512_maskz_permutexvar_epi8(~__mmask64(0), _mm512_load_si512(Order),
+                                       four);  // (GCC 12 warns of the unmasked form)
   // Bit 7 of a row byte is its leftmost pixel, bit 0 of a mask its first: every byte reversed.
   return _mm512_gf2p8affine_epi64_epi8(four, _mm512_set1_epi64(0x8040201008040201ll), 0);
 }
@@ -70,8 +71,8 @@ struct FourGlyphs {
   bool blank[GroupCapacity];
 };
 
-WIDE_TARGET void prepareFours(const uint8_t* characters, const Rgb565* colours, const Rgb565* bandColours,
-                              int count, FourGlyphs& fours) {
+WIDE_TARGET void prepareFours(const uint8_t* characters, const Rgb565* colours, const Rgb565* bandColours, int count,
+                              FourGlyphs& fours) {
   for (int group = 0, n = 0; group < count; group += 4, ++n) {
     const uint8_t* glyphs[4];
     Rgb565 groupColours[4] = {}, groupBandColours[4] = {};
@@ -150,8 +151,7 @@ int drawWideRun(int x, int y, const uint8_t* characters, const Rgb565* colours, 
 }  // namespace
 
 void drawBandGlyphRun(int x, int y, const uint8_t* characters, const Rgb565* colours, int count, int page) {
-  const int done =
-      drawWideRun(x, y, characters, colours, colours, 0, -1, count, page, TextBand.top, TextBand.bottom);
+  const int done = drawWideRun(x, y, characters, colours, colours, 0, -1, count, page, TextBand.top, TextBand.bottom);
   for (int i = done; i < count; ++i) drawBandGlyph(x + GlyphWidth * i, y, characters[i], colours[i], page);
 }
 
@@ -163,8 +163,8 @@ void drawListGlyphRun(int x, int y, const uint8_t* characters, int count, Rgb565
     Rgb565 band[RunCapacity], other[RunCapacity];
     std::fill(band, band + length, bandColour);
     std::fill(other, other + length, otherColour);
-    const int done = drawWideRun(runX, y, run, other, band, ListBandFirstLine, ListBandLastLine, length, page,
-                                 clipTop, clipBottom);
+    const int done =
+        drawWideRun(runX, y, run, other, band, ListBandFirstLine, ListBandLastLine, length, page, clipTop, clipBottom);
     for (int i = done; i < length; ++i)
       drawListGlyph(runX + GlyphWidth * i, y, run[i], bandColour, otherColour, page, clipTop, clipBottom);
   }

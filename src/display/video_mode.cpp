@@ -98,8 +98,7 @@ bool callWithBlock(uint16_t function, uint16_t argument, uint16_t segment, RealM
 }
 
 bool matchesGeometry(uint16_t width, uint16_t height, uint8_t bitsPerPixel) {
-  return ModeInfo.xResolution == width && ModeInfo.yResolution == height &&
-         ModeInfo.bitsPerPixel == bitsPerPixel;
+  return ModeInfo.xResolution == width && ModeInfo.yResolution == height && ModeInfo.bitsPerPixel == bitsPerPixel;
 }
 
 // The first listed mode of the geometry; ModeListEnd when there is none.
@@ -197,10 +196,8 @@ void setBiosMode(uint8_t mode) {
 }
 
 void waitForRetrace() {
-  while (inPort(InputStatusPort) & RetraceBit) {
-  }
-  while (!(inPort(InputStatusPort) & RetraceBit)) {
-  }
+  while (inPort(InputStatusPort) & RetraceBit) {}
+  while (!(inPort(InputStatusPort) & RetraceBit)) {}
 }
 
 void presentBackPage() {

@@ -23,8 +23,8 @@ bool windowManagerServes(SDL_Window* window) {
   int format = 0;
   unsigned long items = 0, after = 0;
   unsigned char* value = nullptr;
-  XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type, &format,
-                     &items, &after, &value);
+  XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type, &format, &items,
+                     &after, &value);
   if (value != nullptr) XFree(value);
   return items > 0;
 #else

@@ -6,8 +6,8 @@
 #include <SDL2/SDL_video.h>
 
 struct Fullscreen {
-  bool byHand = false;    // covering the display without a window manager
-  SDL_Rect windowed{};    // where the window was before
+  bool byHand = false;  // covering the display without a window manager
+  SDL_Rect windowed{};  // where the window was before
 };
 
 void toggleFullscreen(SDL_Window* window, Fullscreen& state);

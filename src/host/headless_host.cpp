@@ -72,11 +72,21 @@ void run(const ScriptCommand& command) {
       sendBreak(command.key);
       if (sameKey(Typematic.key, command.key)) Typematic.active = false;
       break;
-    case ScriptAction::Mouse: mouseDriverSetPosition(command.x, command.y); break;
-    case ScriptAction::ButtonDown: mouseDriverButtons(Buttons |= command.button); break;
-    case ScriptAction::ButtonUp: mouseDriverButtons(Buttons &= uint16_t(~command.button)); break;
-    case ScriptAction::Capture: capture(command.file); break;
-    case ScriptAction::Quit: machineRequestClose(); break;
+    case ScriptAction::Mouse:
+      mouseDriverSetPosition(command.x, command.y);
+      break;
+    case ScriptAction::ButtonDown:
+      mouseDriverButtons(Buttons |= command.button);
+      break;
+    case ScriptAction::ButtonUp:
+      mouseDriverButtons(Buttons &= uint16_t(~command.button));
+      break;
+    case ScriptAction::Capture:
+      capture(command.file);
+      break;
+    case ScriptAction::Quit:
+      machineRequestClose();
+      break;
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The two hosts the program runs on. main() picks one by TARNWICK_VIDEO ("headless": the headless
-// host; "sdl", empty or unset: the SDL2 host; any other value is refused with status 2) and hands it the program's own arguments, which
-// the host passes on unchanged to viewerMain.
+// host; "sdl", empty or unset: the SDL2 host; any other value is refused with status 2) and hands it the program's own
+// arguments, which the host passes on unchanged to viewerMain.
 //
 // How a host runs the program (both hosts):
 // - machineBoot(MachineClock::Real) for the SDL host, MachineClock::Virtual for the headless one,

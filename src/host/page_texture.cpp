@@ -17,8 +17,7 @@ bool createPageTexture(SDL_Renderer* renderer, PageTexture& page) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
   page.format = choosePageFormat(info);
-  page.texture = SDL_CreateTexture(renderer, page.format, SDL_TEXTUREACCESS_STREAMING, PageWidth,
-                                   PageHeight);
+  page.texture = SDL_CreateTexture(renderer, page.format, SDL_TEXTUREACCESS_STREAMING, PageWidth, PageHeight);
   return page.texture != nullptr;
 }
 

@@ -16,9 +16,7 @@
 namespace {
 
 // Red in bits 16-23 (true) or 0-7 (false).
-bool redHigh(uint32_t format) {
-  return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
-}
+bool redHigh(uint32_t format) { return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888; }
 
 // The one widening rule of the program (display's), placed in the window's byte order.
 template <bool RedHigh>
@@ -71,7 +69,8 @@ __attribute__((target("avx512f,avx512bw"))) void widenAvx512(const uint16_t* in,
   const __m512i order = _mm512_set_epi64(7, 3, 6, 2, 5, 1, 4, 0);
   int i = 0;
   for (; i + 32 <= count; i += 32) {
-    const __m512i p = _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_loadu_si512(in + i));  // (GCC 12 warns of the unmasked form)
+    const __m512i p =
+        _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_loadu_si512(in + i));  // (GCC 12 warns of the unmasked form)
     const __m512i r = _mm512_mulhi_epu16(_mm512_and_si512(p, redMask), five);
     const __m512i g = _mm512_mulhi_epu16(_mm512_and_si512(p, greenMask), six);
     const __m512i b = _mm512_mulhi_epu16(_mm512_slli_epi16(p, 11), five);
@@ -123,8 +122,8 @@ void repeatAcross(const uint32_t* in, uint32_t* out, int count, int scale) {
 }  // namespace
 
 bool isWidenableFormat(uint32_t format) {
-  return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888 ||
-         format == SDL_PIXELFORMAT_BGR888 || format == SDL_PIXELFORMAT_ABGR8888;
+  return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_BGR888 ||
+         format == SDL_PIXELFORMAT_ABGR8888;
 }
 
 void widenRgb565(const uint16_t* in, uint32_t* out, int count, uint32_t format) {
@@ -134,8 +133,8 @@ void widenRgb565(const uint16_t* in, uint32_t* out, int count, uint32_t format) 
     widenFast<false>(in, out, count);
 }
 
-void widenRgb565Scaled(const uint16_t* in, int width, int height, int scale, uint32_t format,
-                       uint8_t* target, int pitch) {
+void widenRgb565Scaled(const uint16_t* in, int width, int height, int scale, uint32_t format, uint8_t* target,
+                       int pitch) {
   static thread_local std::vector<uint32_t> row;
   row.resize(size_t(width));
   const size_t rowBytes = size_t(width) * size_t(scale) * 4;

@@ -13,5 +13,5 @@ void widenRgb565(const uint16_t* in, uint32_t* out, int count, uint32_t format);
 
 // Widens a `width` x `height` picture and scales it by the whole number `scale` into `target`
 // (rows `pitch` bytes apart): each pixel becomes a scale x scale block.
-void widenRgb565Scaled(const uint16_t* in, int width, int height, int scale, uint32_t format,
-                       uint8_t* target, int pitch);
+void widenRgb565Scaled(const uint16_t* in, int width, int height, int scale, uint32_t format, uint8_t* target,
+                       int pitch);

@@ -9,16 +9,15 @@ constexpr uint64_t EarlyWake = 2 * Millisecond;  // covers the sleep's own laten
 constexpr uint64_t ShortestPeriod = 2 * Millisecond;
 constexpr uint64_t LongestPeriod = 200 * Millisecond;
 constexpr uint64_t LongestSleep = 100 * Millisecond;  // in text mode nothing comes; look anyway
-constexpr int Smoothing = 4;  // a 85 Hz card is learnt within a few frames
+constexpr int Smoothing = 4;                          // a 85 Hz card is learnt within a few frames
 
 }  // namespace
 
 bool takeNewRetrace(RetracePacer& pacer, uint64_t retrace, uint64_t now) {
   if (retrace == pacer.shownRetrace) return false;
   // Only a short step forward measures the period; a mode set starts the count again.
-  const bool measurable = pacer.shownRetrace != RetracePacer::NoRetrace &&
-                          retrace > pacer.shownRetrace && retrace - pacer.shownRetrace <= 4 &&
-                          now > pacer.seenAt;
+  const bool measurable = pacer.shownRetrace != RetracePacer::NoRetrace && retrace > pacer.shownRetrace &&
+                          retrace - pacer.shownRetrace <= 4 && now > pacer.seenAt;
   if (measurable) {
     const int64_t sample = int64_t((now - pacer.seenAt) / (retrace - pacer.shownRetrace));
     const int64_t next = int64_t(pacer.period) + (sample - int64_t(pacer.period)) / Smoothing;

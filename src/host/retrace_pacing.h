@@ -8,8 +8,8 @@
 struct RetracePacer {
   static constexpr uint64_t NoRetrace = UINT64_MAX;
   uint64_t shownRetrace = NoRetrace;
-  uint64_t seenAt = 0;             // machine time (ns) when shownRetrace was first seen
-  uint64_t period = 16'666'667;    // estimated refresh period (ns)
+  uint64_t seenAt = 0;           // machine time (ns) when shownRetrace was first seen
+  uint64_t period = 16'666'667;  // estimated refresh period (ns)
 };
 
 // True when `retrace` (machineRetraceCount at machine time `now`) is not the one shown; it then

@@ -38,7 +38,7 @@ int saveScreenshot(const std::string& folder, const uint16_t* page, int firstNum
     std::fprintf(stderr, "tarnwick: screenshot %s\n", path.string().c_str());
     return number;
   }
-  std::fprintf(stderr, "tarnwick: screenshot not written: %s already holds tarnwick-%04d.png\n",
-               folder.c_str(), LastNumber);
+  std::fprintf(stderr, "tarnwick: screenshot not written: %s already holds tarnwick-%04d.png\n", folder.c_str(),
+               LastNumber);
   return 0;
 }

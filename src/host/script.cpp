@@ -15,20 +15,19 @@ struct KeyName {
   ScriptKey key;
 };
 constexpr KeyName KeyNames[] = {
-    {"Up", {0x48, false}},         {"Down", {0x50, false}},           {"Left", {0x4B, false}},
-    {"Right", {0x4D, false}},      {"PageUp", {0x49, false}},         {"PageDown", {0x51, false}},
-    {"Enter", {0x1C, false}},      {"Escape", {0x01, false}},         {"F2", {0x3C, false}},
-    {"F3", {0x3D, false}},         {"S", {0x1F, false}},              {"GreyUp", {0x48, true}},
-    {"GreyDown", {0x50, true}},    {"GreyLeft", {0x4B, true}},        {"GreyRight", {0x4D, true}},
-    {"GreyPageUp", {0x49, true}},  {"GreyPageDown", {0x51, true}},
+    {"Up", {0x48, false}},        {"Down", {0x50, false}},        {"Left", {0x4B, false}},
+    {"Right", {0x4D, false}},     {"PageUp", {0x49, false}},      {"PageDown", {0x51, false}},
+    {"Enter", {0x1C, false}},     {"Escape", {0x01, false}},      {"F2", {0x3C, false}},
+    {"F3", {0x3D, false}},        {"S", {0x1F, false}},           {"GreyUp", {0x48, true}},
+    {"GreyDown", {0x50, true}},   {"GreyLeft", {0x4B, true}},     {"GreyRight", {0x4D, true}},
+    {"GreyPageUp", {0x49, true}}, {"GreyPageDown", {0x51, true}},
 };
 
 constexpr uint64_t MaxFrame = 100'000'000;  // about 19 days at 60 Hz
 constexpr long MaxCoordinate = 100'000;
 
 bool readWhole(const std::string& word, long low, long high, long& value) {
-  if (word.empty() || !(std::isdigit(uint8_t(word[0])) || (word[0] == '-' && word.size() > 1)))
-    return false;
+  if (word.empty() || !(std::isdigit(uint8_t(word[0])) || (word[0] == '-' && word.size() > 1))) return false;
   char* end = nullptr;
   errno = 0;
   value = std::strtol(word.c_str(), &end, 10);
@@ -58,8 +57,7 @@ bool parseCommand(const std::vector<std::string>& w, const std::string& rest, Sc
                   std::string& error) {
   const std::string& verb = w[2];
   if (verb == "key") {
-    if (w.size() != 5 || (w[3] != "down" && w[3] != "up"))
-      return error = "expected: at N key down|up NAME", false;
+    if (w.size() != 5 || (w[3] != "down" && w[3] != "up")) return error = "expected: at N key down|up NAME", false;
     if (!readKey(w[4], command.key))
       return error = "unknown key \"" + w[4] +
                      "\" (Up Down Left Right PageUp PageDown Enter Escape F2 F3 S, Grey..., 0xNN)",

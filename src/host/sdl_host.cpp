@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/host.h"
 #include "host/fullscreen.h"
+#include "host/host.h"
 #include "host/page_texture.h"
 #include "host/renderer_kind.h"
 #include "host/retrace_pacing.h"
@@ -39,7 +39,7 @@ struct HostWindow {
   Fullscreen fullscreen;
   bool smooth = false;
   std::vector<uint16_t> pixels = std::vector<uint16_t>(PageWidth * PageHeight);
-  bool showingPage = false;  // false: black (text mode, or nothing shown yet)
+  bool showingPage = false;      // false: black (text mode, or nothing shown yet)
   bool startFullscreen = false;  // TARNWICK_FULLSCREEN: once the window is shown
   int nextScreenshot = 1;
 };
@@ -64,8 +64,8 @@ int windowScale(const SdlSettings& settings) {
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, PageWidth, PageHeight};
   const int scale = initialWindowScale(settings.scale, usable.w, usable.h);
   if (settings.scale > scale)
-    std::fprintf(stderr, "tarnwick: TARNWICK_SCALE=%d does not fit the display (%dx%d); using %d\n",
-                 settings.scale, usable.w, usable.h, scale);
+    std::fprintf(stderr, "tarnwick: TARNWICK_SCALE=%d does not fit the display (%dx%d); using %d\n", settings.scale,
+                 usable.w, usable.h, scale);
   return scale;
 }
 
@@ -267,9 +267,7 @@ bool runWindow(HostWindow& host, const SdlSettings& settings) {
   while (!ProgramEnded) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, millisecondsToNextLook(pacer, machineNanoseconds()))) {
-      do {
-        redraw |= handleEvent(host, input, settings, event);
-      } while (SDL_PollEvent(&event));
+      do { redraw |= handleEvent(host, input, settings, event); } while (SDL_PollEvent(&event));
       showCapture(host, shownTaken, input);
     }
     if (takeNewRetrace(pacer, machineRetraceCount(), machineNanoseconds())) {

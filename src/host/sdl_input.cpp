@@ -76,8 +76,8 @@ void handleMouseButton(SdlInput& input, const SDL_MouseButtonEvent& event) {
   }
   const uint16_t button = driverButton(event.button);
   if (button == 0) return;
-  setButtons(input, event.type == SDL_MOUSEBUTTONDOWN ? uint16_t(input.buttons | button)
-                                                      : uint16_t(input.buttons & ~button));
+  setButtons(input,
+             event.type == SDL_MOUSEBUTTONDOWN ? uint16_t(input.buttons | button) : uint16_t(input.buttons & ~button));
 }
 
 void handleMouseMotion(SdlInput& input, const SDL_MouseMotionEvent& event, double pageUnitsPerPoint) {

@@ -10,7 +10,7 @@
 struct WindowSurface {
   SDL_Surface* drawnOn = nullptr;  // the surface last drawn on, and its size
   int width = 0, height = 0;
-  SDL_Surface* shrunk = nullptr;   // the page at 32 bits, for a window smaller than the page
+  SDL_Surface* shrunk = nullptr;  // the page at 32 bits, for a window smaller than the page
 };
 
 // Shows `page` (640x480 RGB565), or black for null, centred with the aspect kept. False (with

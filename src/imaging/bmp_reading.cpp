@@ -48,7 +48,8 @@ OpenedFile openPictureFile(const char* path) {
   if (uint64_t(length) > MaxBmpFileBytes) {
     std::fclose(opened.file);
     failOnFile(("Damaged picture file (larger than a picture of " + std::to_string(MaxPictureSide) + "x" +
-                std::to_string(MaxPictureSide) + " pixels):").c_str(),
+                std::to_string(MaxPictureSide) + " pixels):")
+                   .c_str(),
                path);
   }
   if (length < long(PixelStart) || std::fread(opened.header, 1, PixelStart, opened.file) != PixelStart) {
@@ -132,8 +133,7 @@ IndexedImage indexedImage(const FileBytes& file, int shift) {
   }
   if (offBits <= file.length && image.stride > 0) {
     image.rows = bytes + offBits;
-    image.height = uint16_t(std::min<size_t>(uint16_t(le32(bytes + 22)),
-                                             (file.length - offBits) / image.stride));
+    image.height = uint16_t(std::min<size_t>(uint16_t(le32(bytes + 22)), (file.length - offBits) / image.stride));
   }
   return image;
 }
@@ -179,8 +179,7 @@ void readBmpPicture(const char* path, int picture) {
   target.pixels = reservePixels(picture, count, path);
   packFromFile(opened, count, target.pixels, Brightness::Full, path);
   // Drawing reads width x height pixels: a file with fewer keeps only its complete rows.
-  if (target.width > 0 && count < size_t(target.width) * target.height)
-    target.height = uint16_t(count / target.width);
+  if (target.width > 0 && count < size_t(target.width) * target.height) target.height = uint16_t(count / target.width);
 }
 
 void readBmpScreenBuffer(const char* path, Rgb565* buffer, Brightness brightness) {

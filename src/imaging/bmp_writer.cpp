@@ -26,9 +26,7 @@ void put32(uint8_t* at, uint32_t value) {
   put16(at + 2, value >> 16);
 }
 
-bool writeAll(std::FILE* file, const void* bytes, size_t count) {
-  return std::fwrite(bytes, 1, count, file) == count;
-}
+bool writeAll(std::FILE* file, const void* bytes, size_t count) { return std::fwrite(bytes, 1, count, file) == count; }
 
 // The 14-byte file header and the 40-byte information header in one block.
 void buildHeaders(const BmpWriter& writer, j_decompress_ptr decompressor,
@@ -69,8 +67,8 @@ void writeGreyMap(std::FILE* file) {
 #ifdef TARNWICK_REVERSE_SSSE3
 // Five pixels (15 bytes) per 16-byte move; the 16th byte written is the next step's first, and
 // the last step stops where a whole 16 bytes no longer fit. Returns the pixels done.
-__attribute__((target("ssse3"))) JDIMENSION reverseFiveAtATime(const JSAMPLE* __restrict from,
-                                                             JSAMPLE* __restrict to, JDIMENSION pixels) {
+__attribute__((target("ssse3"))) JDIMENSION reverseFiveAtATime(const JSAMPLE* __restrict from, JSAMPLE* __restrict to,
+                                                               JDIMENSION pixels) {
   const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
   JDIMENSION done = 0;
   for (; 3 * size_t(done) + 16 <= 3 * size_t(pixels); done += 5) {
@@ -113,8 +111,8 @@ void setUpBmpWriter(BmpWriter& writer, j_decompress_ptr decompressor, std::FILE*
 
   jpeg_memory_mgr* memory = decompressor->mem;
   auto* common = reinterpret_cast<j_common_ptr>(decompressor);
-  writer.wholeImage = memory->request_virt_sarray(common, JPOOL_IMAGE, FALSE, writer.rowWidth,
-                                                  decompressor->output_height, 1);
+  writer.wholeImage =
+      memory->request_virt_sarray(common, JPOOL_IMAGE, FALSE, writer.rowWidth, decompressor->output_height, 1);
   writer.rowBuffer = memory->alloc_sarray(common, JPOOL_IMAGE, writer.rowWidth, 1);
   writer.currentRow = 0;
 }
@@ -122,8 +120,7 @@ void setUpBmpWriter(BmpWriter& writer, j_decompress_ptr decompressor, std::FILE*
 void storeBmpRows(BmpWriter& writer, j_decompress_ptr decompressor, JDIMENSION rows) {
   auto* common = reinterpret_cast<j_common_ptr>(decompressor);
   for (JDIMENSION delivered = 0; delivered < rows; ++delivered) {
-    JSAMPROW to = decompressor->mem->access_virt_sarray(common, writer.wholeImage,
-                                                        writer.currentRow, 1, TRUE)[0];
+    JSAMPROW to = decompressor->mem->access_virt_sarray(common, writer.wholeImage, writer.currentRow, 1, TRUE)[0];
     ++writer.currentRow;
     const JSAMPLE* from = writer.rowBuffer[delivered];
     if (writer.rowForm == BmpRowForm::Rgb24)
@@ -142,10 +139,8 @@ void finishBmpOutput(BmpWriter& writer, j_decompress_ptr decompressor) {
 
   auto* common = reinterpret_cast<j_common_ptr>(decompressor);
   for (JDIMENSION row = decompressor->output_height; row-- > 0;) {
-    JSAMPROW bytes =
-        decompressor->mem->access_virt_sarray(common, writer.wholeImage, row, 1, FALSE)[0];
+    JSAMPROW bytes = decompressor->mem->access_virt_sarray(common, writer.wholeImage, row, 1, FALSE)[0];
     writeAll(writer.outputFile, bytes, writer.rowWidth);
   }
-  if (std::fflush(writer.outputFile) != 0 || std::ferror(writer.outputFile))
-    ERREXIT(decompressor, JERR_FILE_WRITE);
+  if (std::fflush(writer.outputFile) != 0 || std::ferror(writer.outputFile)) ERREXIT(decompressor, JERR_FILE_WRITE);
 }

@@ -12,9 +12,9 @@ enum class BmpRowForm {
 
 struct BmpWriter {
   std::FILE* outputFile;
-  JDIMENSION dataWidth;   // output width x output components, in bytes
-  JDIMENSION rowWidth;    // dataWidth rounded up to a multiple of 4
-  JDIMENSION padCount;    // rowWidth - dataWidth
+  JDIMENSION dataWidth;  // output width x output components, in bytes
+  JDIMENSION rowWidth;   // dataWidth rounded up to a multiple of 4
+  JDIMENSION padCount;   // rowWidth - dataWidth
   jvirt_sarray_ptr wholeImage;
   JDIMENSION currentRow;  // the next whole-image row to store
   JSAMPARRAY rowBuffer;   // one row of rowWidth bytes; the library decodes into it

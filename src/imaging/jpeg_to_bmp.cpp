@@ -21,25 +21,25 @@ constexpr size_t OutputBufferBytes = 1 << 20;  // a whole 640x480 BMP file (921,
 // Only BmpColourSpaceMessage (1005) is raised by this program; the other codes keep texts for the
 // conversion's other possible complaints.
 const char* const AddonMessages[LastAddonMessage - FirstAddonMessage + 1] = {
-    "Image conversion failed",                     // 1000
-    "Unsupported BMP variant",                     // 1001
-    "BMP colour map could not be written",         // 1002
-    "BMP image is too wide",                       // 1003
-    "BMP image is too high",                       // 1004
-    "BMP output must be grayscale or RGB",         // 1005
-    "BMP output needs a colour map",               // 1006
-    "Image has no rows",                           // 1007
-    "Image has no columns",                        // 1008
-    "Input file is not a JPEG file",               // 1009
-    "Input file is empty",                         // 1010
-    "Output file could not be created",            // 1011
-    "Colour quantisation is not supported",        // 1012
-    "Scaled output is not supported",              // 1013
-    "Unsupported number of colour components",     // 1014
-    "Unsupported colour space",                    // 1015
-    "Image is too large for the conversion",       // 1016
-    "Conversion was interrupted",                  // 1017
-    "Unknown conversion message",                  // 1018
+    "Image conversion failed",                  // 1000
+    "Unsupported BMP variant",                  // 1001
+    "BMP colour map could not be written",      // 1002
+    "BMP image is too wide",                    // 1003
+    "BMP image is too high",                    // 1004
+    "BMP output must be grayscale or RGB",      // 1005
+    "BMP output needs a colour map",            // 1006
+    "Image has no rows",                        // 1007
+    "Image has no columns",                     // 1008
+    "Input file is not a JPEG file",            // 1009
+    "Input file is empty",                      // 1010
+    "Output file could not be created",         // 1011
+    "Colour quantisation is not supported",     // 1012
+    "Scaled output is not supported",           // 1013
+    "Unsupported number of colour components",  // 1014
+    "Unsupported colour space",                 // 1015
+    "Image is too large for the conversion",    // 1016
+    "Conversion was interrupted",               // 1017
+    "Unknown conversion message",               // 1018
 };
 static_assert(BmpColourSpaceMessage - FirstAddonMessage == 5);
 
@@ -109,8 +109,7 @@ std::string decompressJpegToBmp(JpegConversion& conversion, std::FILE* input, st
   jpeg_stdio_src(decompressor, input);
   jpeg_read_header(decompressor, TRUE);
   // The default output is the full size, so the frame header's size is what would be reserved.
-  if (std::string refusal = checkPictureSize(decompressor->image_width, decompressor->image_height);
-      !refusal.empty()) {
+  if (std::string refusal = checkPictureSize(decompressor->image_width, decompressor->image_height); !refusal.empty()) {
     jpeg_destroy_decompress(decompressor);
     return refusal;
   }

@@ -23,9 +23,9 @@ void packPlainly(const uint8_t* triples, size_t count, Rgb565* pixels) {
 // words are gathered: green and red (red in the high byte, its top bits already in the place of
 // Rgb565's red), and blue and green (green's top bits 5 above Rgb565's green).
 constexpr char None = char(0x80);
-#define PAIRS_FROM_START(a)                                                                        \
+#define PAIRS_FROM_START(a) \
   a, a + 1, a + 3, a + 4, a + 6, a + 7, None, None, None, None, None, None, None, None, None, None
-#define PAIRS_FROM_EIGHT(a)                                                                        \
+#define PAIRS_FROM_EIGHT(a)                                                                                  \
   None, None, None, None, None, None, a + 9 - 8, a + 10 - 8, a + 12 - 8, a + 13 - 8, a + 15 - 8, a + 16 - 8, \
       a + 18 - 8, a + 19 - 8, a + 21 - 8, a + 22 - 8
 
@@ -49,12 +49,12 @@ __attribute__((target("avx2"))) size_t packWide(const uint8_t* triples, size_t c
     const __m256i start = halves(triples, triples + 24), eight = halves(triples + 8, triples + 32);
     const __m256i greenRed =
         _mm256_or_si256(_mm256_shuffle_epi8(start, greenRedFromStart), _mm256_shuffle_epi8(eight, greenRedFromEight));
-    const __m256i blueGreen = _mm256_or_si256(_mm256_shuffle_epi8(start, blueGreenFromStart),
-                                              _mm256_shuffle_epi8(eight, blueGreenFromEight));
-    const __m256i packed = _mm256_or_si256(
-        _mm256_and_si256(_mm256_srli_epi16(greenRed, Shift), red),
-        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(blueGreen, 5 + Shift), green),
-                        _mm256_and_si256(_mm256_srli_epi16(blueGreen, 3 + Shift), blue)));
+    const __m256i blueGreen =
+        _mm256_or_si256(_mm256_shuffle_epi8(start, blueGreenFromStart), _mm256_shuffle_epi8(eight, blueGreenFromEight));
+    const __m256i packed =
+        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(greenRed, Shift), red),
+                        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(blueGreen, 5 + Shift), green),
+                                        _mm256_and_si256(_mm256_srli_epi16(blueGreen, 3 + Shift), blue)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + done), packed);
   }
   return done;

@@ -29,14 +29,14 @@ constexpr uint8_t KeyboardInterruptVector = 9;
 void keyboardHandler();
 void timerHandler();
 
-void installTimer();   // vector 8 and the 70 Hz divisor 17045
-void restoreTimer();   // the previous vector and the standard divisor 65536
+void installTimer();  // vector 8 and the 70 Hz divisor 17045
+void restoreTimer();  // the previous vector and the standard divisor 65536
 void installKeyboard();
 void restoreKeyboard();
 
-void setMouseRange();                      // columns 0..630, rows 0..480
-void readMouse();                          // function 3 into buttons, x, y
-void readMouseButtons();                   // function 3, buttons only, into previousButtons
+void setMouseRange();                           // columns 0..630, rows 0..480
+void readMouse();                               // function 3 into buttons, x, y
+void readMouseButtons();                        // function 3, buttons only, into previousButtons
 void setMousePosition(uint16_t x, uint16_t y);  // function 4
 
 // A click / right click in this frame: buttons exactly 1 / 2 and previousButtons 0.

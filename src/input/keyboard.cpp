@@ -24,12 +24,10 @@ struct KeyFlag {
 
 // S and F3 share the options flag: either make code sets it, either break code clears it.
 constexpr KeyFlag KeyFlags[] = {
-    {0x48, &KeyStateRecord::up},        {0x49, &KeyStateRecord::pageUp},
-    {0x50, &KeyStateRecord::down},      {0x4B, &KeyStateRecord::left},
-    {0x4D, &KeyStateRecord::right},     {0x1C, &KeyStateRecord::enter},
-    {0x01, &KeyStateRecord::escape},    {0x3C, &KeyStateRecord::exportKey},
-    {0x51, &KeyStateRecord::pageDown},  {0x1F, &KeyStateRecord::options},
-    {0x3D, &KeyStateRecord::options},
+    {0x48, &KeyStateRecord::up},      {0x49, &KeyStateRecord::pageUp},    {0x50, &KeyStateRecord::down},
+    {0x4B, &KeyStateRecord::left},    {0x4D, &KeyStateRecord::right},     {0x1C, &KeyStateRecord::enter},
+    {0x01, &KeyStateRecord::escape},  {0x3C, &KeyStateRecord::exportKey}, {0x51, &KeyStateRecord::pageDown},
+    {0x1F, &KeyStateRecord::options}, {0x3D, &KeyStateRecord::options},
 };
 
 // Any other byte, the E0h prefix of the grey keys included, changes nothing.

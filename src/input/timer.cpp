@@ -35,8 +35,7 @@ void programTimer(uint16_t divisor) {
 void advanceTickCounter() {
   int16_t ticks = TickCounter.value.load(std::memory_order_relaxed);
   while (ticks < TickCounterCap &&
-         !TickCounter.value.compare_exchange_weak(ticks, int16_t(ticks + 1), std::memory_order_relaxed)) {
-  }
+         !TickCounter.value.compare_exchange_weak(ticks, int16_t(ticks + 1), std::memory_order_relaxed)) {}
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <xmp.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -46,9 +46,7 @@ AudioModule* Playing = nullptr;
 std::vector<int16_t> MixBuffer;
 std::atomic_flag Updating = ATOMIC_FLAG_INIT;
 
-void copyName(const char* name, AudioDeviceCaps& caps) {
-  std::snprintf(caps.name, sizeof caps.name, "%s", name);
-}
+void copyName(const char* name, AudioDeviceCaps& caps) { std::snprintf(caps.name, sizeof caps.name, "%s", name); }
 
 // A module that cannot be played is said in one line; the program goes on without music.
 int moduleFailed(const char* path, const char* why) {

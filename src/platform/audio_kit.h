@@ -5,7 +5,7 @@
 // against re-entry, so the timer interrupt may call it at any moment.
 #include <cstdint>
 
-constexpr uint32_t AudioAutoDevice = 0xFFFF;    // let the kit pick the first device that answers
+constexpr uint32_t AudioAutoDevice = 0xFFFF;  // let the kit pick the first device that answers
 constexpr uint16_t AudioFormat16BitStereo = 0x0101;
 
 struct AudioDeviceRequest {

@@ -92,16 +92,15 @@ bool parseCardConfig(const char* card, const char* refresh, CardConfig& config, 
         result.refuseModeSet = true;
       } else if (item.starts_with("memory=")) {
         if (!readNumber(item.substr(7), MaxMemoryUnits, memory) || memory == 0) {
-          error = "TARNWICK_CARD: \"" + std::string(item) + "\" needs 1 to " +
-                  std::to_string(MaxMemoryUnits) + " units of 64 KiB";
+          error = "TARNWICK_CARD: \"" + std::string(item) + "\" needs 1 to " + std::to_string(MaxMemoryUnits) +
+                  " units of 64 KiB";
           return false;
         }
         result.memoryUnits = uint16_t(memory);
       } else if (item.starts_with("modes=")) {
         if (!readModes(item.substr(6), result.modes, error)) return false;
       } else {
-        error = "TARNWICK_CARD: unknown item \"" + std::string(item) +
-                "\" (none, modes=..., memory=N, refuse)";
+        error = "TARNWICK_CARD: unknown item \"" + std::string(item) + "\" (none, modes=..., memory=N, refuse)";
         return false;
       }
     }

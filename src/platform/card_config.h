@@ -8,8 +8,8 @@
 struct CardMode {
   uint16_t number;
   uint16_t width, height;
-  uint8_t bitsPerPixel;   // as the mode information reports it: 8, 15, 16, 24 or 32
-  bool reservedBit;       // a 16-bit mode laid out 1:5:5:5 (one reserved bit)
+  uint8_t bitsPerPixel;  // as the mode information reports it: 8, 15, 16, 24 or 32
+  bool reservedBit;      // a 16-bit mode laid out 1:5:5:5 (one reserved bit)
 };
 
 struct CardConfig {

@@ -70,9 +70,7 @@ uint8_t dosReadNoEcho() {
   return character;
 }
 
-void dosDelay(uint32_t milliseconds) {
-  machineWaitUntil(machineNanoseconds() + uint64_t(milliseconds) * 1'000'000);
-}
+void dosDelay(uint32_t milliseconds) { machineWaitUntil(machineNanoseconds() + uint64_t(milliseconds) * 1'000'000); }
 
 void dosExit(int status) {
   std::fflush(stdout);

@@ -63,8 +63,7 @@ bool dpmiAllocateDosMemory(uint16_t paragraphs, uint16_t& segment, uint16_t& sel
 
 bool dpmiFreeDosMemory(uint16_t selector) {
   std::lock_guard lock(BlockMutex);
-  auto block = std::find_if(Blocks.begin(), Blocks.end(),
-                            [&](const DosBlock& b) { return b.selector == selector; });
+  auto block = std::find_if(Blocks.begin(), Blocks.end(), [&](const DosBlock& b) { return b.selector == selector; });
   if (block == Blocks.end()) return false;
   Blocks.erase(block);
   return true;
@@ -76,6 +75,4 @@ bool dpmiSimulateRealModeInterrupt(uint8_t interrupt, RealModeRegisters& regs) {
   return true;
 }
 
-uint8_t* dpmiMapPhysical(uint32_t physical, uint32_t size) {
-  return cardMapPhysical(physical, size);
-}
+uint8_t* dpmiMapPhysical(uint32_t physical, uint32_t size) { return cardMapPhysical(physical, size); }

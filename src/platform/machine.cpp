@@ -53,13 +53,9 @@ uint64_t timerTickTime(uint64_t base, uint64_t tick, uint32_t divisor) {
   return base + uint64_t((unsigned __int128)tick * divisor * 1'000'000'000u / TimerInputHz);
 }
 
-uint64_t nextTimerTime() {
-  return timerTickTime(TimerBase, TimerTicksSinceBase + 1, TimerDivisor);
-}
+uint64_t nextTimerTime() { return timerTickTime(TimerBase, TimerTicksSinceBase + 1, TimerDivisor); }
 
-uint64_t retraceStart(uint64_t retrace) {
-  return RetraceOrigin.load() + retrace * cardRefreshPeriod();
-}
+uint64_t retraceStart(uint64_t retrace) { return RetraceOrigin.load() + retrace * cardRefreshPeriod(); }
 
 // Ticks that are late by more than this are dropped rather than delivered in a burst (the host
 // was suspended, or a handler ran long).
@@ -170,8 +166,7 @@ bool machineClockRuns() { return Booted && (Clock == MachineClock::Real || Progr
 
 uint64_t machineNanoseconds() {
   if (Clock == MachineClock::Virtual) return VirtualNow;
-  return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - BootTime)
-                      .count());
+  return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - BootTime).count());
 }
 
 uint64_t machineRetraceCount() {
@@ -223,8 +218,7 @@ void machineWaitUntil(uint64_t deadline) {
     return;
   }
   if (!ProgramStarted) return;
-  while (runNextVirtualEvent(deadline)) {
-  }
+  while (runNextVirtualEvent(deadline)) {}
   VirtualNow = std::max(VirtualNow.load(), deadline);
 }
 

@@ -28,9 +28,9 @@ enum class MachineClock {
 // process with one line on standard error and status 2). Booting again starts afresh.
 void machineBoot(MachineClock clock);
 
-uint64_t machineNanoseconds();  // machine time since boot
-uint64_t machineRetraceCount(); // vertical retraces since the graphics mode was set
-uint32_t machineBiosTicks();    // the BIOS time-of-day count kept by the BIOS timer handler
+uint64_t machineNanoseconds();   // machine time since boot
+uint64_t machineRetraceCount();  // vertical retraces since the graphics mode was set
+uint32_t machineBiosTicks();     // the BIOS time-of-day count kept by the BIOS timer handler
 
 // A byte from the keyboard: latched at port 60h, then vector 9 runs under the interrupt lock.
 void machineKeyboardByte(uint8_t byte);
@@ -48,8 +48,8 @@ void mouseDriverButtons(uint16_t buttons);
 
 // The host's audio output, as the audio kit uses it. Without one the kit has only "Silence".
 struct HostAudio {
-  bool (*open)(int sampleRate);                       // 16-bit stereo
-  void (*queue)(const int16_t* frames, int count);    // interleaved left, right
+  bool (*open)(int sampleRate);                     // 16-bit stereo
+  void (*queue)(const int16_t* frames, int count);  // interleaved left, right
   int (*queuedFrames)();
   void (*close)();
   const char* name;  // the device name the kit reports; null: "Host audio output"
@@ -58,9 +58,9 @@ void audioKitSetOutput(const HostAudio* output);
 
 // Hooks of the virtual clock, run on the program's thread.
 struct MachineHooks {
-  void (*programStarted)();          // the program installed its keyboard handler: frame 0
-  void (*retrace)(uint64_t frame);   // retrace `frame` is about to be shown
-  void (*exiting)(int status);       // dosExit, after the exit check
+  void (*programStarted)();         // the program installed its keyboard handler: frame 0
+  void (*retrace)(uint64_t frame);  // retrace `frame` is about to be shown
+  void (*exiting)(int status);      // dosExit, after the exit check
 };
 void machineSetHooks(const MachineHooks& hooks);
 

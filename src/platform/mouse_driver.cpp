@@ -49,9 +49,14 @@ void mouseInterrupt(MouseRegisters& regs) {
       Mouse.y = int16_t(regs.dx);
       clampPosition();
       break;
-    case 7: setRange(Mouse.minX, Mouse.maxX, regs.cx, regs.dx); break;
-    case 8: setRange(Mouse.minY, Mouse.maxY, regs.cx, regs.dx); break;
-    default: break;
+    case 7:
+      setRange(Mouse.minX, Mouse.maxX, regs.cx, regs.dx);
+      break;
+    case 8:
+      setRange(Mouse.minY, Mouse.maxY, regs.cx, regs.dx);
+      break;
+    default:
+      break;
   }
 }
 

@@ -76,19 +76,31 @@ void portsLatchKeyboardByte(uint8_t byte) { KeyboardLatch = byte; }
 
 uint8_t inPort(uint16_t port) {
   switch (port) {
-    case 0x60: return KeyboardLatch;
-    case 0x61: return KeyboardControl;
-    case 0x3DA: return readInputStatus();
-    default: return 0xFF;  // nothing answers on the bus
+    case 0x60:
+      return KeyboardLatch;
+    case 0x61:
+      return KeyboardControl;
+    case 0x3DA:
+      return readInputStatus();
+    default:
+      return 0xFF;  // nothing answers on the bus
   }
 }
 
 void outPort(uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x20: break;  // end of interrupt: delivery here never holds an interrupt back
-    case 0x43: writeTimerControl(value); break;
-    case 0x40: writeTimerCount(value); break;
-    case 0x61: KeyboardControl = value; break;
-    default: break;
+    case 0x20:
+      break;  // end of interrupt: delivery here never holds an interrupt back
+    case 0x43:
+      writeTimerControl(value);
+      break;
+    case 0x40:
+      writeTimerCount(value);
+      break;
+    case 0x61:
+      KeyboardControl = value;
+      break;
+    default:
+      break;
   }
 }

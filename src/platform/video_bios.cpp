@@ -17,8 +17,7 @@ constexpr uint32_t PhysicalBase = 0xE0000000;
 // The ROM area at C000:0000 holds the OEM strings, and from offset 100h the mode list.
 constexpr uint16_t RomSegment = 0xC000;
 constexpr uint16_t ModeListOffset = 0x100;
-constexpr const char* OemStrings[] = {"Tarnwick virtual VBE card", "Tarnwick", "Virtual display",
-                                      "1.0"};
+constexpr const char* OemStrings[] = {"Tarnwick virtual VBE card", "Tarnwick", "Virtual display", "1.0"};
 constexpr uint16_t OemStringOffsets[] = {0x00, 0x40, 0x60, 0x80};
 
 // AX results: AL = 4Fh says the function is supported, AH = 0 success, 1 failure.
@@ -116,10 +115,14 @@ void setColourMasks(ModeInfoBlock& info, const CardMode& mode) {
     info.redFieldPosition = uint8_t(blue + green);
     info.rsvdFieldPosition = reserved ? uint8_t(blue + green + red) : 0;
   };
-  if (mode.bitsPerPixel == 15 || mode.reservedBit) fields(5, 5, 5, 1);
-  else if (mode.bitsPerPixel == 16) fields(5, 6, 5, 0);
-  else if (mode.bitsPerPixel == 24) fields(8, 8, 8, 0);
-  else if (mode.bitsPerPixel == 32) fields(8, 8, 8, 8);
+  if (mode.bitsPerPixel == 15 || mode.reservedBit)
+    fields(5, 5, 5, 1);
+  else if (mode.bitsPerPixel == 16)
+    fields(5, 6, 5, 0);
+  else if (mode.bitsPerPixel == 24)
+    fields(8, 8, 8, 0);
+  else if (mode.bitsPerPixel == 32)
+    fields(8, 8, 8, 8);
 }
 
 void modeInformation(RealModeRegisters& regs) {
@@ -181,10 +184,14 @@ void scanLineLength(RealModeRegisters& regs) {
   uint8_t subfunction = regs.ebx & 0xFF;
   uint32_t pixelBytes = bytesPerPixel(*Card.mode);
   uint32_t requested = Card.lineBytes;
-  if (subfunction == 0) requested = (regs.ecx & 0xFFFF) * pixelBytes;
-  else if (subfunction == 2) requested = regs.ecx & 0xFFFF;
-  else if (subfunction == 3) requested = uint32_t(std::min<size_t>(0xFFFF, Card.memoryBytes / Card.mode->height));
-  else if (subfunction != 1) return setRegisterAx(regs, VbeFailed);
+  if (subfunction == 0)
+    requested = (regs.ecx & 0xFFFF) * pixelBytes;
+  else if (subfunction == 2)
+    requested = regs.ecx & 0xFFFF;
+  else if (subfunction == 3)
+    requested = uint32_t(std::min<size_t>(0xFFFF, Card.memoryBytes / Card.mode->height));
+  else if (subfunction != 1)
+    return setRegisterAx(regs, VbeFailed);
   if (requested < uint32_t(Card.mode->width) * pixelBytes || requested > 0xFFFF ||
       size_t(requested) * Card.mode->height > Card.memoryBytes)
     return setRegisterAx(regs, VbeInvalidInMode);
@@ -256,12 +263,18 @@ void videoBiosInterrupt(RealModeRegisters& regs) {
   // Without a VBE BIOS the 4Fh functions are unknown and AX comes back as it went in.
   if (!Card.config.vbePresent || (ax >> 8) != 0x4F) return;
   switch (ax & 0xFF) {
-    case 0x00: return controllerInformation(regs);
-    case 0x01: return modeInformation(regs);
-    case 0x02: return setMode(regs);
-    case 0x06: return scanLineLength(regs);
-    case 0x07: return displayStart(regs);
-    default: return setRegisterAx(regs, VbeFailed);
+    case 0x00:
+      return controllerInformation(regs);
+    case 0x01:
+      return modeInformation(regs);
+    case 0x02:
+      return setMode(regs);
+    case 0x06:
+      return scanLineLength(regs);
+    case 0x07:
+      return displayStart(regs);
+    default:
+      return setRegisterAx(regs, VbeFailed);
   }
 }
 

@@ -29,10 +29,10 @@ struct ModeInfoBlock {
   uint32_t winFuncPtr;
   uint16_t bytesPerScanLine;
   uint16_t xResolution, yResolution;
-  uint8_t xCharSize, yCharSize, numberOfPlanes, bitsPerPixel, numberOfBanks, memoryModel, bankSize,
-      numberOfImagePages, reserved0;
-  uint8_t redMaskSize, redFieldPosition, greenMaskSize, greenFieldPosition, blueMaskSize,
-      blueFieldPosition, rsvdMaskSize, rsvdFieldPosition, directColorModeInfo;
+  uint8_t xCharSize, yCharSize, numberOfPlanes, bitsPerPixel, numberOfBanks, memoryModel, bankSize, numberOfImagePages,
+      reserved0;
+  uint8_t redMaskSize, redFieldPosition, greenMaskSize, greenFieldPosition, blueMaskSize, blueFieldPosition,
+      rsvdMaskSize, rsvdFieldPosition, directColorModeInfo;
   uint32_t physBasePtr;
   uint32_t offScreenMemOffset;
   uint16_t offScreenMemSize;

@@ -88,8 +88,7 @@ bool openOutput(const std::string& path, OutputFile& output, std::string& error)
   int descriptor = createBeside(target, replacing ? S_IRUSR | S_IWUSR : 0666, output.temporary);
   if (descriptor < 0) return failWith(error, "cannot create a new file beside " + target.string(), errno);
   // The replaced file's own permissions, set bits included, which no umask may narrow.
-  if ((replacing && fchmod(descriptor, status.st_mode & 07777) != 0) ||
-      !(output.file = fdopen(descriptor, "wb"))) {
+  if ((replacing && fchmod(descriptor, status.st_mode & 07777) != 0) || !(output.file = fdopen(descriptor, "wb"))) {
     int reason = errno;
     close(descriptor);
     unlink(output.temporary.c_str());

@@ -40,10 +40,9 @@ void initColourTable() {
     uint8_t red, green, blue;
   };
   static constexpr Entry entries[] = {
-      {'B', 0, 0, 255},     {'C', 0, 255, 255},   {'D', 192, 192, 192}, {'G', 0, 255, 0},
-      {'R', 255, 0, 0},     {'W', 255, 255, 255}, {'Y', 255, 255, 0},   {'b', 0, 0, 128},
-      {'c', 64, 128, 128},  {'d', 128, 128, 128}, {'g', 0, 128, 0},     {'r', 128, 0, 0},
-      {'w', 255, 255, 255}, {'y', 128, 128, 0},
+      {'B', 0, 0, 255},     {'C', 0, 255, 255}, {'D', 192, 192, 192}, {'G', 0, 255, 0},    {'R', 255, 0, 0},
+      {'W', 255, 255, 255}, {'Y', 255, 255, 0}, {'b', 0, 0, 128},     {'c', 64, 128, 128}, {'d', 128, 128, 128},
+      {'g', 0, 128, 0},     {'r', 128, 0, 0},   {'w', 255, 255, 255}, {'y', 128, 128, 0},
   };
   for (const Entry& e : entries) ColourTable[uint8_t(e.letter)] = rgb565(e.red, e.green, e.blue);
   ColourTable[uint8_t('N')] = 36577;  // stored as it is, not packed from a triple
@@ -95,7 +94,6 @@ void drawArticleText(int page) {
   for (int row = 0; row < TextBand.lines; ++row) {
     int32_t line = topLine + row;
     if (line < 0 || line >= article.lineCount) continue;
-    drawLine(article.lines + size_t(line) * TextLineBytes, TextBand.top + LineHeight * row - raised,
-             page);
+    drawLine(article.lines + size_t(line) * TextLineBytes, TextBand.top + LineHeight * row - raised, page);
   }
 }

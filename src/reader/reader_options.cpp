@@ -21,8 +21,8 @@ struct SpeedChoice {
 };
 // The fifth speed moves a whole line per unit: with step 1 the counter is always 1.
 constexpr SpeedChoice SpeedChoices[] = {
-    {"1 BEST BUT SLOW ", {16, 1}}, {"2 FASTER A LITTLE ", {8, 2}}, {"3 MEDIUM ", {4, 4}},
-    {"4 NORMAL ", {2, 8}},         {"5 FAST ", {1, 1}},
+    {"1 BEST BUT SLOW ", {16, 1}}, {"2 FASTER A LITTLE ", {8, 2}}, {"3 MEDIUM ", {4, 4}}, {"4 NORMAL ", {2, 8}},
+    {"5 FAST ", {1, 1}},
 };
 
 struct BandChoice {
@@ -50,8 +50,8 @@ void drawItems(const Choice (&choices)[Count], int selection, int page) {
     drawHeading(DialogColumn, FirstItemRow + ItemSpacing * i, choices[i].text, MenuTextColour, page,
                 nextHeadingJitter());
   }
-  drawHeading(DialogColumn, FirstItemRow + ItemSpacing * selection, choices[selection].text,
-              MenuHighlightColour, page, nextHeadingJitter());
+  drawHeading(DialogColumn, FirstItemRow + ItemSpacing * selection, choices[selection].text, MenuHighlightColour, page,
+              nextHeadingJitter());
 }
 
 void presentDialogFrame() {
@@ -69,8 +69,7 @@ int scrollSpeedDialog() {
   do {
     int page = DisplayState.backPage;
     copyPicture(ReaderBackground, page);
-    drawHeading(DialogColumn, HeadingRow, " SCROLL SPEED ", MenuTextColour, page,
-                nextHeadingJitter());
+    drawHeading(DialogColumn, HeadingRow, " SCROLL SPEED ", MenuTextColour, page, nextHeadingJitter());
     selection = moveSelection(selection, std::size(SpeedChoices));
     drawItems(SpeedChoices, selection, page);
     presentDialogFrame();
@@ -84,8 +83,7 @@ int screenSizeDialog() {
     int page = DisplayState.backPage;
     copyPicture(ReaderBackground, page);
     selection = moveSelection(selection, std::size(BandChoices));
-    drawHeading(DialogColumn, HeadingRow, " TEXT SCREEN SIZE ", MenuTextColour, page,
-                nextHeadingJitter());
+    drawHeading(DialogColumn, HeadingRow, " TEXT SCREEN SIZE ", MenuTextColour, page, nextHeadingJitter());
     drawItems(BandChoices, selection, page);
     presentDialogFrame();
   } while (!dialogDone());

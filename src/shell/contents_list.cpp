@@ -8,8 +8,8 @@
 #include "shell/screens.h"
 
 constexpr int SlideLength = 16;
-constexpr int TitleRows = 11;       // rows E = 0..10; row 5 holds the cursor's title
-constexpr int TitleColumns = 78;    // title bytes 0..77
+constexpr int TitleRows = 11;     // rows E = 0..10; row 5 holds the cursor's title
+constexpr int TitleColumns = 78;  // title bytes 0..77
 constexpr int CursorRow = 5;
 
 static const Section& selectedSection() { return SectionTable[SelectedSection]; }

@@ -40,8 +40,7 @@ constexpr MenuZone MenuZones[SectionCount] = {
 static void applyMenuZones() {
   for (int section = 0; section < SectionCount; ++section) {
     const MenuZone& zone = MenuZones[section];
-    if (MouseState.y < zone.top || MouseState.y > zone.bottom || MouseState.x < zone.left ||
-        MouseState.x > zone.right)
+    if (MouseState.y < zone.top || MouseState.y > zone.bottom || MouseState.x < zone.left || MouseState.x > zone.right)
       continue;
     SelectedSection = int16_t(section);
     if (mouseClicked()) PendingKey = EnterKey;

@@ -4,8 +4,7 @@
 #include "shell/screens.h"
 
 // Sections 1 and 2 use pictures 3 and 2, in that order.
-constexpr MenuHighlightSprite MenuHighlight[SectionCount] = {
-    {1, 192, 75}, {3, 163, 122}, {2, 173, 174}, {4, 201, 211}};
+constexpr MenuHighlightSprite MenuHighlight[SectionCount] = {{1, 192, 75}, {3, 163, 122}, {2, 173, 174}, {4, 201, 211}};
 
 void drawMenuHighlight(int page) {
   if (SelectedSection < 0 || SelectedSection >= SectionCount) return;

@@ -17,11 +17,11 @@
 #include "input/input.h"
 #include "music/music.h"
 #include "platform/dos.h"
-#include "reader/reader.h"
 #include "process/fatal_exit.h"
 #include "process/termination.h"
-#include "shell/screens.h"
 #include "process/working_files.h"
+#include "reader/reader.h"
+#include "shell/screens.h"
 
 namespace {
 
@@ -124,9 +124,8 @@ uint8_t* setDisplayMode() {
 
 void chooseDrawTarget(uint8_t* frameBuffer) {
   DisplayState.frameBuffer = frameBuffer;
-  DisplayState.drawBase = OneMegabyteMode
-                              ? static_cast<uint8_t*>(obtainBlock(SystemFrameBufferBytes, "frame pages"))
-                              : frameBuffer;
+  DisplayState.drawBase =
+      OneMegabyteMode ? static_cast<uint8_t*>(obtainBlock(SystemFrameBufferBytes, "frame pages")) : frameBuffer;
   DisplayState.bytesPerLine = BytesPerLine;
   DisplayState.backPage = 0;
 }

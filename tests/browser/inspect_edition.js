@@ -47,7 +47,9 @@ function send(method, params = {}, sessionId) {
 }
 function once(method) {
   return new Promise((resolve) => {
-    const listener = (m) => { if (m.method === method) { listeners.splice(listeners.indexOf(listener), 1); resolve(m); } };
+    const listener = (m) => {
+      if (m.method === method) { listeners.splice(listeners.indexOf(listener), 1); resolve(m); }
+    };
     listeners.push(listener);
   });
 }
@@ -90,7 +92,8 @@ async function main() {
   });
   await send("Network.enable", {}, sessionId);
   await send("Page.enable", {}, sessionId);
-  await send("Emulation.setDeviceMetricsOverride", { width: 640, height: 480, deviceScaleFactor: 1, mobile: false }, sessionId);
+  await send("Emulation.setDeviceMetricsOverride",
+      { width: 640, height: 480, deviceScaleFactor: 1, mobile: false }, sessionId);
   const pages = fs.readdirSync(folder).filter((f) => f.endsWith(".html")).sort();
   for (const name of pages) {
     const loaded = once("Page.loadEventFired");
@@ -98,7 +101,8 @@ async function main() {
     await loaded;
     await send("Runtime.evaluate", { expression: "document.fonts.ready", awaitPromise: true }, sessionId);
     record("page", name);
-    const { result } = await send("Runtime.evaluate", { expression: "(" + pageFacts + ")()", returnByValue: true }, sessionId);
+    const { result } = await send("Runtime.evaluate",
+      { expression: "(" + pageFacts + ")()", returnByValue: true }, sessionId);
     result.value.forEach((f) => record(...f));
     if (name === "index.html") {
       const { result } = await send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
@@ -116,10 +120,12 @@ async function main() {
       const shot = await send("Page.captureScreenshot", { format: "png" }, sessionId);
       fs.writeFileSync(shotFile, Buffer.from(shot.data, "base64"));
       // The same screen at twice the size, as a browser zoomed to 200% shows it.
-      await send("Emulation.setDeviceMetricsOverride", { width: 640, height: 480, deviceScaleFactor: 2, mobile: false }, sessionId);
+      await send("Emulation.setDeviceMetricsOverride",
+      { width: 640, height: 480, deviceScaleFactor: 2, mobile: false }, sessionId);
       const double = await send("Page.captureScreenshot", { format: "png" }, sessionId);
       fs.writeFileSync(shotFile.replace(/\.png$/, "-2x.png"), Buffer.from(double.data, "base64"));
-      await send("Emulation.setDeviceMetricsOverride", { width: 640, height: 480, deviceScaleFactor: 1, mobile: false }, sessionId);
+      await send("Emulation.setDeviceMetricsOverride",
+      { width: 640, height: 480, deviceScaleFactor: 1, mobile: false }, sessionId);
       // And with JavaScript turned off.
       await send("Emulation.setScriptExecutionDisabled", { value: true }, sessionId);
       const reloaded = once("Page.loadEventFired");
@@ -141,7 +147,8 @@ async function main() {
       { expression: "location.pathname.split('/').pop() + ' ' + scrollY", returnByValue: true }, sessionId);
     return result.value;
   };
-  for (const [start, keys] of [["index.html", ["ArrowDown", "Enter"]], ["section-1.html", ["ArrowDown", "ArrowDown", "Enter"]],
+  for (const [start, keys] of [["index.html", ["ArrowDown", "Enter"]],
+                               ["section-1.html", ["ArrowDown", "ArrowDown", "Enter"]],
                                ["article-00.html", ["PageDown", "ArrowDown"]], ["article-00.html", ["Escape"]]]) {
     let loaded = once("Page.loadEventFired");
     await send("Page.navigate", { url: "file://" + path.resolve(folder, start) }, sessionId);

@@ -20,9 +20,9 @@ void texture(std::vector<Rgb565>& pixels, uint32_t seed) {
   }
 }
 
-constexpr const char* Titles[] = {"WELCOME TO ISSUE #02", "HOW TO READ THIS ISSUE", "THE MOUSE",
-                                  "SCROLL SPEEDS AND THE TEXT SCREEN", "SAVING AN ARTICLE",
-                                  "INSIDE TKM02.DAT", "THE MEMBER CODEC", "PICTURES: JPEG AND BMP MEMBERS"};
+constexpr const char* Titles[] = {
+    "WELCOME TO ISSUE #02", "HOW TO READ THIS ISSUE", "THE MOUSE",        "SCROLL SPEEDS AND THE TEXT SCREEN",
+    "SAVING AN ARTICLE",    "INSIDE TKM02.DAT",       "THE MEMBER CODEC", "PICTURES: JPEG AND BMP MEMBERS"};
 
 }  // namespace
 

@@ -11,9 +11,7 @@
 #include "archive/archive_image.h"
 #include "archive/codec.h"
 
-uint16_t toRgb565(Rgb888 colour) {
-  return uint16_t((colour.r >> 3) << 11 | (colour.g >> 2) << 5 | colour.b >> 3);
-}
+uint16_t toRgb565(Rgb888 colour) { return uint16_t((colour.r >> 3) << 11 | (colour.g >> 2) << 5 | colour.b >> 3); }
 
 TestImage flatImage(int width, int height, Rgb888 colour) {
   return {width, height, std::vector<Rgb888>(size_t(width) * height, colour)};
@@ -158,16 +156,16 @@ Rgb888 standardPictureColour(int picture) {
 TestIssue standardIssue() {
   TestIssue issue;
   for (int i = 0; i < 32; ++i)
-    issue.articles.push_back({"Article " + std::to_string(i), "art" + std::to_string(i) + ".txt",
+    issue.articles.push_back({"Article " + std::to_string(i),
+                              "art" + std::to_string(i) + ".txt",
                               textLines({"Article " + std::to_string(i), "", "Some text."}),
                               {}});
   issue.intro = flatImage(640, 480, standardIntroColour);
   struct Size {
     int picture, width, height;
   };
-  constexpr Size Sizes[] = {{1, 160, 40}, {2, 160, 40}, {3, 160, 40}, {4, 160, 40},
-                            {5, 64, 64},  {6, 16, 16},  {7, 100, 60}, {8, 100, 60},
-                            {9, 640, 480}, {27, 640, 20}, {28, 640, 80}};
+  constexpr Size Sizes[] = {{1, 160, 40}, {2, 160, 40}, {3, 160, 40},  {4, 160, 40},  {5, 64, 64},  {6, 16, 16},
+                            {7, 100, 60}, {8, 100, 60}, {9, 640, 480}, {27, 640, 20}, {28, 640, 80}};
   for (const Size& size : Sizes)
     issue.pictures[size.picture] = {size.picture % 2 ? uint32_t(JpegPicture) : uint32_t(CompressedBmpPicture),
                                     flatImage(size.width, size.height, standardPictureColour(size.picture))};

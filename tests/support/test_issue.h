@@ -47,11 +47,11 @@ struct TestArticle {
 };
 
 struct TestIssue {
-  std::vector<TestArticle> articles;      // at most 100
-  std::map<int, TestPicture> pictures;    // by picture number; numbers below the highest that are
-                                          // not given get a 4x1 black kind-1 filler picture
-  TestImage intro;                        // 640x480
-  std::vector<uint8_t> font;              // 4096 bytes; empty: consoleFont()
+  std::vector<TestArticle> articles;    // at most 100
+  std::map<int, TestPicture> pictures;  // by picture number; numbers below the highest that are
+                                        // not given get a 4x1 black kind-1 filler picture
+  TestImage intro;                      // 640x480
+  std::vector<uint8_t> font;            // 4096 bytes; empty: consoleFont()
 };
 
 // Joins lines with CR LF after each, as article texts are stored.

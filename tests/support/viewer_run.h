@@ -33,17 +33,17 @@ struct ViewerRun {
   std::string card;               // TARNWICK_CARD; empty: the default card
   std::vector<std::string> args;  // the viewer's own arguments
   std::vector<std::pair<std::string, std::string>> environment;  // further variables
-  int timeoutSeconds = 120;       // the run is killed after this long
-  int signal = 0;                 // sent to the viewer once the file `signalAfter` exists (0: none)
-  std::string signalAfter = {};   // in the folder, a capture of the script for instance
-  std::string program{};          // what runs instead of the built viewer (an installed one, a launcher)
+  int timeoutSeconds = 120;                                      // the run is killed after this long
+  int signal = 0;                // sent to the viewer once the file `signalAfter` exists (0: none)
+  std::string signalAfter = {};  // in the folder, a capture of the script for instance
+  std::string program{};         // what runs instead of the built viewer (an installed one, a launcher)
 };
 
 struct ViewerResult {
-  int status = -1;       // the exit status; -1 when the viewer did not exit normally
+  int status = -1;        // the exit status; -1 when the viewer did not exit normally
   bool timedOut = false;  // killed after timeoutSeconds
-  int signal = 0;        // the signal that ended it, if any
-  std::string out, err;  // standard output and standard error
+  int signal = 0;         // the signal that ended it, if any
+  std::string out, err;   // standard output and standard error
   // True when the machine's exit check complained (vectors, timer rate or audio kit left changed).
   bool machineCheckFailed() const;
 };

@@ -18,9 +18,7 @@ Colour mix(Colour a, Colour b, double t) {
   return {channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b)};
 }
 
-Canvas::Canvas(int w, int h, Colour fill) : width(w), height(h), rgb(size_t(w) * h * 3) {
-  fillRect(0, 0, w, h, fill);
-}
+Canvas::Canvas(int w, int h, Colour fill) : width(w), height(h), rgb(size_t(w) * h * 3) { fillRect(0, 0, w, h, fill); }
 
 Colour Canvas::at(int x, int y) const {
   const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
@@ -110,16 +108,16 @@ void drawString(Canvas& canvas, const GlyphFont& font, int x, int y, const std::
   }
 }
 
-void drawShadowedString(Canvas& canvas, const GlyphFont& font, int x, int y, const std::string& text,
-                        int scale, Colour colour) {
+void drawShadowedString(Canvas& canvas, const GlyphFont& font, int x, int y, const std::string& text, int scale,
+                        Colour colour) {
   drawString(canvas, font, x + scale, y + scale, text, scale, {0, 0, 0});
   drawString(canvas, font, x, y, text, scale, colour);
 }
 
 int stringWidth(const std::string& text, int scale) { return int(text.size()) * 8 * scale; }
 
-void drawCapitals(Canvas& canvas, const GlyphFont& font, int x, int y, const std::string& text, int scaleX,
-                  int scaleY, Colour top, Colour bottom) {
+void drawCapitals(Canvas& canvas, const GlyphFont& font, int x, int y, const std::string& text, int scaleX, int scaleY,
+                  Colour top, Colour bottom) {
   constexpr int FirstRow = 2, Rows = 10;
   for (size_t i = 0; i < text.size(); ++i) {
     const uint8_t* glyph = &font.glyphs[size_t(uint8_t(text[i])) * 16];

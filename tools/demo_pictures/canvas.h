@@ -35,16 +35,15 @@ struct GlyphFont {
 GlyphFont loadGlyphFont(const std::string& path);
 
 // Draws `text` (code page bytes) with each font pixel as a `scale` x `scale` block.
-void drawString(Canvas& canvas, const GlyphFont& font, int x, int y, const std::string& text, int scale,
-                Colour colour);
+void drawString(Canvas& canvas, const GlyphFont& font, int x, int y, const std::string& text, int scale, Colour colour);
 // The same with a one-block dark shadow below and to the right.
-void drawShadowedString(Canvas& canvas, const GlyphFont& font, int x, int y, const std::string& text,
-                        int scale, Colour colour);
+void drawShadowedString(Canvas& canvas, const GlyphFont& font, int x, int y, const std::string& text, int scale,
+                        Colour colour);
 int stringWidth(const std::string& text, int scale);
 // Only the capital-height rows 2 to 11 of each glyph, each font pixel as a `scaleX` x `scaleY` block,
 // shaded from `top` on the first drawn row to `bottom` on the last: 10 x scaleY rows from y.
-void drawCapitals(Canvas& canvas, const GlyphFont& font, int x, int y, const std::string& text, int scaleX,
-                  int scaleY, Colour top, Colour bottom);
+void drawCapitals(Canvas& canvas, const GlyphFont& font, int x, int y, const std::string& text, int scaleX, int scaleY,
+                  Colour top, Colour bottom);
 
 void savePng(const Canvas& canvas, const std::string& path);
 void saveJpeg(const Canvas& canvas, const std::string& path, int quality);

@@ -97,7 +97,8 @@ void crescentMoon(Canvas& c, double cx, double cy, double radius) {
   for (int y = int(cy - radius) - 1; y <= int(cy + radius) + 1; ++y)
     for (int x = int(cx - radius) - 1; x <= int(cx + radius) + 1; ++x) {
       double lit = std::clamp(radius - std::hypot(x + 0.5 - cx, y + 0.5 - cy) + 0.5, 0.0, 1.0);
-      double shade = std::clamp(radius * 0.86 - std::hypot(x + 0.5 - cx - radius * 0.45, y + 0.5 - cy + radius * 0.2) + 0.5, 0.0, 1.0);
+      double shade = std::clamp(
+          radius * 0.86 - std::hypot(x + 0.5 - cx - radius * 0.45, y + 0.5 - cy + radius * 0.2) + 0.5, 0.0, 1.0);
       if (lit * (1 - shade) > 0) c.blend(x, y, {250, 238, 200}, lit * (1 - shade));
     }
 }
@@ -269,9 +270,18 @@ Canvas mouseZones() {
 
 Canvas archiveDiagram() {
   Canvas c(480, 128, Ink);
-  struct Block { const char* name; int width; Colour colour; };
-  const Block blocks[] = {{"HDR", 40, Dusk}, {"FONT", 56, Teal}, {"INTRO", 64, Gold}, {"ARTICLES", 88, Steel},
-                          {"INDEX", 56, {120, 200, 90}}, {"PICTURES", 96, {200, 120, 60}}, {"TEXTS", 64, {150, 90, 200}}};
+  struct Block {
+    const char* name;
+    int width;
+    Colour colour;
+  };
+  const Block blocks[] = {{"HDR", 40, Dusk},
+                          {"FONT", 56, Teal},
+                          {"INTRO", 64, Gold},
+                          {"ARTICLES", 88, Steel},
+                          {"INDEX", 56, {120, 200, 90}},
+                          {"PICTURES", 96, {200, 120, 60}},
+                          {"TEXTS", 64, {150, 90, 200}}};
   int x = 8;
   for (const Block& b : blocks) {
     c.fillRect(x, 40, b.width - 4, 48, b.colour);
@@ -299,12 +309,14 @@ Canvas codecDiagram() {
 // The fifteen colour letters of the article markup, as the reader shows them.
 Canvas colourChart() {
   Canvas c(480, 48, Black);
-  struct Swatch { char letter; Colour colour; };
-  const Swatch swatches[] = {{'B', {0, 0, 255}},     {'C', {0, 255, 255}},   {'D', {192, 192, 192}},
-                             {'G', {0, 255, 0}},     {'N', {136, 220, 8}},   {'R', {255, 0, 0}},
-                             {'W', {255, 255, 255}}, {'Y', {255, 255, 0}},   {'b', {0, 0, 128}},
-                             {'c', {64, 128, 128}},  {'d', {128, 128, 128}}, {'g', {0, 128, 0}},
-                             {'r', {128, 0, 0}},     {'w', {255, 255, 255}}, {'y', {128, 128, 0}}};
+  struct Swatch {
+    char letter;
+    Colour colour;
+  };
+  const Swatch swatches[] = {{'B', {0, 0, 255}},   {'C', {0, 255, 255}},   {'D', {192, 192, 192}}, {'G', {0, 255, 0}},
+                             {'N', {136, 220, 8}}, {'R', {255, 0, 0}},     {'W', {255, 255, 255}}, {'Y', {255, 255, 0}},
+                             {'b', {0, 0, 128}},   {'c', {64, 128, 128}},  {'d', {128, 128, 128}}, {'g', {0, 128, 0}},
+                             {'r', {128, 0, 0}},   {'w', {255, 255, 255}}, {'y', {128, 128, 0}}};
   for (int i = 0; i < 15; ++i) {
     // Pure green is the colour key of keyed blits; a picture copy shows it as it is, so it may stay.
     c.fillRect(4 + i * 32, 4, 28, 24, swatches[i].colour);
@@ -329,9 +341,11 @@ Canvas plasma() {
   Canvas c(256, 128);
   for (int y = 0; y < c.height; ++y)
     for (int x = 0; x < c.width; ++x) {
-      double v = std::sin(x * 0.06) + std::sin(y * 0.08) + std::sin((x + y) * 0.04) + std::sin(std::hypot(x - 128, y - 64) * 0.09);
-      c.set(x, y, {uint8_t(128 + 127 * std::sin(v * 1.6)), uint8_t(128 + 127 * std::sin(v * 1.6 + 2.1)),
-                   uint8_t(128 + 127 * std::sin(v * 1.6 + 4.2))});
+      double v = std::sin(x * 0.06) + std::sin(y * 0.08) + std::sin((x + y) * 0.04) +
+                 std::sin(std::hypot(x - 128, y - 64) * 0.09);
+      c.set(x, y,
+            {uint8_t(128 + 127 * std::sin(v * 1.6)), uint8_t(128 + 127 * std::sin(v * 1.6 + 2.1)),
+             uint8_t(128 + 127 * std::sin(v * 1.6 + 4.2))});
     }
   return c;
 }
@@ -351,7 +365,7 @@ Canvas firePalette() {
   Canvas c(512, 32);
   for (int i = 0; i < 128; ++i) {
     int ramp = i / 32, step = i % 32, b = step ? 4 * step - 1 : 0;
-    Colour colour = step == 0 ? Black
+    Colour colour = step == 0   ? Black
                     : ramp == 0 ? Colour{uint8_t(b), 0, 0}
                     : ramp == 1 ? Colour{128, uint8_t(b), 0}
                     : ramp == 2 ? Colour{128, 128, uint8_t(b)}
@@ -473,9 +487,12 @@ Canvas mandelbrot() {
 
 Canvas huffmanTree() {
   Canvas c(320, 160, Ink);
-  struct Node { int x, y, parent; const char* label; };
-  const Node nodes[] = {{160, 16, -1, ""},   {80, 60, 0, ""},   {240, 60, 0, "E"}, {40, 104, 1, "T"},
-                        {120, 104, 1, ""},   {96, 144, 4, "A"}, {144, 144, 4, "O"}};
+  struct Node {
+    int x, y, parent;
+    const char* label;
+  };
+  const Node nodes[] = {{160, 16, -1, ""}, {80, 60, 0, ""},   {240, 60, 0, "E"}, {40, 104, 1, "T"},
+                        {120, 104, 1, ""}, {96, 144, 4, "A"}, {144, 144, 4, "O"}};
   for (const Node& n : nodes)
     if (n.parent >= 0) c.line(nodes[n.parent].x, nodes[n.parent].y, n.x, n.y, Steel);
   for (const Node& n : nodes) {

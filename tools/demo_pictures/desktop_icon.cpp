@@ -65,7 +65,9 @@ std::vector<uint8_t> iconPixels(const Canvas& tile, int size) {
         }
       uint8_t* out = &rgba[(size_t(y) * size + x) * 4];
       double area = double(x1 - x0) * (y1 - y0);
-      if (a > 0) out[0] = uint8_t(std::lround(r / a)), out[1] = uint8_t(std::lround(g / a)), out[2] = uint8_t(std::lround(b / a));
+      if (a > 0)
+        out[0] = uint8_t(std::lround(r / a)), out[1] = uint8_t(std::lround(g / a)),
+        out[2] = uint8_t(std::lround(b / a));
       out[3] = uint8_t(std::lround(255 * a / area));
     }
   return rgba;

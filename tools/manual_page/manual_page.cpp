@@ -59,7 +59,9 @@ std::string programPath(const Settings& settings, const std::string& name) {
   return found->second;
 }
 
-std::string literalBlock(const std::string& text) { return "```\n" + text + (text.ends_with("\n") ? "" : "\n") + "```\n"; }
+std::string literalBlock(const std::string& text) {
+  return "```\n" + text + (text.ends_with("\n") ? "" : "\n") + "```\n";
+}
 
 // "usage: PROGRAM COMMAND ARGS" (or "Usage: ...") and the text below it become a subsection headed
 // by the usage.
@@ -75,8 +77,7 @@ std::string commandSections(const Settings& settings, const std::string& name) {
   std::string path = programPath(settings, name);
   std::istringstream listing(programOutput(path, {"--help"}));
   std::string out, line;
-  while (std::getline(listing, line) && line != "commands:") {
-  }
+  while (std::getline(listing, line) && line != "commands:") {}
   while (std::getline(listing, line) && !words(line).empty())
     out += commandSection(programOutput(path, {words(line)[0], "--help"}));
   if (out.empty()) throw std::runtime_error(name + " --help lists no commands");
@@ -114,11 +115,14 @@ Settings settingsOf(int argc, char** argv) {
   Settings s{argv[1], argv[2], "", ".", {}};
   for (int i = 3; i + 1 < argc; i += 2) {
     std::string option = argv[i], value = argv[i + 1];
-    if (option == "--version") s.version = value;
-    else if (option == "--source-dir") s.sourceDir = value;
+    if (option == "--version")
+      s.version = value;
+    else if (option == "--source-dir")
+      s.sourceDir = value;
     else if (option == "--program" && value.find('=') != std::string::npos)
       s.programs[value.substr(0, value.find('='))] = value.substr(value.find('=') + 1);
-    else throw std::invalid_argument("usage");
+    else
+      throw std::invalid_argument("usage");
   }
   if (argc % 2 == 0) throw std::invalid_argument("usage");
   return s;

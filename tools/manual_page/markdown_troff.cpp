@@ -77,12 +77,15 @@ std::string troffInline(const std::string& text) {
     size_t close = 0, end = 0;
     if (c == '\\' && i + 1 < text.size() && std::ispunct(uint8_t(text[i + 1]))) {
       ++i;
-      if (text[i] == '-') out += troffDash(text, i - 2, i + 1);
-      else out += text[i] == '\\' ? "\\e" : std::string(1, text[i]);
+      if (text[i] == '-')
+        out += troffDash(text, i - 2, i + 1);
+      else
+        out += text[i] == '\\' ? "\\e" : std::string(1, text[i]);
     } else if (c == '`' && (end = text.find('`', i + 1)) != std::string::npos) {
       out += "\\fB" + troffText(text.substr(i + 1, end - i - 1), true) + "\\fR";
       i = end;
-    } else if (c == '!' && i + 1 < text.size() && text[i + 1] == '[' && (end = linkEnd(text, i + 1, close)) != std::string::npos) {
+    } else if (c == '!' && i + 1 < text.size() && text[i + 1] == '[' &&
+               (end = linkEnd(text, i + 1, close)) != std::string::npos) {
       i = end;  // an image has no place in a manual page
     } else if (c == '[' && (end = linkEnd(text, i, close)) != std::string::npos) {
       out += troffInline(text.substr(i + 1, close - i - 1));
@@ -127,7 +130,8 @@ std::vector<std::string> tableCells(const std::string& row) {
       cell += "\\|";
       ++i;
     } else if (c == '|' && !inCode) {
-      cells.push_back(cell.substr(cell.find_first_not_of(' ') == std::string::npos ? cell.size() : cell.find_first_not_of(' ')));
+      cells.push_back(
+          cell.substr(cell.find_first_not_of(' ') == std::string::npos ? cell.size() : cell.find_first_not_of(' ')));
       while (!cells.back().empty() && cells.back().back() == ' ') cells.back().pop_back();
       cell.clear();
     } else {
@@ -157,8 +161,10 @@ void emitTable(std::string& out, const std::vector<std::string>& rows) {
 void emitHeading(std::string& out, int level, const std::string& text) {
   std::string title = troffInline(text);
   for (size_t at = title.find('"'); at != std::string::npos; at = title.find('"', at)) title.replace(at, 1, "\\(dq");
-  if (level == 1) out += ".SH \"" + title + "\"\n";
-  else if (level == 2) out += ".SS \"" + title + "\"\n";
+  if (level == 1)
+    out += ".SH \"" + title + "\"\n";
+  else if (level == 2)
+    out += ".SS \"" + title + "\"\n";
   else {
     out += ".PP\n";
     emitLines(out, "\\fB" + title + "\\fR", false);
@@ -195,8 +201,10 @@ std::string troffOfMarkdown(const std::string& markdown) {
       // Two blanks at a line's end break the line there.
       std::vector<std::string> pieces{item ? line.substr(2) : line};
       for (++i; i < lines.size() && !startsBlock(lines[i]) && !isImageLine(lines[i]); ++i) {
-        if (pieces.back().ends_with("  ")) pieces.emplace_back();
-        else pieces.back() += "\n";
+        if (pieces.back().ends_with("  "))
+          pieces.emplace_back();
+        else
+          pieces.back() += "\n";
         pieces.back() += lines[i];
       }
       out += item ? ".IP \\(bu 2\n" : ".PP\n";

@@ -29,14 +29,15 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   ProgramRun run;
   char buffer[4096];
   for (ssize_t got; !failed && (got = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
-    if (got > 0) run.output.append(buffer, size_t(got));
-    else if (errno != EINTR) break;
+    if (got > 0)
+      run.output.append(buffer, size_t(got));
+    else if (errno != EINTR)
+      break;
   }
   close(pipeEnds[0]);
   if (failed) throw std::runtime_error(program + ": " + std::strerror(failed));
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   if (!WIFEXITED(status)) throw std::runtime_error(program + " did not end normally");
   run.status = WEXITSTATUS(status);
   return run;

@@ -9,8 +9,7 @@ struct ProgramRun {
 };
 
 // Throws std::runtime_error when the program can't be started or is ended by a signal.
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      bool withErrors = false);
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments, bool withErrors = false);
 
 // What the program writes on standard output, whatever its exit status (a help screen may end with
 // a non-zero one).

@@ -16,8 +16,8 @@ const std::string BmpUsage =
     "24-bit for colour, 8-bit with a grey colour map for grayscale. On failure it\n"
     "prints the library's message after the input's name and ends with status 255.\n"
     "A picture larger than"
-    " the viewer takes (" + std::to_string(MaxPictureSide) + "x" + std::to_string(MaxPictureSide) +
-    " pixels) is refused with status 1.\n";
+    " the viewer takes (" +
+    std::to_string(MaxPictureSide) + "x" + std::to_string(MaxPictureSide) + " pixels) is refused with status 1.\n";
 
 int cantOpen(const char* path) {
   std::fprintf(stderr, "tkmtool: can't open %s\n", path);

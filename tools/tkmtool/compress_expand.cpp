@@ -15,7 +15,7 @@ struct CodecCommand {
   const char* name;
   const char* summary;
   bool (*stream)(std::FILE* in, std::FILE* out);  // false: IN is not what the command takes
-  const char* damage;                              // what that false means
+  const char* damage;                             // what that false means
 };
 
 std::string usageOf(const CodecCommand& command) {
@@ -59,7 +59,8 @@ int runCodec(const CodecCommand& command, int argc, char** argv) {
   if (!fromStdin) std::fclose(in);
   if (readFailed || !whole) {
     if (output.file != stdout) abandonOutput(output);
-    return fail(command, readFailed ? std::string("cannot read ") + inPath : std::string(inPath) + ": " + command.damage);
+    return fail(command,
+                readFailed ? std::string("cannot read ") + inPath : std::string(inPath) + ": " + command.damage);
   }
   return commitOutputOrStdout(output, error) ? 0 : fail(command, error);
 }

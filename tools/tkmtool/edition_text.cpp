@@ -27,8 +27,7 @@ std::vector<ColourRun> lineRuns(const Article& article, int line, uint8_t& colou
   for (int c = 0; c < columns; ++c) {
     // A blank shows no colour: it joins the run before it rather than starting one.
     const bool blank = laidOut.characters[c] == ' ';
-    if (runs.empty() || (!blank && runs.back().colour != laidOut.colours[c]))
-      runs.push_back({laidOut.colours[c], {}});
+    if (runs.empty() || (!blank && runs.back().colour != laidOut.colours[c])) runs.push_back({laidOut.colours[c], {}});
     appendUtf8(runs.back().text, editionCodePoint(laidOut.characters[c]));
   }
   return runs;

@@ -41,8 +41,7 @@ bool gunzip(std::span<const uint8_t> in, std::vector<uint8_t>& out) {
   return status == Z_STREAM_END;
 }
 
-bool takeGlyphs(std::span<const uint8_t> file, size_t start, std::vector<uint8_t>& glyphs,
-                std::string& error) {
+bool takeGlyphs(std::span<const uint8_t> file, size_t start, std::vector<uint8_t>& glyphs, std::string& error) {
   if (file.size() < start + FontBytes) {
     error = "font file is shorter than its 256 glyphs";
     return false;
@@ -65,8 +64,7 @@ bool readFontBytes(std::span<const uint8_t> file, std::vector<uint8_t>& glyphs, 
   }
   if (startsWith(file, Psf1Magic)) {
     if (file.size() < Psf1HeaderBytes || file[3] != GlyphBytes) {
-      error = "PSF1 font has glyphs of " + std::to_string(file.size() < 4 ? 0 : file[3]) +
-              " rows (8x16 needed)";
+      error = "PSF1 font has glyphs of " + std::to_string(file.size() < 4 ? 0 : file[3]) + " rows (8x16 needed)";
       return false;
     }
     return takeGlyphs(file, Psf1HeaderBytes, glyphs, error);
@@ -79,8 +77,7 @@ bool readFontBytes(std::span<const uint8_t> file, std::vector<uint8_t>& glyphs, 
     uint32_t headerSize = word32(file, 8), count = word32(file, 16), glyphSize = word32(file, 20);
     uint32_t height = word32(file, 24), width = word32(file, 28);
     if (width != 8 || height != GlyphBytes || glyphSize != GlyphBytes) {
-      error = "PSF2 font has glyphs of " + std::to_string(width) + "x" + std::to_string(height) +
-              " (8x16 needed)";
+      error = "PSF2 font has glyphs of " + std::to_string(width) + "x" + std::to_string(height) + " (8x16 needed)";
       return false;
     }
     if (count < GlyphCount) {

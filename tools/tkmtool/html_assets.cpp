@@ -21,7 +21,8 @@ a { color: inherit; text-decoration: none; }
 .menu a.entry .picture { visibility: hidden; pointer-events: none; }
 .menu a.entry.selected .picture, .menu a.entry:hover .picture, .menu a.entry:focus .picture { visibility: visible; }
 .menu:has(a.entry:hover) a.entry.selected:not(:hover) .picture { visibility: hidden; }
-.list .window { position: absolute; left: 0; width: 640px; top: 173px; height: 197px; background: url(clean.png) 0 -182px; }
+.list .window { position: absolute; left: 0; width: 640px; top: 173px; height: 197px;
+  background: url(clean.png) 0 -182px; }
 .list .frame { position: absolute; left: 4px; top: 177px; width: 633px; height: 189px; box-sizing: border-box; }
 .list ol { position: absolute; left: 0; top: 200px; width: 640px; height: 145px; margin: 0; padding: 64px 0 80px;
            box-sizing: border-box; list-style: none; overflow-y: auto; scrollbar-width: none; }

@@ -50,11 +50,16 @@ std::string hexColour(Rgb565 colour) {
 std::string escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '"') out += "&quot;";
-    else out += c;
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else if (c == '"')
+      out += "&quot;";
+    else
+      out += c;
   }
   return out;
 }
@@ -94,8 +99,11 @@ struct Edition {
 
   std::string page(const std::string& title, const std::string& bodyAttributes, const std::string& body) const {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<meta name=\"viewport\" "
-           "content=\"width=640\">\n<title>" + escaped(title) + "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n"
-           "</head>\n<body " + bodyAttributes + ">\n" + body + "<script src=\"edition.js\" defer></script>\n</body>\n</html>\n";
+           "content=\"width=640\">\n<title>" +
+           escaped(title) +
+           "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n"
+           "</head>\n<body " +
+           bodyAttributes + ">\n" + body + "<script src=\"edition.js\" defer></script>\n</body>\n</html>\n";
   }
 
   // The links of a page's top bar, and the music's play button where there is music.
@@ -114,14 +122,15 @@ struct Edition {
   }
 
   bool writeMenu() {
-    std::string body = "<main class=\"screen menu\"" + screenBackground() + ">\n" + bar("") + "<h1 class=\"hidden\">Contents</h1>\n";
+    std::string body =
+        "<main class=\"screen menu\"" + screenBackground() + ">\n" + bar("") + "<h1 class=\"hidden\">Contents</h1>\n";
     for (int s = 0; s < SectionCount; ++s) {
       const MenuZone& zone = MenuZones[s];
       const MenuHighlightSprite& sprite = MenuHighlight[s];
       body += "<a class=\"entry" + std::string(s == 0 ? " selected" : "") + "\" href=\"" + sectionFile(s) +
               "\" style=\"left:" + std::to_string(zone.left) + "px;top:" + std::to_string(zone.top) +
-              "px;width:" + std::to_string(zone.right - zone.left + 1) + "px;height:" +
-              std::to_string(zone.bottom - zone.top + 1) + "px\"><span class=\"hidden\">Section " +
+              "px;width:" + std::to_string(zone.right - zone.left + 1) +
+              "px;height:" + std::to_string(zone.bottom - zone.top + 1) + "px\"><span class=\"hidden\">Section " +
               std::to_string(s + 1) + "</span>";
       // blitRows puts picture row r on line y + r - 1.
       if (isLoaded(sprite.picture)) {
@@ -145,8 +154,9 @@ struct Edition {
 
   bool writeList(int section) {
     std::string body = "<main class=\"screen list\"" + screenBackground() + ">\n" +
-                       bar("<a href=\"index.html\">Menu</a>") + "<div class=\"window\"></div><div class=\"frame\"></div>\n" +
-                       "<h1 class=\"hidden\">Section " + std::to_string(section + 1) + "</h1>\n<ol>\n";
+                       bar("<a href=\"index.html\">Menu</a>") +
+                       "<div class=\"window\"></div><div class=\"frame\"></div>\n" + "<h1 class=\"hidden\">Section " +
+                       std::to_string(section + 1) + "</h1>\n<ol>\n";
     bool first = true;
     for (int number : sectionArticles(section)) {
       body += "<li><a" + std::string(first ? " class=\"selected\"" : "") + " href=\"" + articleFile(number) + "\">" +
@@ -182,7 +192,8 @@ struct Edition {
     const std::string back = sectionFile(sectionOf(number));
     std::string links = "<a href=\"" + back + "\">Contents</a>";
     std::string attributes = "data-screen=\"reader\" data-back=\"" + back + "\"";
-    if (position > 0) links += "<a rel=\"prev\" href=\"" + articleFile(readingOrder[position - 1]) + "\">\u25C4 Previous</a>";
+    if (position > 0)
+      links += "<a rel=\"prev\" href=\"" + articleFile(readingOrder[position - 1]) + "\">\u25C4 Previous</a>";
     if (position + 1 < readingOrder.size())
       links += "<a rel=\"next\" href=\"" + articleFile(readingOrder[position + 1]) + "\">Next \u25BA</a>";
 
@@ -197,8 +208,8 @@ struct Edition {
     }
     const std::string title = titleText(article).empty() ? "Article " + std::to_string(number) : titleText(article);
     std::string body = "<div class=\"page\">\n<header>" + bar(links) + "<h1 class=\"hidden\">" + escaped(title) +
-                       "</h1></header>\n<article style=\"height:" + std::to_string(height) +
-                       "px\">\n<pre>\n" + articleText(article, colour) + "</pre>\n" + placed + "</article>\n<footer></footer>\n</div>\n";
+                       "</h1></header>\n<article style=\"height:" + std::to_string(height) + "px\">\n<pre>\n" +
+                       articleText(article, colour) + "</pre>\n" + placed + "</article>\n<footer></footer>\n</div>\n";
     return write(articleFile(number), page(title, attributes, body));
   }
 
@@ -209,7 +220,8 @@ struct Edition {
                       ") format(\"truetype\"); }\n";
     for (int c = 0; c < 256; ++c) css += ".c" + std::to_string(c) + " { color: " + hexColour(ColourTable[c]) + "; }\n";
     css += ".list li a { color: " + hexColour(ListNormalColour) + "; }\n";
-    css += ".list li a.selected, .list li a:hover, .list li a:focus { color: " + hexColour(ListHighlightColour) + "; }\n";
+    css +=
+        ".list li a.selected, .list li a:hover, .list li a:focus { color: " + hexColour(ListHighlightColour) + "; }\n";
     css += ".list .frame { border: 1px solid " + hexColour(ListFrameColour) + "; }\n";
     css += frameStripRule("header", HeaderStripPicture, 0) + frameStripRule("footer", FooterStripPicture, 462);
     if (isLoaded(PointerPicture)) {
@@ -234,7 +246,8 @@ struct Edition {
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string text;
     for (size_t i = 0; i < bytes.size(); i += 3) {
-      const uint32_t n = bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) | (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+      const uint32_t n =
+          bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) | (i + 2 < bytes.size() ? bytes[i + 2] : 0);
       text += digits[n >> 18 & 63];
       text += digits[n >> 12 & 63];
       text += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';

@@ -36,15 +36,17 @@ void checkKeyedPictures(const ArchiveImage& archive, Problems& problems) {
     if (size_t(k.picture) < archive.pictures.size() && archive.pictures[k.picture].kind == JpegPicture &&
         !archive.pictures[k.picture].bytes.empty())
       problems.add(Problem::Warning, Problem::Picture, k.picture, 0,
-                   std::string("(") + k.role + ") is a lossy JPEG member: its pure green key colour (0, 255, 0) "
-                   "does not stay exact, so pixels meant to be transparent show; store it as \"bmp\"");
+                   std::string("(") + k.role +
+                       ") is a lossy JPEG member: its pure green key colour (0, 255, 0) "
+                       "does not stay exact, so pixels meant to be transparent show; store it as \"bmp\"");
 }
 
 // Which items stop the viewer's start-up, decoded one by one so that every damaged item is named.
 void diagnose(const ArchiveImage& archive, Problems& problems) {
   RgbImage decoded;
   std::string error;
-  if (!decodeJpeg(archive.intro, decoded, error)) problems.add(Problem::Error, Problem::Issue, 0, 0, "the intro: " + error);
+  if (!decodeJpeg(archive.intro, decoded, error))
+    problems.add(Problem::Error, Problem::Issue, 0, 0, "the intro: " + error);
   auto lineArea = std::make_unique<uint8_t[]>(LineAreaBytes);
   for (size_t text = 0; text < archive.texts.size(); ++text) {
     std::vector<uint8_t> bytes;
@@ -87,8 +89,10 @@ void tryOnViewer(const std::string& path, const ArchiveImage* archive, const std
     return;
   }
   size_t before = problems.list.size();
-  if (!archive) problems.add(Problem::Error, Problem::Issue, 0, 0, readError);
-  else diagnose(*archive, problems);
+  if (!archive)
+    problems.add(Problem::Error, Problem::Issue, 0, 0, readError);
+  else
+    diagnose(*archive, problems);
   if (problems.list.size() == before)
     problems.add(Problem::Error, Problem::Issue, 0, 0, "the viewer stops: " + withoutArchiveName(verdict.failure));
 }
@@ -107,8 +111,7 @@ void checkArchiveFile(const std::string& path, Problems& problems) {
   tryOnViewer(path, readable ? &archive : nullptr, error, problems);
 }
 
-void checkIssueFolder(const std::string& folder, const FolderOptions& options, FolderImage& image,
-                      Problems& problems) {
+void checkIssueFolder(const std::string& folder, const FolderOptions& options, FolderImage& image, Problems& problems) {
   readIssueFolder(folder, options, image, problems);
   if (problems.count(Problem::Error) > 0) return;
   std::vector<uint8_t> bytes;

@@ -10,5 +10,4 @@
 void checkArchiveFile(const std::string& path, Problems& problems);
 // Reads the folder as pack does and, when pack would write the archive, tries that archive on the
 // viewer's start-up; `image` is the archive to write when `problems` holds no error.
-void checkIssueFolder(const std::string& folder, const FolderOptions& options, FolderImage& image,
-                      Problems& problems);
+void checkIssueFolder(const std::string& folder, const FolderOptions& options, FolderImage& image, Problems& problems);

@@ -136,16 +136,15 @@ struct FolderReader {
   }
 
   void readArticle(const ManifestArticle& article, ArticleRecord& record, std::vector<uint8_t>& member) {
-    if (article.title)
-      readPlainText(article.number, "title", *article.title, sizeof record.title, record.title, Blank);
+    if (article.title) readPlainText(article.number, "title", *article.title, sizeof record.title, record.title, Blank);
     // A save name may fill the record's 20 bytes; it then has no terminating zero, and the viewer
     // does not export under it (a warning says so).
     if (article.saveName &&
         readPlainText(article.number, "save name", *article.saveName, sizeof record.saveName, record.saveName, 0))
       // The export would refuse it; the archive's own name would even be written over.
-      if (const char* problem = saveNameProblem({reinterpret_cast<const char*>(record.saveName),
-                                                  strnlen(reinterpret_cast<const char*>(record.saveName),
-                                                          sizeof record.saveName)}))
+      if (const char* problem =
+              saveNameProblem({reinterpret_cast<const char*>(record.saveName),
+                               strnlen(reinterpret_cast<const char*>(record.saveName), sizeof record.saveName)}))
         fail(Problem::Article, article.number, "", "save name \"" + *article.saveName + "\" " + problem);
     record.placementCount = uint16_t(article.placements.size());
     std::copy(article.placements.begin(), article.placements.end(), record.placements);

@@ -39,5 +39,6 @@ void Problems::print(std::FILE* to, const std::string& path) const {
   if (errors + warnings == 0)
     std::fprintf(to, "%s: no problems\n", path.c_str());
   else
-    std::fprintf(to, "%s: %s, %s\n", path.c_str(), counted(errors, "error").c_str(), counted(warnings, "warning").c_str());
+    std::fprintf(to, "%s: %s, %s\n", path.c_str(), counted(errors, "error").c_str(),
+                 counted(warnings, "warning").c_str());
 }

@@ -8,9 +8,9 @@
 struct Problem {
   enum Severity { Error, Warning } severity = Error;
   enum Item { Issue, Article, Picture } item = Issue;
-  int number = 0;       // the article's or picture's number
-  int line = 0;         // a text line of the article, from 1; 0: none
-  std::string where;    // "articles/03.txt:12:40" and the like, where the item has a source file
+  int number = 0;     // the article's or picture's number
+  int line = 0;       // a text line of the article, from 1; 0: none
+  std::string where;  // "articles/03.txt:12:40" and the like, where the item has a source file
   std::string text;
 };
 

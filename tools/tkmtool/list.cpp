@@ -13,10 +13,10 @@
 namespace {
 
 constexpr const char* ListUsage =
-               "usage: tkmtool list ARCHIVE\n\n"
-               "Shows the header; every picture member with its offset, length, kind and the size\n"
-               "the viewer decodes it to; every text member with its line count; and each\n"
-               "article's title, save name (as UTF-8) and placements.\n";
+    "usage: tkmtool list ARCHIVE\n\n"
+    "Shows the header; every picture member with its offset, length, kind and the size\n"
+    "the viewer decodes it to; every text member with its line count; and each\n"
+    "article's title, save name (as UTF-8) and placements.\n";
 
 // Archive text is in the font's code page: shown as UTF-8, a zero byte as \0.
 std::string printable(const uint8_t* bytes, size_t length) {

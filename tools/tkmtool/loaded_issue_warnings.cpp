@@ -97,7 +97,8 @@ void checkStrip(Warnings& warnings, int number, const char* role, int rows, cons
   const Picture& strip = PictureTable[number];
   std::string name = std::string("(the reader's ") + role + " strip) ";
   if (!hasPixels(strip) || strip.width != ScreenWidth) {
-    warnings.picture(number, name + (strip.pixels ? "is " + sizeOf(strip) + " (640 pixels wide needed)" : "is missing") +
+    warnings.picture(number, name +
+                                 (strip.pixels ? "is " + sizeOf(strip) + " (640 pixels wide needed)" : "is missing") +
                                  ": the reader has no " + role + ", the dimmed background shows " + where);
   } else if (strip.height != rows) {
     warnings.picture(number, name + "is " + sizeOf(strip) + ": the reader shows " +
@@ -110,8 +111,8 @@ void checkStrip(Warnings& warnings, int number, const char* role, int rows, cons
 void checkTitle(Warnings& warnings, int number, const Article& article) {
   for (int column = ListColumns; column < int(sizeof article.title); ++column)
     if (drawsPixels(article.title[column])) {
-      warnings.article(number, 0, "the title is wider than the " + std::to_string(ListColumns) +
-                                      " columns the contents list shows");
+      warnings.article(
+          number, 0, "the title is wider than the " + std::to_string(ListColumns) + " columns the contents list shows");
       return;
     }
 }
@@ -131,8 +132,8 @@ void checkSaveName(Warnings& warnings, int number, const Article& article) {
 struct TextWalk {
   Warnings& warnings;
   int number;
-  bool coloured = false;     // a colour markup has been passed
-  bool earlyText = false;    // a glyph was drawn before the first markup
+  bool coloured = false;   // a colour markup has been passed
+  bool earlyText = false;  // a glyph was drawn before the first markup
   uint8_t colour = 0;
   std::map<uint8_t, long> glyphsInColour;
 
@@ -169,14 +170,18 @@ struct TextWalk {
 
   void finish() {
     if (earlyText)
-      warnings.article(number, 0, "text before its first colour markup takes the colour the article shown before "
-                                  "left (black at start-up)");
+      warnings.article(number, 0,
+                       "text before its first colour markup takes the colour the article shown before "
+                       "left (black at start-up)");
     uint8_t body = colour;
     for (const auto& [code, count] : glyphsInColour)
       if (count > glyphsInColour[body]) body = code;
     if (coloured && colour != body)
-      warnings.article(number, 0, "the colour " + quoted(colour) + " is left open at the end (it carries into the "
-                                  "next article shown); most of the text is in " + quoted(body));
+      warnings.article(number, 0,
+                       "the colour " + quoted(colour) +
+                           " is left open at the end (it carries into the "
+                           "next article shown); most of the text is in " +
+                           quoted(body));
   }
 };
 
@@ -194,7 +199,8 @@ void checkText(Warnings& warnings, int number, const Article& article) {
       warnings.article(number, 1, "the band's top edge cuts the first line in half: begin the text with an empty line");
   }
   TextWalk walk{warnings, number, false, false, 0, {}};
-  for (int line = 0; line < article.lineCount; ++line) walk.line(article.lines + size_t(line) * TextLineBytes, line + 1);
+  for (int line = 0; line < article.lineCount; ++line)
+    walk.line(article.lines + size_t(line) * TextLineBytes, line + 1);
   walk.finish();
 }
 
@@ -202,8 +208,9 @@ void checkPlacements(Warnings& warnings, int number, const Article& article) {
   for (int k = 0; k < article.placementCount; ++k) {
     const Placement& placement = article.placements[k];
     if (placement.picture >= PictureCapacity || !PictureTable[placement.picture].pixels)
-      warnings.article(number, 0, "placement " + std::to_string(k + 1) + " names picture " +
-                                      std::to_string(placement.picture) + ", which the issue does not have");
+      warnings.article(number, 0,
+                       "placement " + std::to_string(k + 1) + " names picture " + std::to_string(placement.picture) +
+                           ", which the issue does not have");
   }
 }
 
@@ -239,14 +246,17 @@ void checkSections(Warnings& warnings) {
     int first = section.first, last = section.first + section.count;
     end = std::max(end, last);
     int count = 0;
-    std::string empty = numberRuns(first, last, [](int n) { return isEmpty(Articles[n]); }, count);
+    std::string empty = numberRuns(
+        first, last, [](int n) { return isEmpty(Articles[n]); }, count);
     if (count > 0)
       warnings.issue("menu section " + std::to_string(&section - SectionTable) + " lists articles " +
                      std::to_string(first) + " to " + std::to_string(last - 1) + ", and " + empty +
-                     (count == 1 ? " is" : " are") + " empty: the contents list shows untitled rows that open empty pages");
+                     (count == 1 ? " is" : " are") +
+                     " empty: the contents list shows untitled rows that open empty pages");
   }
   int count = 0;
-  std::string unseen = numberRuns(end, ArticleCapacity, [](int n) { return !isEmpty(Articles[n]); }, count);
+  std::string unseen = numberRuns(
+      end, ArticleCapacity, [](int n) { return !isEmpty(Articles[n]); }, count);
   if (count > 0)
     warnings.issue("article" + std::string(count == 1 ? " " : "s ") + unseen + (count == 1 ? " is" : " are") +
                    " in no menu section: the viewer never shows " + (count == 1 ? "it" : "them"));

@@ -30,8 +30,7 @@ constexpr Subcommand Subcommands[] = {
 
 void printUsage(std::FILE* to) {
   std::fprintf(to, "usage: tkmtool COMMAND ARGUMENTS\n\ncommands:\n");
-  for (const Subcommand& s : Subcommands)
-    std::fprintf(to, "  %-8s %-15s %s\n", s.name, s.arguments, s.summary);
+  for (const Subcommand& s : Subcommands) std::fprintf(to, "  %-8s %-15s %s\n", s.name, s.arguments, s.summary);
   std::fprintf(to, "\n'tkmtool COMMAND --help' shows the usage of one command.\n");
   std::fprintf(to, "'tkmtool --version' shows the version.\n");
 }

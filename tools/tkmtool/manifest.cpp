@@ -16,8 +16,8 @@ struct TableReader {
   std::string& error;
 
   bool fail(const toml::node& node, const std::string& problem) {
-    error = fileName + ":" + std::to_string(node.source().begin.line) + ": " +
-            (where.empty() ? "" : where + ": ") + problem;
+    error = fileName + ":" + std::to_string(node.source().begin.line) + ": " + (where.empty() ? "" : where + ": ") +
+            problem;
     return false;
   }
   bool fail(const std::string& problem) { return fail(table, problem); }
@@ -96,8 +96,8 @@ bool readPlacements(TableReader& reader, const toml::node& node, std::vector<Pla
   for (const toml::node& item : *array) {
     const toml::table* table = item.as_table();
     if (!table) return reader.fail(item, "a placement must be a { x, y, picture } table");
-    TableReader placement{*table, reader.where + " placement " + std::to_string(out.size() + 1),
-                          reader.fileName, reader.error};
+    TableReader placement{*table, reader.where + " placement " + std::to_string(out.size() + 1), reader.fileName,
+                          reader.error};
     std::optional<int64_t> x, y, picture;
     if (!placement.onlyKeys({"x", "y", "picture"}) || !placement.integer("x", 0, 65535, x) ||
         !placement.integer("y", 0, 65535, y) || !placement.integer("picture", 0, 65535, picture))
@@ -235,8 +235,8 @@ std::string manifestText(const IssueManifest& manifest) {
     if (article.placements.empty()) continue;
     out += "placements = [\n";
     for (const Placement& p : article.placements)
-      out += "  { x = " + std::to_string(p.x) + ", y = " + std::to_string(p.y) + ", picture = " +
-             std::to_string(p.picture) + " },\n";
+      out += "  { x = " + std::to_string(p.x) + ", y = " + std::to_string(p.y) +
+             ", picture = " + std::to_string(p.picture) + " },\n";
     out += "]\n";
   }
   previous = -1;

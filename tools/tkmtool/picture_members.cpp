@@ -99,8 +99,8 @@ bool loadUprightImage(std::span<const uint8_t> file, RgbImage& image, std::strin
   return false;
 }
 
-bool makeJpegMember(std::span<const uint8_t> file, const RgbImage& image, int quality,
-                    std::vector<uint8_t>& member, std::string& error) {
+bool makeJpegMember(std::span<const uint8_t> file, const RgbImage& image, int quality, std::vector<uint8_t>& member,
+                    std::string& error) {
   error.clear();
   if (isJpeg(file) && (flipJpegLosslessly(file, member, error) || !error.empty())) return error.empty();
   // Encoded upright and then flipped in the DCT domain, the member flips back without loss, so
@@ -113,8 +113,7 @@ bool makeJpegMember(std::span<const uint8_t> file, const RgbImage& image, int qu
 
 std::vector<uint8_t> makeBmpMember(const RgbImage& image) { return compressBytes(bmpFile(image)); }
 
-bool uprightFileOf(uint32_t kind, std::span<const uint8_t> member, std::vector<uint8_t>& file,
-                   std::string& extension) {
+bool uprightFileOf(uint32_t kind, std::span<const uint8_t> member, std::vector<uint8_t>& file, std::string& extension) {
   extension = kind == JpegPicture ? "jpg" : "png";
   return kind == JpegPicture ? jpegFileOf(member, file) : pngFileOf(member, file);
 }

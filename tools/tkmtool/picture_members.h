@@ -18,16 +18,15 @@ bool loadUprightImage(std::span<const uint8_t> file, RgbImage& image, std::strin
 
 // The JPEG member of an upright PNG or JPEG file (`image` is its decoded form). A JPEG is flipped
 // without loss where it can be; everything else is encoded at `quality`.
-bool makeJpegMember(std::span<const uint8_t> file, const RgbImage& image, int quality,
-                    std::vector<uint8_t>& member, std::string& error);
+bool makeJpegMember(std::span<const uint8_t> file, const RgbImage& image, int quality, std::vector<uint8_t>& member,
+                    std::string& error);
 // The compressed 24-bit BMP member of an image.
 std::vector<uint8_t> makeBmpMember(const RgbImage& image);
 
 // The upright file that makeJpegMember or makeBmpMember turns back into exactly `member`, with
 // its file name extension ("jpg" or "png"); false when there is none (the member must be kept as
 // it is stored).
-bool uprightFileOf(uint32_t kind, std::span<const uint8_t> member, std::vector<uint8_t>& file,
-                   std::string& extension);
+bool uprightFileOf(uint32_t kind, std::span<const uint8_t> member, std::vector<uint8_t>& file, std::string& extension);
 
 // The member for a missing picture number: a compressed BMP of 0x0 pixels, which the viewer loads
 // as an empty picture.

@@ -27,4 +27,3 @@ int readArguments(int argc, char** argv, int expected, const std::string& usage,
                   std::vector<char*>& operands);
 // The same for a subcommand without options, whose operands are then argv[0] on.
 int checkArguments(int argc, char** argv, int expected, const std::string& usage);
-

@@ -18,8 +18,11 @@ constexpr char32_t ByteOrderMark = 0xFEFF;
 std::optional<char32_t> nextCodePoint(std::string_view utf8, size_t& at) {
   auto byte = [&](size_t i) { return uint8_t(utf8[i]); };
   uint8_t lead = byte(at);
-  int extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
-            : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;
+  int extra = lead < 0x80                   ? 0
+              : lead >= 0xC2 && lead < 0xE0 ? 1
+              : lead >= 0xE0 && lead < 0xF0 ? 2
+              : lead >= 0xF0 && lead < 0xF5 ? 3
+                                            : -1;
   if (extra < 0 || at + extra >= utf8.size()) return std::nullopt;
   char32_t value = extra == 0 ? lead : lead & (0x3F >> extra);
   for (int i = 1; i <= extra; ++i) {
@@ -27,8 +30,7 @@ std::optional<char32_t> nextCodePoint(std::string_view utf8, size_t& at) {
     value = value << 6 | (byte(at + i) & 0x3F);
   }
   constexpr char32_t Smallest[] = {0, 0x80, 0x800, 0x10000};
-  if (value < Smallest[extra] || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000))
-    return std::nullopt;
+  if (value < Smallest[extra] || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000)) return std::nullopt;
   at += extra + 1;
   return value;
 }
@@ -51,18 +53,16 @@ struct NearForm {
   const char* form;  // ASCII
 };
 constexpr NearForm NearForms[] = {
-    {0x2010, "-"},   {0x2011, "-"},   {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},   {0x2015, "-"},
-    {0x2212, "-"},   {0x2018, "'"},   {0x2019, "'"},   {0x201A, "'"},   {0x201B, "'"},   {0x2032, "'"},
-    {0x00B4, "'"},   {0x201C, "\""}, {0x201D, "\""}, {0x201E, "\""}, {0x201F, "\""}, {0x2033, "\""},
-    {0x2026, "..."}, {0x20AC, "EUR"}, {0x00A9, "(C)"}, {0x00AE, "(R)"}, {0x2122, "TM"},  {0x00D7, "x"},
-    {0x02C6, "^"},   {0x02DC, "~"},   {0x2039, "<"},   {0x203A, ">"},   {0x2022, "*"},   {0x00A6, "|"},
-    {0x00C0, "A"},   {0x00C1, "A"},   {0x00C2, "A"},   {0x00C3, "A"},   {0x00C8, "E"},   {0x00CA, "E"},
-    {0x00CB, "E"},   {0x00CC, "I"},   {0x00CD, "I"},   {0x00CE, "I"},   {0x00CF, "I"},   {0x00D0, "D"},
-    {0x00D2, "O"},   {0x00D3, "O"},   {0x00D4, "O"},   {0x00D5, "O"},   {0x00D8, "O"},   {0x00D9, "U"},
-    {0x00DA, "U"},   {0x00DB, "U"},   {0x00DD, "Y"},   {0x00DE, "Th"},  {0x00E3, "a"},   {0x00F0, "d"},
-    {0x00F5, "o"},   {0x00F8, "o"},   {0x00FD, "y"},   {0x00FE, "th"},  {0x0152, "OE"},  {0x0153, "oe"},
-    {0x0160, "S"},   {0x0161, "s"},   {0x017D, "Z"},   {0x017E, "z"},   {0x0141, "L"},   {0x0142, "l"},
-    {0x0178, "Y"},   {0x0131, "i"},
+    {0x2010, "-"},   {0x2011, "-"},  {0x2012, "-"},  {0x2013, "-"},  {0x2014, "-"},   {0x2015, "-"},   {0x2212, "-"},
+    {0x2018, "'"},   {0x2019, "'"},  {0x201A, "'"},  {0x201B, "'"},  {0x2032, "'"},   {0x00B4, "'"},   {0x201C, "\""},
+    {0x201D, "\""},  {0x201E, "\""}, {0x201F, "\""}, {0x2033, "\""}, {0x2026, "..."}, {0x20AC, "EUR"}, {0x00A9, "(C)"},
+    {0x00AE, "(R)"}, {0x2122, "TM"}, {0x00D7, "x"},  {0x02C6, "^"},  {0x02DC, "~"},   {0x2039, "<"},   {0x203A, ">"},
+    {0x2022, "*"},   {0x00A6, "|"},  {0x00C0, "A"},  {0x00C1, "A"},  {0x00C2, "A"},   {0x00C3, "A"},   {0x00C8, "E"},
+    {0x00CA, "E"},   {0x00CB, "E"},  {0x00CC, "I"},  {0x00CD, "I"},  {0x00CE, "I"},   {0x00CF, "I"},   {0x00D0, "D"},
+    {0x00D2, "O"},   {0x00D3, "O"},  {0x00D4, "O"},  {0x00D5, "O"},  {0x00D8, "O"},   {0x00D9, "U"},   {0x00DA, "U"},
+    {0x00DB, "U"},   {0x00DD, "Y"},  {0x00DE, "Th"}, {0x00E3, "a"},  {0x00F0, "d"},   {0x00F5, "o"},   {0x00F8, "o"},
+    {0x00FD, "y"},   {0x00FE, "th"}, {0x0152, "OE"}, {0x0153, "oe"}, {0x0160, "S"},   {0x0161, "s"},   {0x017D, "Z"},
+    {0x017E, "z"},   {0x0141, "L"},  {0x0142, "l"},  {0x0178, "Y"},  {0x0131, "i"},
 };
 
 const char* nearForm(char32_t c) {
@@ -73,8 +73,7 @@ const char* nearForm(char32_t c) {
 
 // The codes of a character; false when the code page lacks it and no transliteration is allowed
 // or known.
-bool appendCodesOf(char32_t c, std::vector<uint8_t>& text, Transliterations* transliterations, int line,
-                   int column) {
+bool appendCodesOf(char32_t c, std::vector<uint8_t>& text, Transliterations* transliterations, int line, int column) {
   if (std::optional<uint8_t> code = code437(c)) {
     text.push_back(*code);
     return true;
@@ -101,8 +100,8 @@ struct Character {
 
 // The codes of one line of the readable form; false with `problem` set on a broken markup or a
 // character outside the code page.
-bool decodeLine(const std::vector<Character>& line, std::vector<uint8_t>& text, std::string& problem,
-                int& column, Transliterations* transliterations, int lineNumber) {
+bool decodeLine(const std::vector<Character>& line, std::vector<uint8_t>& text, std::string& problem, int& column,
+                Transliterations* transliterations, int lineNumber) {
   for (size_t i = 0; i < line.size(); ++i) {
     column = line[i].column;
     char32_t c = line[i].c;
@@ -176,14 +175,13 @@ void encodeLine(std::span<const uint8_t> line, std::string& out) {
 
 }  // namespace
 
-bool decodeArticleText(std::string_view utf8, std::string_view name, std::vector<uint8_t>& text,
-                       std::string& error, Transliterations* transliterations) {
+bool decodeArticleText(std::string_view utf8, std::string_view name, std::vector<uint8_t>& text, std::string& error,
+                       Transliterations* transliterations) {
   text.clear();
   std::vector<Character> line;
   int lineNumber = 1;
   auto fail = [&](int column, const std::string& problem) {
-    error = std::string(name) + ":" + std::to_string(lineNumber) + ":" + std::to_string(column) + ": " +
-            problem;
+    error = std::string(name) + ":" + std::to_string(lineNumber) + ":" + std::to_string(column) + ": " + problem;
     return false;
   };
   size_t at = 0;

@@ -25,8 +25,8 @@ using Transliterations = std::vector<Transliteration>;
 
 // False with `error` = "NAME:LINE:COLUMN: what" on a character outside the code page, a broken
 // markup or bytes that are not UTF-8.
-bool decodeArticleText(std::string_view utf8, std::string_view name, std::vector<uint8_t>& text,
-                       std::string& error, Transliterations* transliterations = nullptr);
+bool decodeArticleText(std::string_view utf8, std::string_view name, std::vector<uint8_t>& text, std::string& error,
+                       Transliterations* transliterations = nullptr);
 // The readable form of any text; decodeArticleText gives back exactly `text`.
 std::string encodeArticleText(std::span<const uint8_t> text);
 

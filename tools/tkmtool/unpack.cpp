@@ -24,11 +24,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* UnpackUsage =
-               "usage: tkmtool unpack ARCHIVE DIR\n"
-               "Writes the members of ARCHIVE into the new or empty folder DIR as an issue\n"
-               "folder: issue.toml, the article texts with their colour markup, the pictures\n"
-               "upright, the font and the intro. 'tkmtool pack DIR' gives back the same members;\n"
-               "a member that can't be written in an editable form is kept as it is stored.\n";
+    "usage: tkmtool unpack ARCHIVE DIR\n"
+    "Writes the members of ARCHIVE into the new or empty folder DIR as an issue\n"
+    "folder: issue.toml, the article texts with their colour markup, the pictures\n"
+    "upright, the font and the intro. 'tkmtool pack DIR' gives back the same members;\n"
+    "a member that can't be written in an editable form is kept as it is stored.\n";
 
 bool sameBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
@@ -43,8 +43,8 @@ std::string viewerReadDifference(const ArchiveImage& a, const ArchiveImage& b) {
   if (a.pictures.size() != b.pictures.size()) return "the number of pictures";
   for (size_t n = 0; n < a.texts.size(); ++n) {
     const ArticleRecord &x = a.articles[n], &y = b.articles[n];
-    bool sameRecord = sameBytes(x.title, y.title) && sameBytes(x.saveName, y.saveName) &&
-                      x.placementCount == y.placementCount;
+    bool sameRecord =
+        sameBytes(x.title, y.title) && sameBytes(x.saveName, y.saveName) && x.placementCount == y.placementCount;
     for (int k = 0; sameRecord && k < x.placementCount && k < PlacementCapacity; ++k)
       sameRecord = x.placements[k].x == y.placements[k].x && x.placements[k].y == y.placements[k].y &&
                    x.placements[k].picture == y.placements[k].picture;
@@ -121,7 +121,8 @@ struct Unpacker {
     size_t nameLength = sizeof record.saveName;
     while (nameLength > 0 && record.saveName[nameLength - 1] == 0) --nameLength;
     if (nameLength > 0) article.saveName = encodePlainText({record.saveName, nameLength});
-    article.placements.assign(record.placements, record.placements + std::min<int>(record.placementCount, PlacementCapacity));
+    article.placements.assign(record.placements,
+                              record.placements + std::min<int>(record.placementCount, PlacementCapacity));
 
     std::vector<uint8_t> text;
     bool expanded = expandBytes(member, text);
@@ -178,7 +179,8 @@ struct Unpacker {
         return false;
       }
     std::string difference = viewerReadDifference(archive, image.archive);
-    if (!difference.empty()) error = "the archive cannot be written as an issue folder: " + difference + " would change";
+    if (!difference.empty())
+      error = "the archive cannot be written as an issue folder: " + difference + " would change";
     return difference.empty();
   }
 

@@ -12,8 +12,8 @@
 #include "archive/archive.h"
 #include "display/display.h"
 #include "loaded_issue_warnings.h"
-#include "shell/startup.h"
 #include "process/working_files.h"
+#include "shell/startup.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +31,8 @@ std::string readWhole(const fs::path& path) {
 
 void writeWarnings(const Problems& warnings) {
   std::ofstream out(WarningsFile, std::ios::binary);
-  for (const Problem& p : warnings.list) out << int(p.item) << '\t' << p.number << '\t' << p.line << '\t' << p.text << '\n';
+  for (const Problem& p : warnings.list)
+    out << int(p.item) << '\t' << p.number << '\t' << p.line << '\t' << p.text << '\n';
 }
 
 Problems parseWarnings(const std::string& text) {

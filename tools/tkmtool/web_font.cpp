@@ -20,10 +20,16 @@ struct Bytes {
   void u16(unsigned v) { u8(v >> 8), u8(v); }
   void s16(int v) { u16(unsigned(uint16_t(int16_t(v)))); }
   void u32(uint32_t v) { u16(v >> 16), u16(v); }
-  void tag(const char* t) { for (int i = 0; i < 4; ++i) u8(uint8_t(t[i])); }
+  void tag(const char* t) {
+    for (int i = 0; i < 4; ++i) u8(uint8_t(t[i]));
+  }
   void zeros(size_t n) { data.insert(data.end(), n, 0); }
-  void pad4() { while (data.size() % 4) u8(0); }
-  void put32(size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) data[at + i] = uint8_t(v >> (24 - 8 * i)); }
+  void pad4() {
+    while (data.size() % 4) u8(0);
+  }
+  void put32(size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) data[at + i] = uint8_t(v >> (24 - 8 * i));
+  }
 };
 
 struct Rect {
@@ -36,16 +42,22 @@ std::vector<Rect> glyphRects(const uint8_t* rows) {
   for (int row = 0; row <= WebFontCellHeight; ++row) {
     std::vector<Rect> runs;
     for (int x = 0; row < WebFontCellHeight && x < WebFontCellWidth;) {
-      if (!(rows[row] & (0x80 >> x))) { ++x; continue; }
+      if (!(rows[row] & (0x80 >> x))) {
+        ++x;
+        continue;
+      }
       int end = x;
       while (end < WebFontCellWidth && (rows[row] & (0x80 >> end))) ++end;
       runs.push_back({x, end, row, row + 1});
       x = end;
     }
     for (const Rect& r : open) {
-      auto same = std::find_if(runs.begin(), runs.end(), [&](const Rect& n) { return n.left == r.left && n.right == r.right; });
-      if (same != runs.end()) same->top = r.top;
-      else done.push_back(r);
+      auto same =
+          std::find_if(runs.begin(), runs.end(), [&](const Rect& n) { return n.left == r.left && n.right == r.right; });
+      if (same != runs.end())
+        same->top = r.top;
+      else
+        done.push_back(r);
     }
     open = runs;
   }
@@ -73,7 +85,7 @@ Glyph glyphOutline(const uint8_t* rows) {
   Bytes& b = glyph.outline;
   b.s16(int(rects.size())), b.s16(xMin), b.s16(yMin), b.s16(xMax), b.s16(yMax);
   for (size_t k = 0; k < rects.size(); ++k) b.u16(unsigned(4 * k + 3));
-  b.u16(0);  // no instructions
+  b.u16(0);                                            // no instructions
   for (size_t k = 0; k < points.size(); ++k) b.u8(1);  // on-curve, full-size coordinates
   int previous = 0;
   for (auto& p : points) b.s16(p.first - previous), previous = p.first;
@@ -111,8 +123,8 @@ Bytes characterMap(const std::map<char32_t, int>& glyphOf) {
   const int count = int(segments.size());
   const int selector = floorLog2(count);
   Bytes b;
-  b.u16(0), b.u16(1);                 // version, one encoding
-  b.u16(3), b.u16(1), b.u32(12);      // Windows, Unicode BMP, at offset 12
+  b.u16(0), b.u16(1);             // version, one encoding
+  b.u16(3), b.u16(1), b.u32(12);  // Windows, Unicode BMP, at offset 12
   b.u16(4), b.u16(16 + 8 * count), b.u16(0);
   b.u16(2 * count), b.u16(2 << selector), b.u16(selector), b.u16(2 * count - (2 << selector));
   for (auto& s : segments) b.u16(s.end);
@@ -126,7 +138,8 @@ Bytes characterMap(const std::map<char32_t, int>& glyphOf) {
 Bytes nameTable(const std::string& family) {
   const std::string postScript = [&] {
     std::string n;
-    for (char c : family) if (c != ' ') n += c;
+    for (char c : family)
+      if (c != ' ') n += c;
     return n;
   }();
   const std::string names[] = {family, "Regular", family + " Regular", family, "Version 1.0", postScript};
@@ -144,16 +157,16 @@ Bytes nameTable(const std::string& family) {
 Bytes os2Table(const std::map<char32_t, int>& glyphOf) {
   Bytes b;
   b.u16(4), b.s16(WebFontCellWidth), b.u16(400), b.u16(5), b.u16(0);  // version .. fsType
-  for (int v : {8, 8, 0, 2, 8, 8, 0, 6}) b.s16(v);   // subscript and superscript sizes and offsets
-  b.s16(1), b.s16(4), b.s16(0);                       // strikeout size and position, family class
-  const uint8_t panose[10] = {2, 0, 0, 9, 0, 0, 0, 0, 0, 0};  // monospaced
+  for (int v : {8, 8, 0, 2, 8, 8, 0, 6}) b.s16(v);                    // subscript and superscript sizes and offsets
+  b.s16(1), b.s16(4), b.s16(0);                                       // strikeout size and position, family class
+  const uint8_t panose[10] = {2, 0, 0, 9, 0, 0, 0, 0, 0, 0};          // monospaced
   for (uint8_t p : panose) b.u8(p);
-  b.u32(1), b.zeros(12);                              // Unicode ranges: Basic Latin
+  b.u32(1), b.zeros(12);  // Unicode ranges: Basic Latin
   b.tag("NONE");
-  b.u16(0x0040 | 0x0080);                             // regular, use the typographic metrics
+  b.u16(0x0040 | 0x0080);  // regular, use the typographic metrics
   b.u16(unsigned(glyphOf.begin()->first)), b.u16(unsigned(std::min<char32_t>(glyphOf.rbegin()->first, 0xFFFF)));
   b.s16(WebFontAscent), b.s16(-Descent), b.s16(0), b.u16(WebFontAscent), b.u16(Descent);
-  b.u32(1), b.u32(0x80000000u);                       // code pages: Latin 1, and the PC's 437
+  b.u32(1), b.u32(0x80000000u);                        // code pages: Latin 1, and the PC's 437
   b.s16(7), b.s16(10), b.u16(0), b.u16(32), b.u16(1);  // x and cap heights, default, break, context
   return b;
 }
@@ -174,11 +187,13 @@ uint32_t checksum(const std::vector<uint8_t>& data, size_t from, size_t length) 
 }
 
 std::vector<uint8_t> assemble(std::vector<Table>& tables) {
-  std::sort(tables.begin(), tables.end(), [](const Table& a, const Table& b) { return std::string(a.tag, 4) < std::string(b.tag, 4); });
+  std::sort(tables.begin(), tables.end(),
+            [](const Table& a, const Table& b) { return std::string(a.tag, 4) < std::string(b.tag, 4); });
   const int count = int(tables.size());
   const int selector = floorLog2(count);
   Bytes file;
-  file.u32(0x00010000), file.u16(count), file.u16(16 << selector), file.u16(selector), file.u16(16 * count - (16 << selector));
+  file.u32(0x00010000), file.u16(count), file.u16(16 << selector), file.u16(selector),
+      file.u16(16 * count - (16 << selector));
   size_t offset = 12 + 16 * size_t(count);
   size_t headAt = 0;
   for (Table& t : tables) {
