@@ -121,7 +121,7 @@ void extractMember(const MemberExtent& member) {
     failStartup("Cannot create the working file temp.");
   }
   std::setvbuf(temp, nullptr, _IONBF, 0);  // the member goes out in one write
-  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(member.length);
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[member.length]);  // left unfilled: the read fills it
   size_t got = std::fread(buffer.get(), 1, member.length, archive);
   if (got != member.length) problem = shortRead(member.item.c_str(), got, member.length, member.position);
   bool written = std::fwrite(buffer.get(), 1, got, temp) == got;

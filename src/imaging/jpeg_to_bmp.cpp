@@ -145,8 +145,8 @@ std::string convertJpegToBmp(const char* jpegPath, const char* bmpPath) {
   if (!output) exitCantOpen(bmpPath);
   // The library asks for 4 KB at a time and the rows go out one by one: both move in large
   // transfers instead, through buffers of our own (given none, stdio takes the 4 KB block size).
-  auto inputBuffer = std::make_unique_for_overwrite<char[]>(TransferBufferBytes);
-  auto outputBuffer = std::make_unique_for_overwrite<char[]>(OutputBufferBytes);
+  std::unique_ptr<char[]> inputBuffer(new char[TransferBufferBytes]);
+  std::unique_ptr<char[]> outputBuffer(new char[OutputBufferBytes]);
   std::setvbuf(input, inputBuffer.get(), _IOFBF, TransferBufferBytes);
   std::setvbuf(output, outputBuffer.get(), _IOFBF, OutputBufferBytes);
   std::string refusal = convertJpegStream(input, output, nullptr);
