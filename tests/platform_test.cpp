@@ -507,7 +507,7 @@ TEST(AudioKit, ModuleAtAnOffsetPlaysIntoABoundedHostQueue) {
 
   bootWithCard(nullptr);
   const HostAudio output{FakeOutput::open, FakeOutput::queue, FakeOutput::queuedFrames, FakeOutput::close,
-                         "Test output"};
+                         "Test output", nullptr};
   audioKitSetOutput(&output);
   audioInitialize();
   AudioDeviceRequest request{AudioAutoDevice, AudioFormat16BitStereo, 44100};

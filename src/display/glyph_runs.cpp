@@ -116,7 +116,6 @@ WIDE_TARGET void drawFours(int x, int64_t top, int firstRow, int endRow, const u
     }
   }
 }
-#endif
 
 // The leading glyphs of a run at x whose cells (columns x + 8i + 1 to x + 8i + 8) lie inside
 // their line, left of column 640.
@@ -124,6 +123,7 @@ int glyphsInsideLine(int x, int count) {
   if (x + GlyphWidth >= ScreenWidth) return 0;
   return std::min(count, (ScreenWidth - 1 - x - GlyphWidth) / GlyphWidth + 1);
 }
+#endif
 
 // Draws in the wide form the run's leading glyphs that stay inside their line, on the lines
 // strictly between `above` and `below`, lines bandFirst to bandLast in bandColours; returns how

@@ -33,6 +33,7 @@ std::vector<ScriptCommand> Commands;
 size_t NextCommand = 0;
 uint64_t CloseFrame = RunOnFrames;
 uint16_t Buttons = 0;
+void (*FrameDone)(uint64_t frame) = nullptr;
 
 struct Repeat {
   bool active;
@@ -107,12 +108,14 @@ void runFrame(uint64_t frame) {
     std::fflush(stdout);
     std::_Exit(3);
   }
+  if (FrameDone) FrameDone(frame);
 }
 
 void programStarted() { runFrame(0); }
 }  // namespace
 
-int runHeadlessHost(int argc, char** argv) {
+int runHeadlessHost(int argc, char** argv, void (*frameDone)(uint64_t frame)) {
+  FrameDone = frameDone;
   if (const char* path = std::getenv("TARNWICK_SCRIPT"); path && *path) {
     std::string error;
     if (!readScript(path, Commands, error)) {

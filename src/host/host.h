@@ -1,5 +1,5 @@
 #pragma once
-// The two hosts the program runs on. main() picks one by TARNWICK_VIDEO ("headless": the headless
+// The hosts the program runs on. main() picks one by TARNWICK_VIDEO ("headless": the headless
 // host; "sdl", empty or unset: the SDL2 host; any other value is refused with status 2) and hands it the program's own
 // arguments, which the host passes on unchanged to viewerMain.
 //
@@ -24,7 +24,16 @@
 // The real clock's timer thread delivers vector 8; retrace and programStarted hooks are not needed.
 //
 // The headless host runs the program on the main thread with the virtual clock; see
-// headless_host.cpp for the script and the frame numbering.
+// headless_host.cpp for the script and the frame numbering. `frameDone`, when given, runs after
+// each frame's script commands (the browser host shows the page and lets the page run there).
+//
+// The browser host (browser_host.cpp, a build of its own with emscripten) is the headless host
+// on the page's one thread: with a script it is the headless host itself; without one the
+// virtual clock is held to real time at each retrace, yielding to the page until the page's
+// animation frames have let that much time pass.
+
+#include <cstdint>
 
 int runSdlHost(int argc, char** argv);
-int runHeadlessHost(int argc, char** argv);
+int runHeadlessHost(int argc, char** argv, void (*frameDone)(uint64_t frame) = nullptr);
+int runBrowserHost(int argc, char** argv);

@@ -72,7 +72,7 @@ void closeOutput() {
   Device = 0;
 }
 
-HostAudio Output{openOutput, queueFrames, queuedFrames, closeOutput, DeviceName};
+HostAudio Output{openOutput, queueFrames, queuedFrames, closeOutput, DeviceName, nullptr};
 
 }  // namespace
 

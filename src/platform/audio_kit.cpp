@@ -1,8 +1,7 @@
-// The audio kit: libxmp plays the module; the mixed sound goes to the host's audio output, or
-// nowhere on the silent device.
+// The audio kit: its module player mixes the module; the mixed sound goes to the host's audio
+// output, or nowhere on the silent device. A host that plays a rendition of the module itself is
+// told when the module starts and stops instead.
 #include "platform/audio_kit.h"
-
-#include <xmp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,9 +11,10 @@
 #include <vector>
 
 #include "platform/machine_internal.h"
+#include "platform/module_player.h"
 
 struct AudioModule {
-  xmp_context context;
+  ModulePlayer* player;
   uint16_t channels;
 };
 
@@ -35,6 +35,9 @@ constexpr int UpdatesPerSecond = 70;
 constexpr int QueueHighStretches = 4;
 // A module file larger than this is not a module the kit plays.
 constexpr long MaxModuleBytes = 64L << 20;
+// The mixing rates and channel counts the players take.
+constexpr int MinSampleRate = 4000;
+constexpr int MaxChannels = 64;
 
 const HostAudio* Output = nullptr;
 bool Initialized = false;
@@ -59,7 +62,7 @@ bool readModuleFile(const char* path, uint32_t offset, std::vector<uint8_t>& byt
   if (!file) return false;
   bool ok = std::fseek(file, 0, SEEK_END) == 0;
   long size = ok ? std::ftell(file) : -1;
-  ok = size >= 0 && offset < size && size - long(offset) <= MaxModuleBytes &&
+  ok = size >= 0 && uint64_t(offset) < uint64_t(size) && uint64_t(size) - offset <= uint64_t(MaxModuleBytes) &&
        std::fseek(file, long(offset), SEEK_SET) == 0;
   if (ok) {
     bytes.resize(size_t(size - long(offset)));
@@ -72,12 +75,13 @@ bool readModuleFile(const char* path, uint32_t offset, std::vector<uint8_t>& byt
 int stretchFrames() { return SampleRate / UpdatesPerSecond; }
 
 void mixToHost() {
+  if (!Output->queue) return;  // the host plays its own rendition
   int stretch = stretchFrames();
   int queued = Output->queuedFrames();
   if (queued > QueueHighStretches * stretch) return;
   // Running low (the timer was late): mix a second stretch so the output does not run dry.
   int frames = queued < stretch ? 2 * stretch : stretch;
-  if (xmp_play_buffer(Playing->context, MixBuffer.data(), frames * 4, 0) != 0) return;
+  if (!modulePlayerMix(Playing->player, MixBuffer.data(), frames)) return;
   Output->queue(MixBuffer.data(), frames);
 }
 }  // namespace
@@ -102,7 +106,7 @@ int audioInitialize() {
 
 int audioOpenDevice(AudioDeviceRequest& request) {
   if (!Initialized || DeviceOpen) return AudioBadState;
-  int rate = std::clamp<int>(request.sampleRate, XMP_MIN_SRATE, 48000);
+  int rate = std::clamp<int>(request.sampleRate, MinSampleRate, 48000);
   uint32_t wanted = request.deviceNumber;
   if (wanted != AudioAutoDevice && wanted != SilentDevice && wanted != HostDevice) return AudioNoDevice;
   bool hostOpened = false;
@@ -136,28 +140,25 @@ int audioLoadModule(const char* path, uint32_t offset, AudioModule** module) {
   errno = 0;
   if (!readModuleFile(path, offset, bytes))
     return moduleFailed(path, errno != 0 ? std::strerror(errno) : "cannot be read whole");
-  xmp_context context = xmp_create_context();
-  if (!context) return moduleFailed(path, "no memory for the player");
-  if (xmp_load_module_from_memory(context, bytes.data(), long(bytes.size())) != 0) {
-    xmp_free_context(context);
-    return moduleFailed(path, "not a module the player knows");
-  }
-  xmp_module_info info;
-  xmp_get_module_info(context, &info);
-  *module = new AudioModule{context, uint16_t(info.mod ? info.mod->chn : 0)};
+  uint16_t channels = 0;
+  const char* why = nullptr;
+  ModulePlayer* player = modulePlayerLoad(bytes.data(), bytes.size(), channels, why);
+  if (!player) return moduleFailed(path, why);
+  *module = new AudioModule{player, channels};
   return AudioOk;
 }
 
 int audioOpenVoices(uint16_t count) {
-  if (!DeviceOpen || count == 0 || count > XMP_MAX_CHANNELS) return AudioBadState;
+  if (!DeviceOpen || count == 0 || count > MaxChannels) return AudioBadState;
   Voices = count;
   return AudioOk;
 }
 
 int audioPlayModule(AudioModule* module) {
   if (!DeviceOpen || !module || Voices < module->channels || Playing) return AudioBadState;
-  if (xmp_start_player(module->context, SampleRate, 0) != 0) return AudioBadState;
+  if (!modulePlayerStart(module->player, SampleRate)) return AudioBadState;
   Playing = module;
+  if (Device == HostDevice && Output->moduleState) Output->moduleState(true);
   return AudioOk;
 }
 
@@ -171,8 +172,9 @@ int audioUpdate() {
 
 int audioStopModule() {
   if (!Playing) return AudioBadState;
-  xmp_end_player(Playing->context);
+  modulePlayerStop(Playing->player);
   Playing = nullptr;
+  if (Device == HostDevice && Output->moduleState) Output->moduleState(false);
   return AudioOk;
 }
 
@@ -185,8 +187,7 @@ int audioCloseVoices() {
 int audioFreeModule(AudioModule* module) {
   if (!module) return AudioBadState;
   if (module == Playing) audioStopModule();
-  xmp_release_module(module->context);
-  xmp_free_context(module->context);
+  modulePlayerRelease(module->player);
   delete module;
   return AudioOk;
 }

@@ -47,12 +47,15 @@ void mouseDriverSetPosition(int x, int y);  // clamped to the driver's ranges
 void mouseDriverButtons(uint16_t buttons);
 
 // The host's audio output, as the audio kit uses it. Without one the kit has only "Silence".
+// A host that plays a rendition of the module of its own (the browser page) has no queue: the kit
+// mixes nothing and tells it through moduleState when the module starts and stops playing.
 struct HostAudio {
   bool (*open)(int sampleRate);                     // 16-bit stereo
-  void (*queue)(const int16_t* frames, int count);  // interleaved left, right
+  void (*queue)(const int16_t* frames, int count);  // interleaved left, right; null: nothing is mixed
   int (*queuedFrames)();
   void (*close)();
-  const char* name;  // the device name the kit reports; null: "Host audio output"
+  const char* name;                   // the device name the kit reports; null: "Host audio output"
+  void (*moduleState)(bool playing);  // null where the host only plays what it is queued
 };
 void audioKitSetOutput(const HostAudio* output);
 

@@ -94,7 +94,8 @@ async function main() {
   await send("Page.enable", {}, sessionId);
   await send("Emulation.setDeviceMetricsOverride",
       { width: 640, height: 480, deviceScaleFactor: 1, mobile: false }, sessionId);
-  const pages = fs.readdirSync(folder).filter((f) => f.endsWith(".html")).sort();
+  // viewer.html is the program itself, not a page (run_viewer.js drives it).
+  const pages = fs.readdirSync(folder).filter((f) => f.endsWith(".html") && f !== "viewer.html").sort();
   for (const name of pages) {
     const loaded = once("Page.loadEventFired");
     await send("Page.navigate", { url: "file://" + path.resolve(folder, name) }, sessionId);

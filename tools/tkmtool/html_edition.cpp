@@ -8,6 +8,7 @@
 #include <set>
 
 #include "archive/content.h"
+#include "browser_viewer.h"
 #include "display/display.h"
 #include "edition_folder.h"
 #include "edition_text.h"
@@ -91,6 +92,7 @@ struct Edition {
   fs::path folder;
   int textCount = 0;
   bool music = false;
+  fs::path viewer;                // the browser build's viewer, when there is one
   std::vector<int> readingOrder;  // the articles of the sections, in order
   std::set<int> pictures;         // the pictures the pages show
   std::string error;
@@ -109,6 +111,7 @@ struct Edition {
   // The links of a page's top bar, and the music's play button where there is music.
   std::string bar(const std::string& links) const {
     std::string text = "<nav class=\"bar\">" + links;
+    if (!viewer.empty()) text += "<a href=\"viewer.html\">Viewer</a>";
     if (music) text += "<a id=\"play\" href=\"" + std::string(MusicFile) + "\">\u266A Play</a>";
     text += "</nav>\n";
     if (music) text += "<audio id=\"music\" src=\"" + std::string(MusicFile) + "\" preload=\"none\" loop></audio>\n";
@@ -291,7 +294,7 @@ struct Edition {
     return writeFileBytes(folder / MusicFile, ogg, error);
   }
 
-  bool writeAll(const std::string& modulePath, bool musicGiven) {
+  bool writeAll(const std::string& archivePath, const std::string& modulePath, bool musicGiven) {
     for (int s = 0; s < SectionCount; ++s)
       for (int number : sectionArticles(s)) readingOrder.push_back(number);
     if (!writeMusic(modulePath, musicGiven) || !writeMenu()) return false;
@@ -300,7 +303,8 @@ struct Edition {
     uint8_t colour = 0;  // CurrentColour at start-up
     for (size_t position = 0; position < readingOrder.size(); ++position)
       if (!writeArticle(position, colour)) return false;
-    return writeStyleSheet() && write("edition.js", HtmlScript) && writePictures();
+    return writeStyleSheet() && write("edition.js", HtmlScript) && writePictures() &&
+           (viewer.empty() || writeBrowserViewer(viewer, folder, archivePath, music ? modulePath : "", error));
   }
 };
 
@@ -320,8 +324,11 @@ int runHtml(int argc, char** argv) {
   Edition edition;
   edition.folder = fs::absolute(argv[1]);
   modulePath = fs::absolute(modulePath).string();
+  edition.viewer = browserViewerFolder();
+  if (edition.viewer.empty())
+    std::fprintf(stderr, "tkmtool html: no browser build of the viewer (scripts/build-browser); no viewer.html\n");
   if (!loadIssue(argv[0], edition.textCount, edition.error) || !makeEditionFolder(edition.folder, edition.error) ||
-      !edition.writeAll(modulePath, musicGiven)) {
+      !edition.writeAll(argv[0], modulePath, musicGiven)) {
     std::fprintf(stderr, "tkmtool html: %s\n", edition.error.c_str());
     return 1;
   }

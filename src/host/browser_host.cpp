@@ -1,0 +1,92 @@
+// The browser host: the program on the page's one thread, on the virtual clock. With a script
+// (the page's #script=) it is the headless host itself, run as fast as it goes, showing the page
+// and letting the page breathe every few milliseconds. Without one it is held to real time: at
+// each retrace the program waits, its stack put aside (Asyncify), until the page's animation
+// frames have let the card's clock reach that retrace. A hidden page gets no animation frames, so
+// the program rests; on its return the clock goes on from there, with nothing to catch up.
+//
+// The page's side (src/host/browser/viewer_page.js) draws, takes the keys, the pointer and
+// touch, plays the music and hands out the files; it reaches the program through the exported
+// functions below.
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "display/display.h"
+#include "host/host.h"
+#include "host/window_scaling.h"
+#include "platform/machine.h"
+#include "shell/startup.h"
+
+namespace {
+
+// The page's share of the thread while a script runs as fast as it can.
+constexpr double ScriptSliceMilliseconds = 30;
+
+std::vector<uint16_t> Page(PageWidth* PageHeight);
+std::vector<uint16_t> ShownPage(PageWidth* PageHeight, 1);
+std::vector<uint32_t> Rgba(PageWidth* PageHeight);
+bool ShownAnything = false;
+uint64_t Allowed = 0;  // machine time (ns) the page's animation frames have let pass
+double NextYield = 0;
+
+EM_JS(void, pageShow, (const uint32_t* rgba), { Module.tarnwickPage.show(rgba); });
+EM_JS(void, pageModuleState, (int playing), { Module.tarnwickPage.moduleState(playing); });
+// Resolves at the next animation frame with the real time since the one before, in ms (a long gap,
+// a hidden page, counts as one refresh).
+EM_ASYNC_JS(double, pageNextFrame, (), { return await Module.tarnwickPage.nextFrame(); });
+
+// The visible page into the canvas, when it changed (black in text mode).
+void showVisiblePage() {
+  if (!cardVisiblePage(Page.data())) std::fill(Page.begin(), Page.end(), 0);
+  if (ShownAnything && Page == ShownPage) return;
+  ShownPage = Page;
+  ShownAnything = true;
+  for (size_t i = 0; i < Page.size(); ++i) {
+    const WidenedRgb c = widenRgb565Pixel(Page[i]);
+    Rgba[i] = 0xFF000000u | uint32_t(c.blue) << 16 | uint32_t(c.green) << 8 | c.red;  // bytes R, G, B, A
+  }
+  pageShow(Rgba.data());
+}
+
+void scriptFrameDone(uint64_t) {
+  if (emscripten_get_now() < NextYield) return;
+  showVisiblePage();
+  emscripten_sleep(0);
+  NextYield = emscripten_get_now() + ScriptSliceMilliseconds;
+}
+
+void realTimeStarted() { Allowed = machineNanoseconds(); }
+
+void realTimeRetrace(uint64_t) {
+  while (machineNanoseconds() > Allowed) {
+    showVisiblePage();
+    Allowed += uint64_t(pageNextFrame() * 1e6);
+  }
+}
+
+bool openOutput(int) { return true; }
+int nothingQueued() { return 0; }
+void closeOutput() {}
+void moduleState(bool playing) { pageModuleState(playing); }
+const HostAudio PageAudio{openOutput, nullptr, nothingQueued, closeOutput, "Browser audio", moduleState};
+
+}  // namespace
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void tarnwickKeyboardByte(int byte) { machineKeyboardByte(uint8_t(byte)); }
+EMSCRIPTEN_KEEPALIVE void tarnwickMouseMove(int dx, int dy) { mouseDriverMove(dx, dy); }
+EMSCRIPTEN_KEEPALIVE void tarnwickMouseButtons(int buttons) { mouseDriverButtons(uint16_t(buttons)); }
+EMSCRIPTEN_KEEPALIVE void tarnwickClose() { machineRequestClose(); }
+}
+
+int runBrowserHost(int argc, char** argv) {
+  if (const char* script = std::getenv("TARNWICK_SCRIPT"); script && *script)
+    return runHeadlessHost(argc, argv, scriptFrameDone);
+  machineBoot(MachineClock::Virtual);
+  machineSetHooks({realTimeStarted, realTimeRetrace, nullptr});  // the end: the page's onExit
+  audioKitSetOutput(&PageAudio);
+  viewerMain(argc, argv);
+}

@@ -1,0 +1,73 @@
+// Runs the browser viewer of a web edition in headless Chromium in its deterministic mode
+// (viewer.html#script=...) for each script given, and writes what window.tarnwickRun reports into
+// OUT/<script's name>/: status, stdout, captures/NAME (the PNG files), files/NAME (what the
+// program wrote) and requests (every URL the page asked for, one a line).
+// usage: node run_viewer.js CHROMIUM EDITION_DIR OUT_DIR [--args "ARGS"] SCRIPT...
+"use strict";
+const fs = require("fs");
+const path = require("path");
+const { start } = require("./devtools_pipe.js");
+
+const [chromium, edition, out, ...rest] = process.argv.slice(2);
+let args = "";
+if (rest[0] === "--args") { args = rest[1]; rest.splice(0, 2); }
+const browser = start(chromium);
+
+async function runScript(sessionId, scriptPath, requests) {
+  const script = fs.readFileSync(scriptPath, "utf8");
+  const url = "file://" + path.resolve(edition, "viewer.html") + "#script=" + encodeURIComponent(script) +
+    (args ? "&args=" + encodeURIComponent(args) : "");
+  requests.length = 0;
+  const loaded = browser.once("Page.loadEventFired");
+  await browser.send("Page.navigate", { url }, sessionId);
+  await loaded;
+  const { result } = await browser.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
+    new Promise((resolve) => {
+      const look = () => window.tarnwickRun && window.tarnwickRun.done ? resolve(window.tarnwickRun)
+                                                                         : setTimeout(look, 50);
+      look();
+    })` }, sessionId);
+  const run = result.value;
+  const folder = path.join(out, path.basename(scriptPath).replace(/\.[^.]*$/, ""));
+  fs.mkdirSync(path.join(folder, "captures"), { recursive: true });
+  fs.mkdirSync(path.join(folder, "files"), { recursive: true });
+  fs.writeFileSync(path.join(folder, "status"), String(run.status));
+  fs.writeFileSync(path.join(folder, "stdout"), Buffer.from(run.stdout, "latin1"));
+  for (const c of run.captures)
+    if (c.png) fs.writeFileSync(path.join(folder, "captures", c.name), Buffer.from(c.png.split(",")[1], "base64"));
+  fs.writeFileSync(path.join(folder, "captures.txt"), run.captures.map((c) => c.frame + " " + c.name).join("\n"));
+  for (const f of run.files) fs.writeFileSync(path.join(folder, "files", f.name), Buffer.from(f.base64, "base64"));
+  fs.writeFileSync(path.join(folder, "requests"), requests.join("\n") + "\n");
+}
+
+async function main() {
+  const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
+  const { sessionId } = await browser.send("Target.attachToTarget", { targetId, flatten: true });
+  const requests = [];
+  browser.listen((m) => {
+    if (m.method === "Network.requestWillBeSent" && m.sessionId === sessionId) {
+      const url = m.params.request.url;
+      requests.push(url.startsWith("data:") ? url.slice(0, 40) : url.split("#")[0]);
+    }
+  });
+  // The page's own messages and failures, for whoever reads the test's output.
+  browser.listen((m) => {
+    if (m.sessionId !== sessionId) return;
+    if (m.method === "Runtime.consoleAPICalled")
+      process.stderr.write("page: " + m.params.args.map((a) => a.value).join(" ") + "\n");
+    if (m.method === "Runtime.exceptionThrown")
+      process.stderr.write("page exception: " + JSON.stringify(m.params.exceptionDetails).slice(0, 600) + "\n");
+  });
+  await browser.send("Runtime.enable", {}, sessionId);
+  await browser.send("Network.enable", {}, sessionId);
+  await browser.send("Page.enable", {}, sessionId);
+  await browser.send("Emulation.setDeviceMetricsOverride",
+    { width: 1280, height: 1024, deviceScaleFactor: 1, mobile: false }, sessionId);
+  for (const script of rest) await runScript(sessionId, script, requests);
+}
+
+main().then(() => browser.close(), (error) => {
+  process.stderr.write("browser run failed: " + error.message + "\n");
+  process.exitCode = 1;
+  browser.kill();
+});

@@ -1,0 +1,12 @@
+#pragma once
+// The archive the browser viewer reads. The browser build has no JPEG library, so every JPEG in
+// the archive arrives decoded ahead by the viewer's own conversion: a JPEG picture member becomes
+// the compressed BMP member of the same pixels, and the intro holds the BMP file the conversion
+// writes, which the browser build's conversion passes through. Everything else stays as it was.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// False with `error` when `archive` is no whole archive.
+bool browserArchive(std::span<const uint8_t> archive, std::vector<uint8_t>& decoded, std::string& error);

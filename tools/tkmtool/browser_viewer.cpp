@@ -1,0 +1,88 @@
+#include "browser_viewer.h"
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "browser_archive.h"
+#include "edition_folder.h"
+#include "file_bytes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* ViewerFiles[] = {"viewer.html", "viewer.js"};
+
+bool holdsViewer(const fs::path& folder) {
+  std::error_code problem;
+  for (const char* name : ViewerFiles)
+    if (!fs::is_regular_file(folder / name, problem)) return false;
+  return true;
+}
+
+fs::path installedViewer() {
+  std::error_code problem;
+  const fs::path program = fs::read_symlink("/proc/self/exe", problem);
+  if (problem) return {};
+  return program.parent_path().parent_path() / "share" / "tarnwick" / "browser";
+}
+
+// zlib's stream, which the page's DecompressionStream("deflate") reads back.
+bool deflated(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out) {
+  uLongf size = compressBound(uLong(bytes.size()));
+  out.resize(size);
+  if (compress2(out.data(), &size, bytes.data(), uLong(bytes.size()), Z_BEST_COMPRESSION) != Z_OK) return false;
+  out.resize(size);
+  return true;
+}
+
+std::string base64(const std::vector<uint8_t>& bytes) {
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const uint32_t n =
+        bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) | (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+    text += digits[n >> 18 & 63];
+    text += digits[n >> 12 & 63];
+    text += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
+    text += i + 2 < bytes.size() ? digits[n & 63] : '=';
+  }
+  return text;
+}
+
+// A page opened from file:// may read no file of its folder, so the issue comes as a script.
+bool writeIssueScript(const fs::path& folder, const std::vector<uint8_t>& archive, const std::string& modulePath,
+                      std::string& error) {
+  std::vector<uint8_t> decoded, packed, module;
+  if (!browserArchive(archive, decoded, error)) return false;
+  if (!deflated(decoded, packed)) return error = "the browser archive could not be compressed", false;
+  if (!modulePath.empty() && !readFileBytes(modulePath, module, error)) return false;
+  std::string script = "window.tarnwickIssue = {\n  archive: \"" + base64(packed) +
+                       "\",\n  music: " + (module.empty() ? "false" : "true") + ",\n  module: \"" + base64(module) +
+                       "\"\n};\n";
+  return writeTextFile(folder / "viewer-issue.js", script, error);
+}
+
+}  // namespace
+
+fs::path browserViewerFolder() {
+  if (const char* chosen = std::getenv("TARNWICK_BROWSER_VIEWER"); chosen && *chosen)
+    return holdsViewer(chosen) ? fs::path(chosen) : fs::path();
+#ifdef TARNWICK_BROWSER_VIEWER_DIR
+  if (holdsViewer(TARNWICK_BROWSER_VIEWER_DIR)) return TARNWICK_BROWSER_VIEWER_DIR;
+#endif
+  const fs::path installed = installedViewer();
+  return !installed.empty() && holdsViewer(installed) ? installed : fs::path();
+}
+
+bool writeBrowserViewer(const fs::path& viewer, const fs::path& folder, const std::string& archivePath,
+                        const std::string& modulePath, std::string& error) {
+  std::vector<uint8_t> archive, bytes;
+  if (!readFileBytes(archivePath, archive, error)) return false;
+  for (const char* name : ViewerFiles)
+    if (!readFileBytes(viewer / name, bytes, error) || !writeFileBytes(folder / name, bytes, error)) return false;
+  return writeFileBytes(folder / "tkm02.dat", archive, error) && writeIssueScript(folder, archive, modulePath, error);
+}

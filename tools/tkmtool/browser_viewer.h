@@ -1,0 +1,16 @@
+#pragma once
+// The viewer itself in a web edition: viewer.html and viewer.js as the browser build made them,
+// viewer-issue.js holding the archive with its JPEGs decoded ahead (and the music module, when the
+// edition has music), and the original archive as tkm02.dat for download.
+#include <filesystem>
+#include <string>
+
+// Where the browser build's viewer.html and viewer.js are: TARNWICK_BROWSER_VIEWER when set, else
+// the build's own browser build, else share/tarnwick/browser beside the installed tkmtool. Empty
+// when none holds both.
+std::filesystem::path browserViewerFolder();
+
+// Writes the viewer's files into `folder` from `viewer`. `modulePath` is the module the edition's
+// music was rendered from, or empty. False with `error` naming what failed.
+bool writeBrowserViewer(const std::filesystem::path& viewer, const std::filesystem::path& folder,
+                        const std::string& archivePath, const std::string& modulePath, std::string& error);
