@@ -12,7 +12,9 @@ function start(chromium, extraFlags = []) {
     "--disable-component-update", "--disable-sync", "--hide-scrollbars", "--remote-debugging-pipe",
     "--user-data-dir=" + profile, ...extraFlags, "about:blank"];
   if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");
-  const browser = spawn(chromium, flags, { stdio: ["ignore", "ignore", process.env.BROWSER_LOG ? "inherit" : "ignore", "pipe", "pipe"] });
+  // BROWSER_LOG=1 shows the browser's own messages.
+  const log = process.env.BROWSER_LOG ? "inherit" : "ignore";
+  const browser = spawn(chromium, flags, { stdio: ["ignore", "ignore", log, "pipe", "pipe"] });
   const exited = new Promise((resolve) => browser.on("exit", resolve));
   let nextId = 1, buffered = "";
   const waiting = new Map(), listeners = [];

@@ -32,7 +32,8 @@ Module.tarnwickPage = (function () {
   }
   function base64Of(bytes) {
     let text = "";
-    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
     return btoa(text);
   }
   // The archive comes zlib-compressed inside the page: a page from file:// may read no file.
@@ -287,7 +288,9 @@ Module.tarnwickPage = (function () {
       if (!pointerTaken) { canvas.requestPointerLock(); return; }
       setButtons(buttons | buttonBit(event.button));
     });
-    window.addEventListener("mouseup", (event) => { if (pointerTaken) setButtons(buttons & ~buttonBit(event.button)); });
+    window.addEventListener("mouseup", (event) => {
+      if (pointerTaken) setButtons(buttons & ~buttonBit(event.button));
+    });
     document.addEventListener("pointerlockchange", () => {
       pointerTaken = document.pointerLockElement === canvas;
       if (!pointerTaken) setButtons(0);
