@@ -416,7 +416,9 @@ TEST(Machine, VirtualClockWaitsForTheHostBeforeEachEvent) {
   ASSERT_EQ(Waits.size(), 8u);
   for (size_t i = 0; i < Waits.size(); ++i) {
     EXPECT_LT(Waits[i].clockThen, Waits[i].time) << "asked before the clock moves, " << i;
-    if (i > 0) EXPECT_EQ(Waits[i].clockThen, Waits[i - 1].time) << "the clock moved to the time waited for, " << i;
+    if (i > 0) {
+      EXPECT_EQ(Waits[i].clockThen, Waits[i - 1].time) << "the clock moved to the time waited for, " << i;
+    }
   }
   EXPECT_EQ(Waits.back().time, deadline);
   const uint64_t period = 1'000'000'000 / 60;
