@@ -1,9 +1,9 @@
 // The browser host: the program on the page's one thread, on the virtual clock. With a script
 // (the page's #script=) it is the headless host itself, run as fast as it goes, showing the page
-// and letting the page breathe every few milliseconds. Without one it is held to real time: at
-// each retrace the program waits, its stack put aside (Asyncify), until the page's animation
-// frames have let the card's clock reach that retrace. A hidden page gets no animation frames, so
-// the program rests; on its return the clock goes on from there, with nothing to catch up.
+// and letting the page take its turn every few milliseconds. Without one it is held to real time:
+// each time the clock would move on, the program waits, its stack put aside (Asyncify), until the
+// page's animation frames have let that much time pass. A hidden page gets no animation frames,
+// so the program rests; on its return the clock goes on from there, with nothing to catch up.
 //
 // The page's side (src/host/browser/viewer_page.js) draws, takes the keys, the pointer and
 // touch, plays the music and hands out the files; it reaches the program through the exported
@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "display/display.h"
-#include "host/host.h"
+#include "host/browser_host.h"
+#include "host/headless_host.h"
 #include "host/window_scaling.h"
 #include "platform/machine.h"
-#include "shell/startup.h"
 
 namespace {
 
@@ -51,17 +51,19 @@ void showVisiblePage() {
   pageShow(Rgba.data());
 }
 
-void scriptFrameDone(uint64_t) {
+// The script's run: the headless host, letting the page draw and take its turn every few ms.
+void scriptWait(uint64_t) {
   if (emscripten_get_now() < NextYield) return;
   showVisiblePage();
   emscripten_sleep(0);
   NextYield = emscripten_get_now() + ScriptSliceMilliseconds;
 }
 
+// Real time: the clock moves on only as far as the page's animation frames have let time pass.
 void realTimeStarted() { Allowed = machineNanoseconds(); }
 
-void realTimeRetrace(uint64_t) {
-  while (machineNanoseconds() > Allowed) {
+void realTimeWait(uint64_t time) {
+  while (time > Allowed) {
     showVisiblePage();
     Allowed += uint64_t(pageNextFrame() * 1e6);
   }
@@ -72,6 +74,7 @@ int nothingQueued() { return 0; }
 void closeOutput() {}
 void moduleState(bool playing) { pageModuleState(playing); }
 const HostAudio PageAudio{openOutput, nullptr, nothingQueued, closeOutput, "Browser audio", moduleState};
+const HostAudio* pageAudio() { return &PageAudio; }
 
 }  // namespace
 
@@ -82,11 +85,18 @@ EMSCRIPTEN_KEEPALIVE void tarnwickMouseButtons(int buttons) { mouseDriverButtons
 EMSCRIPTEN_KEEPALIVE void tarnwickClose() { machineRequestClose(); }
 }
 
-int runBrowserHost(int argc, char** argv) {
-  if (const char* script = std::getenv("TARNWICK_SCRIPT"); script && *script)
-    return runHeadlessHost(argc, argv, scriptFrameDone);
-  machineBoot(MachineClock::Virtual);
-  machineSetHooks({realTimeStarted, realTimeRetrace, nullptr});  // the end: the page's onExit
-  audioKitSetOutput(&PageAudio);
-  viewerMain(argc, argv);
+const Host& browserHost() {
+  static Host host = [] {
+    if (const char* script = std::getenv("TARNWICK_SCRIPT"); script && *script) {
+      Host scripted = HeadlessHost;
+      scripted.waitUntil = scriptWait;
+      return scripted;
+    }
+    // The end is the page's onExit.
+    return Host{.clock = MachineClock::Virtual,
+                .audioOutput = pageAudio,
+                .programStarted = realTimeStarted,
+                .waitUntil = realTimeWait};
+  }();
+  return host;
 }

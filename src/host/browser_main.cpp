@@ -1,5 +1,5 @@
 // The browser build's entry point: the page gives the program its arguments and, for the
 // deterministic mode, TARNWICK_SCRIPT.
-#include "host/host.h"
+#include "host/browser_host.h"
 
-int main(int argc, char** argv) { return runBrowserHost(argc, argv); }
+int main(int argc, char** argv) { return runHost(browserHost(), argc, argv); }

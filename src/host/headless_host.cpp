@@ -13,11 +13,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/host.h"
+#include "host/headless_host.h"
 #include "host/png_file.h"
 #include "host/script.h"
 #include "platform/machine.h"
-#include "shell/startup.h"
 
 namespace {
 constexpr uint64_t RunOnFrames = 600;
@@ -33,7 +32,6 @@ std::vector<ScriptCommand> Commands;
 size_t NextCommand = 0;
 uint64_t CloseFrame = RunOnFrames;
 uint16_t Buttons = 0;
-void (*FrameDone)(uint64_t frame) = nullptr;
 
 struct Repeat {
   bool active;
@@ -108,14 +106,11 @@ void runFrame(uint64_t frame) {
     std::fflush(stdout);
     std::_Exit(3);
   }
-  if (FrameDone) FrameDone(frame);
 }
 
 void programStarted() { runFrame(0); }
-}  // namespace
 
-int runHeadlessHost(int argc, char** argv, void (*frameDone)(uint64_t frame)) {
-  FrameDone = frameDone;
+int readCommands() {
   if (const char* path = std::getenv("TARNWICK_SCRIPT"); path && *path) {
     std::string error;
     if (!readScript(path, Commands, error)) {
@@ -124,7 +119,13 @@ int runHeadlessHost(int argc, char** argv, void (*frameDone)(uint64_t frame)) {
     }
   }
   if (!Commands.empty()) CloseFrame = Commands.back().frame + RunOnFrames;
-  machineBoot(MachineClock::Virtual);
-  machineSetHooks({programStarted, runFrame, nullptr});
-  viewerMain(argc, argv);
+  return 0;
 }
+}  // namespace
+
+const Host HeadlessHost = {
+    .clock = MachineClock::Virtual,
+    .open = readCommands,
+    .programStarted = programStarted,
+    .retrace = runFrame,
+};
