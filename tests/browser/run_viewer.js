@@ -1,7 +1,8 @@
 // Runs the browser viewer of a web edition in headless Chromium in its deterministic mode
 // (viewer.html#script=...) for each script given, and writes what window.tarnwickRun reports into
 // OUT/<script's name>/: status, stdout, captures/NAME (the PNG files), files/NAME (what the
-// program wrote) and requests (every URL the page asked for, one a line).
+// program wrote), requests (every URL the page asked for, one a line) and milliseconds (from the
+// page's load to the end of the run, for the benchmark).
 // usage: node run_viewer.js CHROMIUM EDITION_DIR OUT_DIR [--args "ARGS"] SCRIPT...
 "use strict";
 const fs = require("fs");
@@ -21,6 +22,7 @@ async function runScript(sessionId, scriptPath, requests) {
   const loaded = browser.once("Page.loadEventFired");
   await browser.send("Page.navigate", { url }, sessionId);
   await loaded;
+  const began = Date.now();
   const { result } = await browser.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
     new Promise((resolve) => {
       const look = () => window.tarnwickRun && window.tarnwickRun.done ? resolve(window.tarnwickRun)
@@ -28,6 +30,7 @@ async function runScript(sessionId, scriptPath, requests) {
       look();
     })` }, sessionId);
   const run = result.value;
+  const milliseconds = Date.now() - began;
   const folder = path.join(out, path.basename(scriptPath).replace(/\.[^.]*$/, ""));
   fs.mkdirSync(path.join(folder, "captures"), { recursive: true });
   fs.mkdirSync(path.join(folder, "files"), { recursive: true });
@@ -38,6 +41,7 @@ async function runScript(sessionId, scriptPath, requests) {
   fs.writeFileSync(path.join(folder, "captures.txt"), run.captures.map((c) => c.frame + " " + c.name).join("\n"));
   for (const f of run.files) fs.writeFileSync(path.join(folder, "files", f.name), Buffer.from(f.base64, "base64"));
   fs.writeFileSync(path.join(folder, "requests"), requests.join("\n") + "\n");
+  fs.writeFileSync(path.join(folder, "milliseconds"), String(milliseconds));
 }
 
 async function main() {
