@@ -131,5 +131,7 @@ int main() {
   for (const auto& entry : fs::recursive_directory_iterator(demo))
     if (entry.is_regular_file()) whole += entry.file_size();
   std::printf(" in all %ju bytes of the edition's %ju\n", added, whole);
+  std::fputs(runCommand("node " SOURCE_DIR "/bench/browser_menu_cpu.js chromium '" + demo + "' 2>&1").output.c_str(),
+             stdout);
   return 0;
 }

@@ -38,16 +38,27 @@ EM_JS(void, pageModuleState, (int playing), { Module.tarnwickPage.moduleState(pl
 // a hidden page, counts as one refresh).
 EM_ASYNC_JS(double, pageNextFrame, (), { return await Module.tarnwickPage.nextFrame(); });
 
+// Every Rgb565 value as the canvas's bytes R, G, B, A: one look-up a pixel.
+const std::vector<uint32_t>& canvasColours() {
+  static const std::vector<uint32_t> table = [] {
+    std::vector<uint32_t> colours(0x10000);
+    for (uint32_t p = 0; p < colours.size(); ++p) {
+      const WidenedRgb c = widenRgb565Pixel(Rgb565(p));
+      colours[p] = 0xFF000000u | uint32_t(c.blue) << 16 | uint32_t(c.green) << 8 | c.red;
+    }
+    return colours;
+  }();
+  return table;
+}
+
 // The visible page into the canvas, when it changed (black in text mode).
 void showVisiblePage() {
   if (!cardVisiblePage(Page.data())) std::fill(Page.begin(), Page.end(), 0);
-  if (ShownAnything && Page == ShownPage) return;
-  ShownPage = Page;
+  if (ShownAnything && std::memcmp(Page.data(), ShownPage.data(), Page.size() * sizeof Page[0]) == 0) return;
+  Page.swap(ShownPage);
   ShownAnything = true;
-  for (size_t i = 0; i < Page.size(); ++i) {
-    const WidenedRgb c = widenRgb565Pixel(Page[i]);
-    Rgba[i] = 0xFF000000u | uint32_t(c.blue) << 16 | uint32_t(c.green) << 8 | c.red;  // bytes R, G, B, A
-  }
+  const std::vector<uint32_t>& colours = canvasColours();
+  for (size_t i = 0; i < ShownPage.size(); ++i) Rgba[i] = colours[ShownPage[i]];
   pageShow(Rgba.data());
 }
 

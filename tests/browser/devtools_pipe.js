@@ -1,5 +1,5 @@
 // Headless Chromium driven over its DevTools pipe (file descriptors 3 and 4), with no packages:
-// start(chromium) gives { send(method, params, sessionId), once(method), listen(fn), close() }.
+// start(chromium) gives { send(method, params, sessionId), once(method), listen(fn), close(), pid }.
 "use strict";
 const { spawn } = require("child_process");
 const fs = require("fs");
@@ -52,7 +52,7 @@ function start(chromium, extraFlags = []) {
     await exited;
     fs.rmSync(profile, { recursive: true, force: true });
   }
-  return { send, once, listen: (listener) => listeners.push(listener), close, kill: () => browser.kill() };
+  return { send, once, listen: (listener) => listeners.push(listener), close, kill: () => browser.kill(), pid: browser.pid };
 }
 
 module.exports = { start };

@@ -16,7 +16,6 @@ Module.tarnwickPage = (function () {
   const issue = window.tarnwickIssue || {};
   const canvas = document.getElementById("screen");
   const context = canvas.getContext("2d", { alpha: false });
-  const image = context.createImageData(PageWidth, PageHeight);
   const status = document.getElementById("status");
   const say = (text) => { if (status) status.textContent = text; };
 
@@ -119,9 +118,10 @@ Module.tarnwickPage = (function () {
   }
 
   // --- the screen ---
+  // The program's RGBA page, straight from its memory.
   function show(rgba) {
-    image.data.set(HEAPU8.subarray(rgba, rgba + PageWidth * PageHeight * 4));
-    context.putImageData(image, 0, 0);
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, PageWidth * PageHeight * 4);
+    context.putImageData(new ImageData(pixels, PageWidth, PageHeight), 0, 0);
   }
   // The largest whole multiple of the page in device pixels that the window holds, centred.
   function fit() {

@@ -1,0 +1,61 @@
+// The share of a core the browser viewer takes in real time on the main menu (the particles move
+// every frame), in headless Chromium: the processor time of all the browser's processes over a few
+// seconds on the menu, less the same browser showing a blank page, at the page's 1x and 2x scale.
+// usage: node browser_menu_cpu.js CHROMIUM EDITION_DIR
+"use strict";
+const fs = require("fs");
+const path = require("path");
+const { start } = require("../tests/browser/devtools_pipe.js");
+
+const [chromium, edition] = process.argv.slice(2);
+const Seconds = 5;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const ticksPerSecond = 100;  // USER_HZ, as /proc reports processor time
+
+// The processor time (s) of the process `root` and all its descendants.
+function treeSeconds(root) {
+  const parents = new Map(), times = new Map();
+  for (const name of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const fields = fs.readFileSync("/proc/" + name + "/stat", "utf8").replace(/^.*\) /, "").split(" ");
+      parents.set(Number(name), Number(fields[1]));
+      times.set(Number(name), (Number(fields[11]) + Number(fields[12])) / ticksPerSecond);
+    } catch (e) { /* gone meanwhile */ }
+  }
+  let total = 0;
+  for (const [pid, time] of times) {
+    for (let p = pid; p > 1; p = parents.get(p) || 0) if (p === root) { total += time; break; }
+  }
+  return total;
+}
+
+async function share(browser, sessionId, url, width, height) {
+  await browser.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 1, mobile: false },
+    sessionId);
+  for (const next of ["about:blank", url]) {  // a fresh load each time
+    const loaded = browser.once("Page.loadEventFired");
+    await browser.send("Page.navigate", { url: next }, sessionId);
+    await loaded;
+  }
+  await sleep(2000);  // the intro and the menu's start
+  const before = treeSeconds(browser.pid), began = Date.now();
+  await sleep(Seconds * 1000);
+  return (treeSeconds(browser.pid) - before) / ((Date.now() - began) / 1000);
+}
+
+async function main() {
+  const browser = start(chromium);
+  const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
+  const { sessionId } = await browser.send("Target.attachToTarget", { targetId, flatten: true });
+  await browser.send("Page.enable", {}, sessionId);
+  const viewer = "file://" + path.resolve(edition, "viewer.html") + "#args=/ns";
+  const blank = await share(browser, sessionId, "about:blank", 640, 520);
+  for (const [scale, width, height] of [[1, 660, 520], [2, 1300, 1000]]) {
+    const menu = await share(browser, sessionId, viewer, width, height);
+    console.log("menu in real time, page at " + scale + "x: " + ((menu - blank) * 100).toFixed(1) +
+      "% of a core (browser with a blank page: " + (blank * 100).toFixed(1) + "%)");
+  }
+  await browser.close();
+}
+main().catch((error) => { console.error("browser_menu_cpu: " + error.message); process.exitCode = 1; });
