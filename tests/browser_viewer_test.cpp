@@ -3,7 +3,9 @@
 // (menu, every list, a long read, both options dialogs and the shrinked band, the fire, F2) in
 // the web edition of the demo issue and of an issue the test builds; every capture must be the
 // native headless capture pixel for pixel, every file the program wrote the same bytes, and the
-// exit status and standard output the same. The page asks for nothing outside its folder.
+// exit status and standard output the same. The page asks for nothing outside its folder. And in
+// real time, driven by key events as a reader's: the page's scale, the music from the first key
+// on, F2's download (the native export's bytes), F12's, and the keys released when focus goes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +133,52 @@ TEST_P(BrowserViewer, RunsEveryScriptAsTheNativeViewerDoes) {
     for (std::string url; std::getline(requests, url);)
       EXPECT_TRUE(url.empty() || url.rfind(inside, 0) == 0 || url.rfind("data:", 0) == 0) << url;
   }
+}
+
+std::vector<std::vector<std::string>> records(const std::string& output) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream stream(output);
+  for (std::string line; std::getline(stream, line);) {
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+    if (!fields.empty()) lines.push_back(fields);
+  }
+  return lines;
+}
+
+TEST(BrowserViewerRealTime, TakesKeysPlaysMusicAndDownloadsWhatTheNativeViewerWrites) {
+  TestFolder place;
+  const std::string edition = place.file("web"), downloads = place.file("downloads");
+  ASSERT_EQ(runTkmtool("html '" DEMO_DIR "/tkm02.dat' '" + edition + "'").status, 0);
+  fs::create_directories(downloads);
+  const ToolResult drive =
+      runCommand("node " SOURCE_DIR "/tests/browser/drive_viewer.js chromium '" + edition + "' '" + downloads + "'");
+  ASSERT_EQ(drive.status, 0) << drive.output;
+  const std::vector<std::vector<std::string>> expected = {
+      {"scale", "2"},  // 1400x1050 holds the page twice, not three times
+      {"music", "silent", "playing"},
+      {"status", "article exported: WELCOME.TXT (downloaded)"},
+      {"status", "screenshot tarnwick-0001.png"},
+      {"held", "1", "0"},
+      {"download", "WELCOME.TXT"},
+      {"download", "tarnwick-0001.png"},
+  };
+  EXPECT_EQ(records(drive.output), expected) << drive.output;
+
+  // The first article exported natively, the same way.
+  TestFolder native;
+  fs::copy_file(DEMO_DIR "/tkm02.dat", native.file("tkm02.dat"));
+  ViewerRun run;
+  run.folder = native.path;
+  run.script =
+      "at 20 mouse 0 0\nat 30 key down Enter\nat 31 key up Enter\nat 34 mouse 320 270\n"
+      "at 50 key down Enter\nat 51 key up Enter\nat 70 key down F2\nat 71 key up F2\nat 80 quit\n";
+  ASSERT_EQ(runViewer(run).status, 0);
+  const std::string exported = readFile(native.file("WELCOME.TXT"));
+  ASSERT_FALSE(exported.empty());
+  EXPECT_EQ(readFile(downloads + "/WELCOME.TXT"), exported);
+  EXPECT_TRUE(readCapture(downloads + "/tarnwick-0001.png").ok);
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, BrowserViewer, testing::Values(true, false),

@@ -348,5 +348,8 @@ Module.tarnwickPage = (function () {
     ContextMenu: [0x5D, true],
   };
 
-  return { show, nextFrame, moduleState };
+  // What the page is doing, for its tests.
+  const state = () => ({ scale: canvas.getBoundingClientRect().width / PageWidth, held: held.size,
+                         musicWanted, musicPlaying: !!music && !music.paused, pointerTaken });
+  return { show, nextFrame, moduleState, state };
 })();
