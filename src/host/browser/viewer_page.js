@@ -61,6 +61,17 @@ Module.tarnwickPage = (function () {
   });
   Module.onRuntimeInitialized = () => { runtimeReady = true; start(); };
   Module.onExit = (code) => ended(code);
+  // A program that fails (a trap, an abort) ends the run too, so that nobody waits for it.
+  function failed(what) {
+    if (what instanceof ExitStatus || (what && what.name === "ExitStatus") || window.tarnwickRun) return;
+    console.log("tarnwick: the program failed: " + what);
+    if (script !== null)
+      window.tarnwickRun = { done: true, status: null, error: String(what), stdout: "", captures: [], files: [] };
+    say("The viewer failed: " + what);
+  }
+  Module.onAbort = failed;
+  window.addEventListener("error", (event) => failed(event.error || event.message));
+  window.addEventListener("unhandledrejection", (event) => failed(event.reason));
   inflate(bytesOf(issue.archive || "")).then((bytes) => { archive = bytes; start(); }, (error) => {
     console.log("tarnwick: no issue: " + error);
     say("This page holds no issue the viewer can read.");
@@ -83,7 +94,7 @@ Module.tarnwickPage = (function () {
     try {
       Module.callMain(args);
     } catch (error) {
-      if (!(error instanceof ExitStatus)) console.log("tarnwick: the program failed: " + error);
+      failed(error);
     }
   }
 
