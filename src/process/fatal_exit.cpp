@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/dos.h"
+#include "process/load_failure.h"
 #include "process/output_file.h"
 #include "process/working_files.h"
 
@@ -26,4 +27,10 @@ void fatalExit(int status) {
 void failStartup(const char* message) {
   std::printf("%s\n", message);
   fatalExit(1);
+}
+
+void endStartup(const LoadFailure& failure) {
+  if (!failure.message.empty())
+    std::fprintf(failure.onStandardError ? stderr : stdout, "%s\n", failure.message.c_str());
+  fatalExit(failure.status);
 }

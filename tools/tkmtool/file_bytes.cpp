@@ -1,5 +1,9 @@
 #include "file_bytes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +24,20 @@ bool writeAll(std::FILE* file, std::span<const uint8_t> bytes) {
 }
 
 }  // namespace
+
+bool checkArchivePath(const std::string& path, std::string& error) {
+  if (path.empty()) {
+    error = "'' (an empty path): no such file";
+    return false;
+  }
+  int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return failWith(path, "cannot open", error);
+  struct stat status {};
+  bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  close(descriptor);
+  if (!regular) error = path + ": not a regular file";
+  return regular;
+}
 
 bool readFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// Whether `path` names a regular file that can be read, opened without blocking (a FIFO or a
+// device where an archive belongs would hang or never end); false with `error` naming it.
+bool checkArchivePath(const std::string& path, std::string& error);
 // False with `error` naming the file and the reason.
 bool readFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& error);
 bool writeFileBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error);

@@ -223,10 +223,9 @@ struct Unpacker {
 
 int runUnpack(int argc, char** argv) {
   if (int status = checkArguments(argc, argv, 2, UnpackUsage); status >= 0) return status;
-  std::vector<uint8_t> bytes;
   ArchiveImage archive;
   std::string error;
-  if (!readFileBytes(argv[0], bytes, error) || !readArchiveImage(bytes, archive, error)) {
+  if (!checkArchivePath(argv[0], error) || !readArchiveImage(ArchiveSource{argv[0], {}}, archive, error)) {
     std::fprintf(stderr, "tkmtool unpack: %s\n", error.c_str());
     return 1;
   }
