@@ -94,7 +94,7 @@ void checkArchiveFile(const std::string& path, Problems& problems) {
   const ArchiveSource source{path, {}};
   ArchiveImage archive;
   std::string error;
-  if (!checkArchivePath(path, error)) {
+  if (!checkInputFile(path, error)) {
     problems.add(Problem::Error, Problem::Issue, 0, 0, error);
     return;
   }

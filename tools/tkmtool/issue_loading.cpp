@@ -65,7 +65,7 @@ LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount) 
 }
 
 bool loadIssue(const std::string& archivePath, int& textCount, std::string& error) {
-  if (!checkArchivePath(archivePath, error)) return false;
+  if (!checkInputFile(archivePath, error)) return false;
   LoadFailure failure = loadIssueLikeTheViewer({archivePath, {}}, textCount);
   if (failure.failed)
     error =

@@ -85,7 +85,7 @@ void printArticles(const ArchiveImage& image) {
 int runList(int argc, char** argv) {
   if (int status = checkArguments(argc, argv, 1, ListUsage); status >= 0) return status;
   std::string error;
-  if (!checkArchivePath(argv[0], error)) {
+  if (!checkInputFile(argv[0], error)) {
     std::fprintf(stderr, "tkmtool: %s\n", error.c_str());
     return 1;
   }
