@@ -368,7 +368,7 @@ TEST_F(BmpReading, EveryPixelFollowsThePackingRule) {
     for (Brightness brightness : {Brightness::Full, Brightness::Quarter}) {
       const size_t shown = std::min(count, BufferPixels);
       writeBytes(path, bmpFile(640, 480, run));
-      readBmpScreenBuffer(path.c_str(), buffer.data(), brightness);
+      ASSERT_FALSE(readBmpScreenBuffer(path.c_str(), buffer.data(), brightness).failed);
       ASSERT_EQ(buffer[shown], Untouched);
       for (size_t i = 0; i < shown; ++i)
         ASSERT_EQ(buffer[i], rule(i, brightness == Brightness::Quarter ? 2 : 0)) << "pixel " << i;
@@ -513,12 +513,13 @@ TEST(PictureBudget, AllPicturesTogether) {
 // A picture that would take the table past the budget fails before its pixels are reserved.
 TEST_F(BmpReading, PictureBeyondTheBudgetFails) {
   writeBytes(path, bmpFile(640, 481, repeated({1, 2, 3}, 640 * 481)));
-  for (int picture = 1; picture < 500; ++picture) notePicturePixels(picture, 640 * 480);
-  const LoadFailure failure = readBmpPicture(path.c_str(), 0, PictureTable[0]);
-  for (int picture = 1; picture < 500; ++picture) notePicturePixels(picture, 0);
+  for (int picture = 0; picture < 500; ++picture) notePicturePixels(picture, picture == 0 ? 0 : 640 * 480);
+  Picture target{};
+  const LoadFailure failure = readBmpPicture(path.c_str(), 0, target);
+  for (int picture = 0; picture < 500; ++picture) notePicturePixels(picture, 0);
   EXPECT_EQ(failure.message.rfind("Picture 0: the pictures together would take more than 153600000 pixels", 0), 0u)
       << failure.message;
-  EXPECT_EQ(PictureTable[0].pixels, nullptr);
+  EXPECT_EQ(target.pixels, nullptr);
 }
 
 }  // namespace
