@@ -215,6 +215,10 @@ bool openOutputFolder(const std::string& path, OutputFolder& output, std::string
   if (made) notePendingFolder(scratch);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (!made) return failWith(error, "cannot make a folder beside " + path, reason);
+  // The permissions of a folder made by mkdir, not mkdtemp's private ones.
+  const mode_t mask = umask(0);
+  umask(mask);
+  chmod(scratch.c_str(), 0777 & ~mask);
   output = {target.string(), scratch};
   return true;
 }

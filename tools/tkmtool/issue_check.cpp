@@ -7,17 +7,12 @@
 #include "archive/content.h"
 #include "display/display.h"
 #include "file_bytes.h"
+#include "issue_loading.h"
 #include "jpeg_memory.h"
 #include "picture_members.h"
 #include "viewer_load.h"
 
 namespace {
-
-// The viewer's messages name its archive; the report names the path already.
-std::string withoutArchiveName(const std::string& message) {
-  std::string prefix = std::string(ArchiveName) + ": ";
-  return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
-}
 
 // Keyed pictures lose their key colour to a lossy member.
 void checkKeyedPictures(const ArchiveImage& archive, Problems& problems) {

@@ -33,13 +33,12 @@ void emptyWorkingFiles() {
   for (const char* name : WorkingFileNames) removeWorkingFile(workingFile(name));
 }
 
-// The viewer's messages name its archive; the tools name the path already.
+}  // namespace
+
 std::string withoutArchiveName(const std::string& message) {
   std::string prefix = std::string(ArchiveName) + ": ";
   return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
 }
-
-}  // namespace
 
 LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount) {
   static LoadedIssue issue;  // 36 KB of tables

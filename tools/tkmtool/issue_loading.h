@@ -10,6 +10,8 @@
 // The viewer's verdict on the archive: its failure, or the issue in the viewer's tables (replacing
 // the one loaded before). `textCount` receives the number of texts (articles).
 LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount);
+// The viewer's line without the archive's name it starts with: the tools name the path already.
+std::string withoutArchiveName(const std::string& message);
 // For the editions: false with `error`, the archive's path and what the viewer stops on, when
 // the viewer would not start on the archive.
 bool loadIssue(const std::string& archivePath, int& textCount, std::string& error);
