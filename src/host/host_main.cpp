@@ -4,8 +4,13 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "host/long_options.h"
 
 int main(int argc, char** argv) {
+  // Line by line, so that a log (a pipe or a file) holds standard output and standard error in the
+  // order the lines were written.
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+  if (int status = answerLongOption(argc, argv); status >= 0) return status;
   const char* video = std::getenv("TARNWICK_VIDEO");
   if (video && std::strcmp(video, "headless") == 0) return runHeadlessHost(argc, argv);
   if (video == nullptr || video[0] == '\0' || std::strcmp(video, "sdl") == 0) return runSdlHost(argc, argv);

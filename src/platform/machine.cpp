@@ -128,7 +128,7 @@ void machineBoot(MachineClock clock) {
   dpmiReset();  // first: the card keeps its mode list in conventional memory
   std::string error;
   if (!cardConfigure(std::getenv("TARNWICK_CARD"), std::getenv("TARNWICK_REFRESH"), error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
     std::exit(2);
   }
   portsReset();

@@ -17,10 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The viewer's messages name its archive; the report names the path already.
-std::string withoutArchiveName(const std::string& message) {
-  std::string prefix = std::string(ArchiveName) + ": ";
-  return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+// The viewer's messages name the program and its archive; the report names the path already.
+std::string withoutArchiveName(std::string message) {
+  for (std::string prefix : {std::string("tarnwick: "), std::string(ArchiveName) + ": "})
+    if (message.starts_with(prefix)) message.erase(0, prefix.size());
+  return message;
 }
 
 // Keyed pictures lose their key colour to a lossy member.
