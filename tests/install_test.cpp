@@ -113,7 +113,7 @@ TEST(DebianPackage, ControlFileHasTheVersionAndTheLinkedLibrariesPackages) {
   ASSERT_FALSE(deb.empty()) << package().made.output;
   EXPECT_EQ(field("Package"), "tarnwick");
   EXPECT_EQ(field("Version"), TARNWICK_VERSION);
-  EXPECT_EQ(field("Section"), "games");
+  EXPECT_EQ(field("Section"), "misc");
   EXPECT_EQ(fs::path(deb).filename().string().find("tarnwick_" TARNWICK_VERSION "_"), 0u);
   std::set<std::string> depends;
   for (const std::string& item : wordsOf(field("Depends"), ',')) depends.insert(item.substr(0, item.find(' ')));
@@ -139,6 +139,26 @@ TEST(DebianPackage, ControlFileHasTheVersionAndTheLinkedLibrariesPackages) {
   }
 }
 
+// What lintian says of the package: no error, no warning, and the programs carry Debian's hardening
+// (the hardening tags are only informational, so they are looked for by name).
+TEST(DebianPackage, LintianFindsNothingWrong) {
+  const std::string& deb = package().deb;
+  ASSERT_FALSE(deb.empty()) << package().made.output;
+  if (runProgram("sh", {"-c", "command -v lintian"}).status != 0) GTEST_SKIP() << "lintian is not installed";
+  ProgramRun lint = runProgram("lintian", {"--display-info", "--pedantic", deb}, true);
+  std::string complaints;
+  for (const std::string& line : wordsOf(lint.output, '\n'))
+    if (line.starts_with("E: ") || line.starts_with("W: ") || line.find(" hardening-") != std::string::npos)
+      complaints += line + "\n";
+  EXPECT_EQ(complaints, "") << lint.output;
+}
+
+// The newest changelog entry is the project's version, so that a new version gets its entry.
+TEST(DebianPackage, ChangelogNamesTheVersion) {
+  std::string changelog = readFile(std::string(SOURCE_DIR) + "/packaging/changelog");
+  EXPECT_EQ(changelog.rfind("tarnwick (" TARNWICK_VERSION ") ", 0), 0u) << changelog.substr(0, changelog.find('\n'));
+}
+
 TEST(DebianPackage, InstallsRunsTheDemoAndPurgesCleanly) {
   const std::string& deb = package().deb;
   ASSERT_FALSE(deb.empty()) << package().made.output;
@@ -149,7 +169,8 @@ TEST(DebianPackage, InstallsRunsTheDemoAndPurgesCleanly) {
        {"usr/bin/tarnwick", "usr/bin/tkmtool", "usr/bin/tarnwick-demo", "usr/share/tarnwick/demo/tkm02.dat",
         "usr/share/tarnwick/demo/tk_theme.xm", "usr/share/applications/tarnwick.desktop",
         "usr/share/icons/hicolor/48x48/apps/tarnwick.png", "usr/share/man/man6/tarnwick.6.gz",
-        "usr/share/man/man6/tarnwick-demo.6.gz", "usr/share/man/man1/tkmtool.1.gz", "usr/share/doc/tarnwick/copyright"})
+        "usr/share/man/man6/tarnwick-demo.6.gz", "usr/share/man/man1/tkmtool.1.gz", "usr/share/doc/tarnwick/copyright",
+        "usr/share/doc/tarnwick/changelog.gz"})
     EXPECT_TRUE(fs::exists(fs::path(target.root) / file)) << file;
   EXPECT_EQ(mustRun(target.root + "/usr/bin/tkmtool", {"--version"}).output, "tkmtool " TARNWICK_VERSION "\n");
 
@@ -170,16 +191,33 @@ TEST(DebianPackage, InstallsRunsTheDemoAndPurgesCleanly) {
 
 // --- The launcher, from a `cmake --install` into a folder ---
 
-// The project installed once per test program into a prefix with awkward characters; `run`
-// says whether that worked.
+// The project installed once per test program, stripped, into a prefix with awkward characters;
+// `run` says whether that worked.
 struct Installation {
   TestFolder folder;
   std::string prefix = folder.file("prefix with 'quotes' and spaces");
-  ProgramRun run = runProgram(CMAKE_BIN, {"--install", BUILD_DIR, "--prefix", prefix}, true);
+  ProgramRun run = runProgram(CMAKE_BIN, {"--install", BUILD_DIR, "--prefix", prefix, "--strip"}, true);
 };
 const Installation& installation() {
   static Installation made;
   return made;
+}
+
+// --strip leaves the programs without their symbol tables; the launcher's page is a link to the
+// viewer's, not a copy.
+TEST(Installing, StripsTheProgramsAndLinksTheLaunchersPage) {
+  const std::string& prefix = installation().prefix;
+  ASSERT_EQ(installation().run.status, 0) << installation().run.output;
+  for (const char* program : {"/bin/tarnwick", "/bin/tkmtool"}) {
+    std::string sections = mustRun("readelf", {"--section-headers", prefix + program}).output;
+    EXPECT_EQ(sections.find(".symtab"), std::string::npos) << program;
+    EXPECT_EQ(sections.find(".debug_info"), std::string::npos) << program;
+  }
+  EXPECT_NE(mustRun("readelf", {"--section-headers", TARNWICK_BIN}).output.find(".symtab"), std::string::npos)
+      << "the built viewer keeps its symbols";
+  fs::path page = prefix + "/share/man/man6/tarnwick-demo.6.gz";
+  ASSERT_TRUE(fs::is_symlink(page));
+  EXPECT_EQ(fs::read_symlink(page), "tarnwick.6.gz");
 }
 
 TEST(Launcher, MakesTheReadingFolderAndStartsTheViewerThere) {
