@@ -104,6 +104,7 @@ void checkArchiveFile(const std::string& path, Problems& problems) {
   std::vector<uint8_t> bytes;
   std::string error;
   if (!readFileBytes(path, bytes, error)) {
+    if (error.starts_with(path + ": ")) error.erase(0, path.size() + 2);  // the report names the path already
     problems.add(Problem::Error, Problem::Issue, 0, 0, error);
     return;
   }
