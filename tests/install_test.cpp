@@ -3,6 +3,7 @@
 // its icon.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -275,6 +276,56 @@ TEST(Launcher, RenewsItsLinksAndKeepsTheUsersOwnFiles) {
   EXPECT_EQ(fs::read_symlink(folder + "/tkm02.dat"), fs::canonical(prefix + "/share/tarnwick/demo/tkm02.dat"));
   EXPECT_EQ(readFile(folder + "/tk_theme.xm"), "my own module");
   EXPECT_NE(run.out.find("keeping your own " + folder + "/tk_theme.xm"), std::string::npos) << run.out;
+}
+
+// A reading folder the user made read-only: with its links in place the viewer starts there; where
+// a link or the folder itself cannot be made, one line says which and why. Root writes anywhere,
+// so there the launcher runs without the capability that lets it.
+TEST(Launcher, ReadsFromAReadOnlyFolderAndSaysWhatItCannotMake) {
+  const std::string& prefix = installation().prefix;
+  ASSERT_EQ(installation().run.status, 0) << installation().run.output;
+  const std::string launcher = prefix + "/bin/tarnwick-demo";
+  struct Case {
+    const char* what;
+    bool links;            // the links are in place
+    const char* readOnly;  // below the home folder
+    std::string err;       // with FOLDER for the reading folder; empty: the viewer runs
+  };
+  const std::vector<Case> cases = {
+      {"links in place", true, ".local/share/tarnwick/demo", ""},
+      {"no links", false, ".local/share/tarnwick/demo",
+       "tarnwick-demo: cannot make the link FOLDER/tkm02.dat: Permission denied\n"},
+      {"no reading folder", false, ".local/share",
+       "tarnwick-demo: cannot make the reading folder FOLDER: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    TestFolder home;
+    const std::string folder = home.file(".local/share/tarnwick/demo");
+    fs::create_directories(c.links ? folder : home.file(c.readOnly));
+    for (const char* name : {"tkm02.dat", "tk_theme.xm"})
+      if (c.links) fs::create_symlink(fs::canonical(prefix + "/share/tarnwick/demo/" + name), folder + "/" + name);
+    fs::permissions(home.file(c.readOnly), fs::perms(0555));
+    ViewerRun run;
+    run.folder = home.path;
+    run.script = "at 1 quit\n";
+    run.environment = {{"HOME", home.path}, {"XDG_DATA_HOME", ""}};
+    run.program = launcher;
+    if (geteuid() == 0) {
+      run.program = "/usr/bin/setpriv";
+      run.args = {"--bounding-set=-dac_override,-dac_read_search", "--inh-caps=-all", launcher};
+    }
+    ViewerResult result = runViewer(run);
+    fs::permissions(home.file(c.readOnly), fs::perms(0755));
+    std::string err = c.err;
+    if (err.find("FOLDER") != std::string::npos) err.replace(err.find("FOLDER"), 6, folder);
+    EXPECT_EQ(result.err, err) << c.what;
+    EXPECT_EQ(result.status, c.err.empty() ? 0 : 1) << c.what;
+    if (c.err.empty()) {
+      EXPECT_NE(result.out.find(folder + " (read-only: F2 saves nothing there)\nSilence detected. \nOK\n"),
+                std::string::npos)
+          << c.what << ": " << result.out;
+    }
+  }
 }
 
 TEST(Launcher, SaysWhenTheDemoIssueIsMissing) {
