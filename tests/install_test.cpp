@@ -166,12 +166,12 @@ TEST(DebianPackage, InstallsRunsTheDemoAndPurgesCleanly) {
   ThrowawayRoot target;
   ProgramRun installed = target.dpkg({"--install", deb});
   ASSERT_EQ(installed.status, 0) << installed.output;
-  for (const char* file :
-       {"usr/bin/tarnwick", "usr/bin/tkmtool", "usr/bin/tarnwick-demo", "usr/share/tarnwick/demo/tkm02.dat",
-        "usr/share/tarnwick/demo/tk_theme.xm", "usr/share/applications/tarnwick.desktop",
-        "usr/share/icons/hicolor/48x48/apps/tarnwick.png", "usr/share/man/man6/tarnwick.6.gz",
-        "usr/share/man/man6/tarnwick-demo.6.gz", "usr/share/man/man1/tkmtool.1.gz", "usr/share/doc/tarnwick/copyright",
-        "usr/share/doc/tarnwick/changelog.gz"})
+  for (const char* file : {"usr/bin/tarnwick", "usr/bin/tkmtool", "usr/bin/tarnwick-demo",
+                           "usr/share/tarnwick/demo/tkm02.dat", "usr/share/tarnwick/demo/tk_theme.xm",
+                           "usr/share/applications/tarnwick.desktop", "usr/share/icons/hicolor/48x48/apps/tarnwick.png",
+                           "usr/share/man/man6/tarnwick.6.gz", "usr/share/man/man6/tarnwick-demo.6.gz",
+                           "usr/share/man/man1/tkmtool.1.gz", "usr/share/man/man5/tarnwick-issue.5.gz",
+                           "usr/share/doc/tarnwick/copyright", "usr/share/doc/tarnwick/changelog.gz"})
     EXPECT_TRUE(fs::exists(fs::path(target.root) / file)) << file;
   EXPECT_EQ(mustRun(target.root + "/usr/bin/tkmtool", {"--version"}).output, "tkmtool " TARNWICK_VERSION "\n");
 
@@ -219,6 +219,47 @@ TEST(Installing, StripsTheProgramsAndLinksTheLaunchersPage) {
   fs::path page = prefix + "/share/man/man6/tarnwick-demo.6.gz";
   ASSERT_TRUE(fs::is_symlink(page));
   EXPECT_EQ(fs::read_symlink(page), "tarnwick.6.gz");
+}
+
+// The installed manual pages, as man shows them at 80 columns: their sections in order, no warning
+// from man, no line wider than the page, and nothing of the build tree or the tests.
+TEST(Installing, ManualPagesHaveTheirSectionsAndFitThePage) {
+  const std::string& prefix = installation().prefix;
+  ASSERT_EQ(installation().run.status, 0) << installation().run.output;
+  const std::vector<std::string> viewer = {"NAME",        "SYNOPSIS", "DESCRIPTION", "OPTIONS",  "KEYS",
+                                           "ENVIRONMENT", "FILES",    "EXIT STATUS", "EXAMPLES", "SEE ALSO"};
+  struct Page {
+    const char* file;
+    std::vector<std::string> sections;
+  };
+  const std::vector<Page> pages = {
+      {"man6/tarnwick.6.gz", viewer},
+      {"man6/tarnwick-demo.6.gz", viewer},
+      {"man1/tkmtool.1.gz",
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "OPTIONS", "EXIT STATUS", "EXAMPLES", "SEE ALSO"}},
+      {"man5/tarnwick-issue.5.gz",
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "A MINIMAL ISSUE", "THE MANIFEST", "THE SECTIONS", "ARTICLE TEXTS",
+        "TEXT IN THE READER", "PICTURES", "FONT", "CHECKING AN ISSUE", "ROUND TRIPS", "SEE ALSO"}},
+  };
+  for (const Page& p : pages) {
+    const std::string path = prefix + "/share/man/" + p.file;
+    const std::string man = "MANWIDTH=80 man --warnings -l \"$0\"";
+    ProgramRun warnings = runProgram("sh", {"-c", man + " 2>&1 >/dev/null", path});
+    EXPECT_EQ(warnings.output, "") << p.file;
+    ProgramRun shown = runProgram("sh", {"-c", man + " 2>/dev/null", path});
+    ASSERT_EQ(shown.status, 0) << p.file;
+    std::vector<std::string> headings;
+    std::istringstream lines(shown.output);
+    for (std::string line; std::getline(lines, line);) {
+      size_t columns = 0;
+      for (unsigned char c : line) columns += (c & 0xC0) != 0x80;  // UTF-8 characters
+      EXPECT_LE(columns, 80u) << p.file << ": " << line;
+      if (!line.empty() && line[0] != ' ' && line.find('(') == std::string::npos) headings.push_back(line);
+    }
+    EXPECT_EQ(headings, p.sections) << p.file;
+    for (const char* foreign : {"build/", "bench", "TARNWICK_CARD", "TARNWICK_SCRIPT", "FORMAT.md", "README", "_test"})
+      EXPECT_EQ(shown.output.find(foreign), std::string::npos) << p.file << " mentions " << foreign;
+  }
 }
 
 TEST(Launcher, MakesTheReadingFolderAndStartsTheViewerThere) {
