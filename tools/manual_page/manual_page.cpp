@@ -1,6 +1,6 @@
 // Writes a manual page from its source: Markdown whose directive lines bring in the text that
-// already exists elsewhere, so the page says what the README, the format description and the
-// programs' own help say, and nothing different.
+// already exists elsewhere, so the page says what the format description and the programs' own
+// help say, and nothing different.
 //   manual_page SOURCE.md OUT --version V --source-dir DIR [--program NAME=PATH]...
 //
 // The source's first line is "% TITLE SECTION MANUAL NAME"; then Markdown, where a line
