@@ -140,8 +140,9 @@ TEST(DebianPackage, ControlFileHasTheVersionAndTheLinkedLibrariesPackages) {
   }
 }
 
-// What lintian says of the package: no error, no warning, and the programs carry Debian's hardening
-// (the hardening tags are only informational, so they are looked for by name).
+// What lintian says of the package: no error, no warning, and in a release build the programs carry
+// Debian's hardening (the hardening tags are only informational, so they are looked for by name;
+// a debug or sanitizer build has none).
 TEST(DebianPackage, LintianFindsNothingWrong) {
   const std::string& deb = package().deb;
   ASSERT_FALSE(deb.empty()) << package().made.output;
@@ -149,7 +150,8 @@ TEST(DebianPackage, LintianFindsNothingWrong) {
   ProgramRun lint = runProgram("lintian", {"--display-info", "--pedantic", deb}, true);
   std::string complaints;
   for (const std::string& line : wordsOf(lint.output, '\n'))
-    if (line.starts_with("E: ") || line.starts_with("W: ") || line.find(" hardening-") != std::string::npos)
+    if (line.starts_with("E: ") || line.starts_with("W: ") ||
+        (HARDENED_BUILD && line.find(" hardening-") != std::string::npos))
       complaints += line + "\n";
   EXPECT_EQ(complaints, "") << lint.output;
 }
