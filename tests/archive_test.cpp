@@ -309,6 +309,7 @@ TEST_F(ArchiveTest, DamagedArchivesStopTheViewerWithOneLine) {
     EXPECT_TRUE(failure.failed);
     EXPECT_EQ(failure.status, 1);
     EXPECT_FALSE(failure.onStandardError);
+    EXPECT_TRUE(failure.ownLine);  // printed after "tarnwick: "
     EXPECT_THAT(failure.message, testing::MatchesRegex("^tkm02\\.dat: " + damage.message + "[^\n]*$"));
   }
   std::filesystem::remove(ArchiveName);

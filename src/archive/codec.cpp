@@ -769,8 +769,8 @@ LoadFailure expandWorkingFileWithin(const std::string& item, uint64_t limit, boo
   bool written = closeWorkingFile(out);
   std::fclose(in);
   tooLong = outcome == Outcome::TooLong;
-  if (outcome == Outcome::Truncated) return loadFailure(item, UnexpectedEnd);
-  if (outcome == Outcome::NoMemory) return loadFailure(item, NoCodecMemory);
+  if (outcome == Outcome::Truncated) return loadFailure(item, UnexpectedEnd, 1, false, false);
+  if (outcome == Outcome::NoMemory) return loadFailure(item, NoCodecMemory, 1, false, false);
   if (!written && !tooLong) return loadFailure(item, "Cannot write the working file temp2.");
   return {};
 }

@@ -51,7 +51,7 @@ static_assert(BmpColourSpaceMessage - FirstAddonMessage == 5);
 }
 
 LoadFailure cantOpen(const JpegReport& report, const char* path) {
-  return loadFailure(report.item, std::string(ConversionProgramName) + ": can't open " + path, 255, true);
+  return loadFailure(report.item, std::string(ConversionProgramName) + ": can't open " + path, 255, true, false);
 }
 
 // The conversion of the working files: one at a time, global so that the jump back from a fatal
@@ -189,9 +189,9 @@ LoadFailure convertJpegToBmp(const char* jpegPath, const char* bmpPath, const Jp
   const bool converted = convertWithRecovery(input, output, refusal);
   std::fclose(input);
   const bool written = closeWorkingFile(output);
-  if (!converted) return loadFailure(report.item, LibraryMessage, 255, true);
+  if (!converted) return loadFailure(report.item, LibraryMessage, 255, true, false);
   if (!written)
-    return loadFailure(report.item, std::string(ConversionProgramName) + ": can't write " + bmpPath, 255, true);
+    return loadFailure(report.item, std::string(ConversionProgramName) + ": can't write " + bmpPath, 255, true, false);
   if (!refusal.empty()) return loadFailure(report.item, report.refusalPrefix + refusal);
   return {};
 }

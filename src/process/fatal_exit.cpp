@@ -9,7 +9,8 @@
 
 namespace {
 CleanupStep FatalCleanup = nullptr;
-}
+constexpr const char* ProgramPrefix = "tarnwick: ";  // before each line of the program's own
+}  // namespace
 
 void setFatalCleanup(CleanupStep step) { FatalCleanup = step; }
 
@@ -25,12 +26,13 @@ void fatalExit(int status) {
 }
 
 void failStartup(const char* message) {
-  std::printf("%s\n", message);
+  std::printf("%s%s\n", ProgramPrefix, message);
   fatalExit(1);
 }
 
 void endStartup(const LoadFailure& failure) {
   if (!failure.message.empty())
-    std::fprintf(failure.onStandardError ? stderr : stdout, "%s\n", failure.message.c_str());
+    std::fprintf(failure.onStandardError ? stderr : stdout, "%s%s\n", failure.ownLine ? ProgramPrefix : "",
+                 failure.message.c_str());
   fatalExit(failure.status);
 }

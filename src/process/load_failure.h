@@ -9,11 +9,15 @@ struct LoadFailure {
   std::string message;  // the line start-up prints (without its line end); may be empty
   int status = 1;       // the viewer's exit status
   bool onStandardError = false;
+  bool ownLine = true;  // a line of the program's own, printed after "tarnwick: " (not the codec's or
+                        // the JPEG library's)
 };
 
-inline LoadFailure loadFailure(std::string item, std::string message, int status = 1, bool onStandardError = false) {
-  return {true, std::move(item), std::move(message), status, onStandardError};
+inline LoadFailure loadFailure(std::string item, std::string message, int status = 1, bool onStandardError = false,
+                               bool ownLine = true) {
+  return {true, std::move(item), std::move(message), status, onStandardError, ownLine};
 }
 
-// The viewer's way out after a failed load: the line on its stream, then fatalExit with the status.
+// The viewer's way out after a failed load: the line on its stream (the program's own after
+// "tarnwick: "), then fatalExit with the status.
 [[noreturn]] void endStartup(const LoadFailure& failure);

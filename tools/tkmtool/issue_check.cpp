@@ -90,6 +90,7 @@ void checkArchiveFile(const std::string& path, Problems& problems) {
   ArchiveImage archive;
   std::string error;
   if (!checkInputFile(path, error)) {
+    if (error.starts_with(path + ": ")) error.erase(0, path.size() + 2);  // the report names the path already
     problems.add(Problem::Error, Problem::Issue, 0, 0, error);
     return;
   }
