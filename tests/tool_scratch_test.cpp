@@ -164,6 +164,11 @@ TEST(ToolScratch, HostileInputsGetOneLine) {
   const std::string picture = manifest.substr(file, manifest.find('"', file) - file);
   fs::remove(shop.folder.file("zero/" + picture));
   fs::create_symlink("/dev/zero", shop.folder.file("zero/" + picture));
+  // An article text past its limit, as a sparse file of 5 MiB.
+  fs::copy(shop.folder.file("issue"), shop.folder.file("long"), fs::copy_options::recursive);
+  const size_t text = manifest.find("text = \"articles/") + 8;
+  const std::string article = manifest.substr(text, manifest.find('"', text) - text);
+  fs::resize_file(shop.folder.file("long/" + article), 5 << 20);
   fs::copy(shop.folder.file("issue"), shop.folder.file("huge"), fs::copy_options::recursive);
   std::string comments;
   while (comments.size() <= 1 << 20) comments += "# a comment line of the manifest, again and again\n";
@@ -200,6 +205,7 @@ TEST(ToolScratch, HostileInputsGetOneLine) {
       {"tkmtool html --music /dev/zero tkm02.dat w", 1, "tkmtool html: /dev/zero: not a regular file"},
       {"tkmtool pack zero z.dat", 1, "zero/" + picture + ": not a regular file"},
       {"tkmtool pack huge h.dat", 1, "more than 1048576 bytes, the limit for a manifest"},
+      {"tkmtool pack long l.dat", 1, article + ": more than 4194304 bytes, the limit for an article text"},
       // What the viewer refuses, the editions refuse too.
       {"tkmtool html nojpeg.dat w", 1, "tkmtool html: nojpeg.dat: the viewer stops: Not a JPEG file"},
       {"tkmtool text nojpeg.dat w", 1, "tkmtool text: nojpeg.dat: the viewer stops: Not a JPEG file"},
