@@ -40,16 +40,16 @@ std::string withoutArchiveName(const std::string& message) {
   return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
 }
 
-LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount) {
+LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, std::FILE* libraryWarnings) {
   static LoadedIssue issue;  // 36 KB of tables
   releaseContent();          // what an earlier load reserved
   releaseIssue(issue);
   textCount = 0;
   if (!keepWorkingFilesInMemory()) return loadFailure("", "Cannot keep the working files in memory");
   obtainStartupBlocks(issue);
-  LoadSteps quiet;
-  quiet.libraryWarnings = nullptr;
-  LoadFailure failure = loadIssue(source, issue, quiet);
+  LoadSteps steps;  // no screen to draw on, no signal to look for
+  steps.libraryWarnings = libraryWarnings;
+  LoadFailure failure = loadIssue(source, issue, steps);
   emptyWorkingFiles();
   if (failure.failed) {
     releaseIssue(issue);
@@ -65,7 +65,7 @@ LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount) 
 
 bool loadIssue(const std::string& archivePath, int& textCount, std::string& error) {
   if (!checkInputFile(archivePath, error)) return false;
-  LoadFailure failure = loadIssueLikeTheViewer({archivePath, {}}, textCount);
+  LoadFailure failure = loadIssueLikeTheViewer({archivePath, {}}, textCount, stderr);
   if (failure.failed)
     error =
         archivePath + ": the viewer stops: " +

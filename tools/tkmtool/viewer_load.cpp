@@ -6,7 +6,7 @@
 ViewerVerdict viewerVerdict(const ArchiveSource& source) {
   ViewerVerdict verdict;
   int textCount = 0;
-  LoadFailure failure = loadIssueLikeTheViewer(source, textCount);
+  LoadFailure failure = loadIssueLikeTheViewer(source, textCount, nullptr);  // the report is the verdict
   verdict.starts = !failure.failed;
   if (verdict.starts)
     verdict.warnings = loadedIssueWarnings();
