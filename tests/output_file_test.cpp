@@ -190,6 +190,7 @@ TEST(OutputFolder, WholeOrNotAtAll) {
   fs::create_symlink(folder.path, output.scratch + "/link");  // removed, never followed
   removePendingOutput();
   EXPECT_EQ(namesIn(folder.path), std::vector<std::string>{});
+
   ASSERT_TRUE(openOutputFolder(folder.file("out"), output, error)) << error;
   abandonOutputFolder(output);
   EXPECT_EQ(namesIn(folder.path), std::vector<std::string>{});

@@ -48,11 +48,12 @@ void notePendingFolder(const std::string& folder) {
 
 // Removes `name` in the folder `parent` and, when it is a folder, all it holds, with system calls
 // alone (a signal handler may run it): the entries are read with getdents64 and unlinked, again
-// from the start until none is left. Links are removed, never followed.
-void removeTree(int parent, const char* name, int depth) {
-  if (unlinkat(parent, name, 0) == 0 || depth > 16) return;
-  int folder = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folder < 0) return;
+// from the start while a pass removes any. Links are removed, never followed. True when `name`
+// is gone.
+bool removeTree(int parent, const char* name, int depth) {
+  if (unlinkat(parent, name, 0) == 0) return true;
+  int folder = depth > 16 ? -1 : openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return false;
   alignas(8) char entries[4096];
   bool removedAny = true;
   while (removedAny) {
@@ -65,13 +66,12 @@ void removeTree(int parent, const char* name, int depth) {
         at += entry->d_reclen;
         const char* entryName = entry->d_name;
         if (entryName[0] == '.' && (entryName[1] == 0 || (entryName[1] == '.' && entryName[2] == 0))) continue;
-        removeTree(folder, entryName, depth + 1);
-        removedAny = true;
+        if (removeTree(folder, entryName, depth + 1)) removedAny = true;
       }
     }
   }
   close(folder);
-  unlinkat(parent, name, AT_REMOVEDIR);
+  return unlinkat(parent, name, AT_REMOVEDIR) == 0;
 }
 
 bool failWith(std::string& error, const std::string& what, int reason) {
@@ -246,6 +246,6 @@ void abandonOutputFolder(OutputFolder& output) {
 void removePendingOutput() {
   if (PendingSet) unlink(PendingTemporary);
   PendingSet = 0;
-  if (PendingFolderSet) removeTree(AT_FDCWD, PendingFolder, 0);
+  if (PendingFolderSet) (void)removeTree(AT_FDCWD, PendingFolder, 0);
   PendingFolderSet = 0;
 }
