@@ -193,8 +193,10 @@ Module.tarnwickPage = (function () {
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
-  // The program's own line for each F2 press names the file it wrote into its folder.
-  function programSaid(line) {
+  // The program's own line for each F2 press names the file it wrote into its folder; the page
+  // shows it without the program's name.
+  function programSaid(said) {
+    const line = said.replace(/^tarnwick: /, "");
     const exported = /^article exported: (.*)$/.exec(line);
     if (exported) {
       try {
