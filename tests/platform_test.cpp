@@ -542,8 +542,8 @@ TEST(AudioKit, ModuleAtAnOffsetPlaysIntoABoundedHostQueue) {
   std::string path = writeFile("platform_test_offset.xm", std::string(100, 'x') + module);
 
   bootWithCard(nullptr);
-  const HostAudio output{FakeOutput::open, FakeOutput::queue, FakeOutput::queuedFrames, FakeOutput::close,
-                         "Test output", nullptr};
+  const HostAudio output{FakeOutput::open,  FakeOutput::queue, FakeOutput::queuedFrames,
+                         FakeOutput::close, "Test output",     nullptr};
   audioKitSetOutput(&output);
   audioInitialize();
   AudioDeviceRequest request{AudioAutoDevice, AudioFormat16BitStereo, 44100};

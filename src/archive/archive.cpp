@@ -138,7 +138,7 @@ LoadFailure extractMember(const ArchiveSource& source, const MemberExtent& membe
     std::fclose(archive);
     return loadFailure(member.item, "Cannot create the working file temp.");
   }
-  std::setvbuf(temp, nullptr, _IONBF, 0);  // the member goes out in one write
+  std::setvbuf(temp, nullptr, _IONBF, 0);                         // the member goes out in one write
   std::unique_ptr<uint8_t[]> buffer(new uint8_t[member.length]);  // left unfilled: the read fills it
   size_t got = std::fread(buffer.get(), 1, member.length, archive);
   if (got != member.length) problem = shortRead(member.item.c_str(), got, member.length, member.position);
