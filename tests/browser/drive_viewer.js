@@ -33,10 +33,10 @@ async function main() {
   await loaded;
   await sleep(2500);  // the intro, then the menu
   record("scale", (await state()).scale);
-  const before = (await state()).musicPlaying;
+  const silentBefore = !(await state()).musicPlaying;
   await press("Enter");  // the first key: sound is allowed from here on
   await sleep(800);
-  record("music", before ? "playing" : "silent", (await state()).musicPlaying ? "playing" : "silent");
+  record("music", silentBefore ? "silent" : "playing", (await state()).musicPlaying ? "playing" : "silent");
   await press("Enter");
   await sleep(800);
   await press("F2");
