@@ -31,6 +31,7 @@
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
 #include "platform/ports.h"
+#include "support/machine_boot.h"
 #include "support/viewer_run.h"
 
 namespace {
@@ -112,7 +113,7 @@ SDL_KeyboardEvent keyEvent(SDL_Scancode key, bool down, uint16_t modifiers = 0, 
 }
 
 TEST(HostKeys, AreKeptFromTheProgram) {
-  machineBoot(MachineClock::Virtual);
+  bootWithCard(nullptr);
   SdlInput input;
   struct Step {
     SDL_KeyboardEvent event;
@@ -180,7 +181,7 @@ MouseRegisters readDriver() {
 // The click that takes the mouse is not the program's; buttons never stay down after focus loss;
 // motion moves the driver only while the mouse is taken.
 TEST(HostMouse, ClicksAndMotionReachTheDriver) {
-  machineBoot(MachineClock::Virtual);
+  bootWithCard(nullptr);
   MouseRegisters range{7, 0, 0, 630};
   mouseInterrupt(range);
   range = {8, 0, 0, 480};
@@ -228,7 +229,7 @@ SDL_MouseWheelEvent wheelEvent(int steps, bool flipped = false) {
 // Each step a press of Up or Down held for 100 ms and two retraces, released for a retrace; port
 // 60h shows the last byte the program was sent (the E0h prefix comes before each).
 TEST(HostWheel, EachStepIsOnePressOfAnArrowKey) {
-  machineBoot(MachineClock::Virtual);
+  bootWithCard(nullptr);
   SdlInput input;
   constexpr uint64_t Ms = 1'000'000;
   handleMouseWheel(input, wheelEvent(2));
