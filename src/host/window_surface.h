@@ -1,6 +1,6 @@
 #pragma once
-// The page shown without a renderer: widened and scaled by whole multiples straight into the
-// window's own surface (on X11 a shared-memory image the X server copies from). Where every
+// The page shown without a renderer: widened and scaled (by whole multiples, or smoothly) straight
+// into the window's own surface (on X11 a shared-memory image the X server copies from). Where every
 // renderer draws in software (no graphics card, a virtual X server) this is the cheapest way: one
 // pass over the window's pixels per shown page, with nothing converted or scaled a second time.
 #include <SDL2/SDL_video.h>
