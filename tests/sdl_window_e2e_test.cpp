@@ -1,10 +1,9 @@
-// The real SDL window on a virtual X server without a window manager, driven with key and mouse
-// events of the X server's test extension (xdotool), as a keyboard and mouse send them: held keys
-// that never stick, the mouse capture and its release key, one pointer, full screen that fills the
-// display with the page whole, "/m1" paced by the card's refresh, the scale clamped to the display,
-// the minimum size and no software rasterizer on either presentation path, a hidden window that
-// costs nothing, the window's place remembered, the wheel scrolling as the arrow keys, and what
-// needs no display. Skipped only where Xvfb or xdotool is not installed.
+// The real SDL window on a virtual X server without a window manager (and in one test with one), driven with key and
+// mouse events of the X server's test extension (xdotool), as a keyboard and mouse send them: held keys that never
+// stick, the mouse capture and its release key, one pointer, full screen that fills the display with the page whole,
+// "/m1" paced by the card's refresh, the scale clamped to the display, the minimum size and no software rasterizer on
+// either presentation path, a hidden window that costs nothing, the window's place remembered, the wheel scrolling as
+// the arrow keys, and what needs no display. Skipped only where Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -235,8 +234,9 @@ class SdlWindowTest : public ::testing::Test {
       window = x->xdotool("search --name '^Tarnwick'");
       window = window.substr(0, window.find('\n'));
     }
-    // Keys go where the focus is; without a window manager nobody else moves it.
-    if (!window.empty()) x->xdotool("windowfocus --sync " + window);
+    // Keys go where the focus is; without a window manager nobody else moves it, with one it is
+    // asked for.
+    if (!window.empty()) x->xdotool((windowManager ? "windowactivate --sync " : "windowfocus --sync ") + window);
     std::this_thread::sleep_for(300ms);  // the first frames
     return viewer;
   }
@@ -269,6 +269,20 @@ class SdlWindowTest : public ::testing::Test {
     for (int i = 0; i < std::abs(steps); ++i) key(steps > 0 ? "click 4" : "click 5");
     std::this_thread::sleep_for(500ms);
   }
+  // Openbox on the X server, once it has said it serves the screen; false when it is not installed.
+  bool startWindowManager() {
+    if (!installed("openbox")) return false;
+    windowManager = std::make_unique<Process>(
+        x->screenFolder.path, std::vector<std::string>{"/bin/sh", "-c", "exec openbox --sm-disable"},
+        std::vector<std::pair<std::string, std::string>>{{"DISPLAY", x->display}});
+    for (int i = 0; i < 100; ++i) {
+      if (output("DISPLAY=" + x->display + " xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+          std::string::npos)
+        return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
   std::string sizeHints() const {
     return output("DISPLAY=" + x->display + " xprop -id " + window + " WM_NORMAL_HINTS");
   }
@@ -277,6 +291,7 @@ class SdlWindowTest : public ::testing::Test {
   TestFolder folder;
   std::string window;
   int screenshots = 0;
+  std::unique_ptr<Process> windowManager;
 };
 
 // Enter held, Alt pressed while it repeats: no full screen, Enter's release reaches the program,
@@ -469,6 +484,36 @@ TEST_F(SdlWindowTest, WindowIsRememberedBetweenRuns) {
   auto viewer = start({"/ns"}, {});
   ASSERT_FALSE(window.empty());
   EXPECT_EQ(geometry(), (Geometry{160, 120, 1280, 960})) << "forgotten";
+}
+
+// With a window manager: it keeps the window at least one page large, a minimised window's thread
+// sleeps, and the window opens again where it was left (inside the manager's frame, not moved by it).
+TEST_F(SdlWindowTest, WithAWindowManager) {
+  if (!startWindowManager()) GTEST_SKIP() << "openbox is not installed";
+  Geometry left;
+  {
+    auto viewer = start({"/ns"}, {{"TARNWICK_SCALE", "1"}});
+    ASSERT_FALSE(window.empty());
+    x->xdotool("windowsize " + window + " 500 300");  // (never reached: no --sync)
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(geometry().width, 640);
+    EXPECT_EQ(geometry().height, 480);
+    x->xdotool("windowminimize --sync " + window);
+    std::this_thread::sleep_for(300ms);
+    const double before = viewer->cpuSeconds(true);
+    std::this_thread::sleep_for(2s);
+    EXPECT_LT(viewer->cpuSeconds(true) - before, 0.02) << "the window's thread used more than 1% of a core minimised";
+    x->xdotool("windowactivate --sync " + window);
+    x->xdotool("windowmove --sync " + window + " 100 150");
+    std::this_thread::sleep_for(300ms);
+    left = geometry();
+    tap("Escape");
+    ASSERT_TRUE(viewer->endsWithin(5s));
+  }
+  auto viewer = start({"/ns"}, {});
+  ASSERT_FALSE(window.empty());
+  std::this_thread::sleep_for(1s);  // the manager's frame, then the move inside it
+  EXPECT_EQ(geometry(), left);
 }
 
 // Each wheel step is a press of Up or Down: the reader's text glides a little and back, and the

@@ -37,8 +37,10 @@ struct HostWindow {
   Fullscreen fullscreen;
   bool smooth = false;
   std::vector<uint16_t> pixels = std::vector<uint16_t>(PageWidth * PageHeight);
-  bool showingPage = false;      // false: black (text mode, or nothing shown yet)
-  bool startFullscreen = false;  // TARNWICK_FULLSCREEN: once the window is shown
+  bool showingPage = false;          // false: black (text mode, or nothing shown yet)
+  bool startFullscreen = false;      // TARNWICK_FULLSCREEN or as remembered: once the window is shown
+  std::optional<SDL_Point> startAt;  // the remembered place, until the window stands there
+  int retracesPlacing = 0;
   int nextScreenshot = 1;
 };
 
@@ -135,6 +137,7 @@ bool openWindow(const SdlSettings& settings, HostWindow& host) {
   if (host.window == nullptr) return false;
   host.smooth = settings.smooth;
   host.startFullscreen = place.fullscreen;
+  if (place.x != SDL_WINDOWPOS_CENTERED && !place.fullscreen) host.startAt = SDL_Point{place.x, place.y};
   chooseRenderer(host);
   SDL_SetWindowMinimumSize(host.window, PageWidth, PageHeight);
   SDL_ShowCursor(SDL_DISABLE);
@@ -310,6 +313,19 @@ void showCapture(HostWindow& host, bool& shownTaken, const SdlInput& input) {
   SDL_SetWindowTitle(host.window, shownTaken ? CapturedTitle : Title);
 }
 
+// A window manager puts its frame where a new window asked to be, and the window itself inside it;
+// once the frame's size is known, a move puts the window where it was left. Without a frame in a
+// second of retraces there is none, and the window stands where it was made.
+void placeAsRemembered(HostWindow& host) {
+  constexpr int RetracesToWait = 60;
+  if (!host.startAt) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const bool framed = SDL_GetWindowBordersSize(host.window, &top, &left, &bottom, &right) == 0 && (top > 0 || left > 0);
+  if (!framed && ++host.retracesPlacing < RetracesToWait) return;
+  if (framed) SDL_SetWindowPosition(host.window, host.startAt->x, host.startAt->y);
+  host.startAt.reset();
+}
+
 // A hidden or minimised window shows nothing: no page is taken or drawn, and the host sleeps
 // until an event comes.
 bool showsNothing(const HostWindow& host) {
@@ -334,6 +350,7 @@ bool runWindow(HostWindow& host, const SdlSettings& settings, const ProgramEnd& 
       redraw |= takeVisiblePage(host);
       if (windowOpened && host.window == nullptr && host.showingPage)
         windowOpened = openWindowWithGraphics(settings, host);
+      if (host.window != nullptr) placeAsRemembered(host);
     }
     if (redraw && host.window != nullptr) {
       draw(host);
