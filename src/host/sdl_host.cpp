@@ -244,6 +244,8 @@ bool handleEvent(HostWindow& host, SdlInput& input, const SdlSettings& settings,
           machineRequestClose();
           return false;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_HIDDEN:  // a window that shows nothing takes nothing in, and holds nothing down
+        case SDL_WINDOWEVENT_MINIMIZED:
           releaseEverything(input);
           return false;
         case SDL_WINDOWEVENT_EXPOSED:
