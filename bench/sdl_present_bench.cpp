@@ -172,8 +172,8 @@ int main(int argc, char** argv) {
   print(reporter, "WidenPage", "widening RGB565 to 32 bits", " (goal at most 2)");
   print(reporter, "WidenPageScaledBy2", "widening and scaling by 2 into a 1280x960 image");
   print(reporter, "SmoothScaleToFullHd", "smooth scaling into a 1440x1080 image");
-  print(reporter, "SmoothScaleToFullHd", "smooth scaling into 1440x1080", " (goal at most a few)", "WidenPageScaledBy2",
-        "scaling by 2 into 1280x960");
+  print(reporter, "SmoothScaleToFullHd", "smooth scaling into 1440x1080", " (the whole viewer's: bench/window_cpu)",
+        "WidenPageScaledBy2", "scaling by 2 into 1280x960");
   print(reporter, "Upload", "upload into the page texture");
   print(reporter, "DrawAndPresent", "draw and present (no upload)");
   print(reporter, "UploadAndPresent", "renderer: upload and present");
