@@ -96,11 +96,12 @@ WindowPlace firstWindowPlace(const SdlSettings& settings) {
   return place;
 }
 
-// The window's place to remember: where it returns to from full screen while it covers the display.
+// The window's place to remember: where it returns to from full screen while it covers the display
+// (as it is, when something other than the host's own keys made it cover the display).
 WindowPlace windowPlace(const HostWindow& host) {
   WindowPlace place;
   place.fullscreen = isFullscreen(host.window, host.fullscreen);
-  if (place.fullscreen) {
+  if (place.fullscreen && host.fullscreen.windowed.w > 0) {
     const SDL_Rect& windowed = host.fullscreen.windowed;
     place.x = windowed.x, place.y = windowed.y, place.width = windowed.w, place.height = windowed.h;
   } else {
