@@ -530,8 +530,9 @@ TEST_F(SdlWindowTest, WheelScrollsAsTheArrowKeys) {
   wheel(1);
   const Capture listBack = screenshot();
   ASSERT_TRUE(list.ok && listMoved.ok && listBack.ok);
-  EXPECT_GT(listTitlesDiffer(list, listMoved), 500) << "the highlight did not move";
-  EXPECT_LT(listTitlesDiffer(list, listBack), 50) << "the highlight did not come back";  // a particle or two
+  const int listMovedBy = listTitlesDiffer(list, listMoved), listBackBy = listTitlesDiffer(list, listBack);
+  EXPECT_GT(listMovedBy, 500) << "the highlight did not move";
+  EXPECT_LT(listBackBy, 50) << "the highlight did not come back (" << listMovedBy << " pixels moved)";
 
   tap("Return");
   std::this_thread::sleep_for(500ms);
@@ -544,7 +545,8 @@ TEST_F(SdlWindowTest, WheelScrollsAsTheArrowKeys) {
   const int moved = textShift(top, down);
   EXPECT_GT(moved, 0) << "the text did not move up";
   EXPECT_LT(moved, 48) << "more than three presses' worth";
-  EXPECT_LE(std::abs(textShift(top, back)), 6) << "the text did not come back";
+  // Each press lasts 3 or 4 frames, one unit (2 rows) each: the way back may differ by a unit a press.
+  EXPECT_LE(std::abs(textShift(top, back)), 6) << "the text did not come back (it moved " << moved << ")";
 }
 
 // "/m1" copies its pages at the card's refresh instead of as fast as it can: the program sleeps
