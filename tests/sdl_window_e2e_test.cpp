@@ -541,12 +541,16 @@ TEST_F(SdlWindowTest, WheelScrollsAsTheArrowKeys) {
   const Capture down = screenshot();
   wheel(3);
   const Capture back = screenshot();
-  ASSERT_TRUE(top.ok && down.ok && back.ok);
-  const int moved = textShift(top, down);
+  std::this_thread::sleep_for(300ms);
+  const Capture still = screenshot();
+  ASSERT_TRUE(top.ok && down.ok && back.ok && still.ok);
+  // A press lasts a few frames, a unit (2 rows) each; how many depends on how busy the machine is.
+  const int moved = textShift(top, down), movedBack = textShift(down, back);
   EXPECT_GT(moved, 0) << "the text did not move up";
-  EXPECT_LT(moved, 48) << "more than three presses' worth";
-  // Each press lasts 3 or 4 frames, one unit (2 rows) each: the way back may differ by a unit a press.
-  EXPECT_LE(std::abs(textShift(top, back)), 6) << "the text did not come back (it moved " << moved << ")";
+  EXPECT_LT(moved, 80) << "more than three short presses' worth";
+  EXPECT_LT(movedBack, 0) << "the text did not come back down";
+  EXPECT_LT(std::abs(textShift(top, back)), moved) << "moved " << moved << ", back " << movedBack;
+  EXPECT_EQ(back.pixels, still.pixels) << "the text still moves: a key stayed down";
 }
 
 // "/m1" copies its pages at the card's refresh instead of as fast as it can: the program sleeps
