@@ -226,7 +226,7 @@ SDL_MouseWheelEvent wheelEvent(int steps, bool flipped = false) {
   return event;
 }
 
-// Each step a press of Up or Down held for 100 ms and two retraces, released for a retrace; port
+// Each step a press of Up or Down held for 50 ms and two retraces, released for a retrace; port
 // 60h shows the last byte the program was sent (the E0h prefix comes before each).
 TEST(HostWheel, EachStepIsOnePressOfAnArrowKey) {
   bootWithCard(nullptr);
@@ -238,17 +238,17 @@ TEST(HostWheel, EachStepIsOnePressOfAnArrowKey) {
     uint8_t latch;
   };
   const std::vector<Step> steps = {
-      {0, 0, 0x48},   {50, 1, 0x48},  {110, 1, 0x48},  // held for 100 ms and two retraces ...
-      {120, 2, 0xC8}, {125, 2, 0xC8},                  // ... then released for a retrace
-      {140, 3, 0x48}, {240, 4, 0x48},                  // the second step
-      {250, 5, 0xC8}, {300, 9, 0xC8},                  // two steps, two presses
+      {0, 0, 0x48},   {55, 1, 0x48},   // held for two retraces ...
+      {60, 2, 0xC8},  {65, 2, 0xC8},   // ... then released for a retrace
+      {70, 3, 0x48},  {110, 5, 0x48},  // the second step, held for 50 ms
+      {125, 5, 0xC8}, {200, 9, 0xC8},  // two steps, two presses
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     advanceWheel(input, steps[i].ms * Ms, steps[i].retrace);
     EXPECT_EQ(inPort(0x60), steps[i].latch) << "step " << i;
   }
   // Towards the user (or away with the direction flipped): Down. A step the other way drops the
-  // queue; more steps than a few at once are not all kept.
+  // queue; more than eight steps at once are not all kept.
   uint64_t ms = 310, retrace = 10;
   auto presses = [&](uint8_t make) {
     int count = 0;
@@ -265,7 +265,7 @@ TEST(HostWheel, EachStepIsOnePressOfAnArrowKey) {
   handleMouseWheel(input, wheelEvent(2, true));
   EXPECT_EQ(presses(0x50), 2);
   handleMouseWheel(input, wheelEvent(20));
-  EXPECT_EQ(presses(0x48), 4);
+  EXPECT_EQ(presses(0x48), 8);
   EXPECT_EQ(inPort(0x60), 0xC8);
 
   // A key the keyboard holds is left to it; focus lost ends a press under way.

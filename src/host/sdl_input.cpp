@@ -10,10 +10,12 @@
 namespace {
 
 constexpr uint16_t LeftButton = 1;
-constexpr int WheelQueueLimit = 4;
-constexpr uint64_t WheelHoldNanoseconds = 100'000'000;
-constexpr uint64_t WheelHoldRetraces = 2;
 constexpr uint16_t RightButton = 2;
+// A short tap: seen in two frames or more, and shorter than the menu's and the list's pace (three
+// 18.2 Hz ticks, 110 ms at the least), so that each press moves them once.
+constexpr uint64_t WheelHoldNanoseconds = 50'000'000;
+constexpr uint64_t WheelHoldRetraces = 2;
+constexpr int WheelQueueLimit = 8;
 
 uint16_t driverButton(uint8_t sdlButton) {
   if (sdlButton == SDL_BUTTON_LEFT) return LeftButton;

@@ -8,10 +8,10 @@
 // is given back with Ctrl+F10 or when the window loses focus.
 //
 // The wheel scrolls as the arrow keys do: each step away from the user is one press of Up, each
-// step towards the user one of Down. A press is the key's make code, held for at least 100 ms of
-// machine time and two retraces (a short tap: the program sees its flag in a frame, and the menu
-// and the list move once for it), then its break code for one retrace before the next press.
-// Steps that come faster are queued (a few at most); a step the other way drops the queue. A key
+// step towards the user one of Down. A press is the key's make code, held for at least 50 ms of
+// machine time and two retraces (a short tap: the program sees its flag in a few frames, and the
+// menu and the list move once for it), then its break code for one retrace before the next press.
+// Steps that come faster are queued (eight at most); a step the other way drops the queue. A key
 // the keyboard holds is never pressed or released by the wheel.
 #include <SDL2/SDL_events.h>
 #include <SDL2/SDL_scancode.h>
