@@ -129,6 +129,10 @@ TEST(CheckTest, ErrorsExactlyWhereTheViewerDoesNotStart) {
     EXPECT_EQ(check.status, starts ? 0 : 1)
         << c.name << ": viewer " << viewer.status << " " << viewer.out << viewer.err << "\ncheck: " << check.output;
     EXPECT_EQ(check.output.find(": error: ") == std::string::npos, starts) << c.name << ": " << check.output;
+    // The text edition shares the verdict: written whole, or refused with nothing made.
+    ToolResult text = runTkmtool("text " + folder.file(ArchiveName) + " " + folder.file("text"));
+    EXPECT_EQ(text.status, starts ? 0 : 1) << c.name << ": " << text.output;
+    EXPECT_EQ(fs::exists(folder.file("text")), starts) << c.name;
     if (!starts) continue;
     // What the viewer starts on, unpack and pack give back: every byte it reads.
     ToolResult unpack = runTkmtool("unpack " + folder.file(ArchiveName) + " " + folder.file("issue"));

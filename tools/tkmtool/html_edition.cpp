@@ -17,6 +17,7 @@
 #include "issue_loading.h"
 #include "music_render.h"
 #include "png_files.h"
+#include "process/output_file.h"
 #include "reader/reader.h"
 #include "shell/screens.h"
 #include "subcommands.h"
@@ -286,7 +287,7 @@ struct Edition {
     std::error_code problem;
     if (!given && !fs::exists(modulePath, problem)) return true;  // no music beside the archive: no button
     std::vector<uint8_t> ogg;
-    if (!renderModuleToOgg(modulePath, MusicMaxSeconds, ogg, error)) return false;
+    if (!checkInputFile(modulePath, error) || !renderModuleToOgg(modulePath, MusicMaxSeconds, ogg, error)) return false;
     music = true;
     return writeFileBytes(folder / MusicFile, ogg, error);
   }
@@ -315,13 +316,20 @@ int runHtml(int argc, char** argv) {
     argc -= 2, argv += 2;
   }
   if (int status = checkArguments(argc, argv, 2, HtmlUsage); status >= 0) return status;
-  if (!musicGiven) modulePath = (fs::absolute(argv[0]).parent_path() / "tk_theme.xm").string();
 
+  // Written into a scratch folder that takes DIR's name only when whole.
   Edition edition;
-  edition.folder = fs::absolute(argv[1]);
-  modulePath = fs::absolute(modulePath).string();
-  if (!loadIssue(argv[0], edition.textCount, edition.error) || !makeEditionFolder(edition.folder, edition.error) ||
-      !edition.writeAll(modulePath, musicGiven)) {
+  OutputFolder output;
+  bool written = false;
+  if (musicGiven && modulePath.empty()) {
+    edition.error = "--music '' (an empty path): no module";
+  } else if (loadIssue(argv[0], edition.textCount, edition.error) && openOutputFolder(argv[1], output, edition.error)) {
+    modulePath = fs::absolute(musicGiven ? fs::path(modulePath) : fs::path(argv[0]).parent_path() / "tk_theme.xm");
+    edition.folder = output.scratch;
+    written = edition.writeAll(modulePath, musicGiven) && commitOutputFolder(output, edition.error);
+  }
+  if (!written) {
+    abandonOutputFolder(output);
     std::fprintf(stderr, "tkmtool html: %s\n", edition.error.c_str());
     return 1;
   }

@@ -27,6 +27,10 @@ int runPack(int argc, char** argv) {
   if (int status = readArguments(argc, argv, 2, PackUsage, {"--transliterate"}, options, operands); status >= 0)
     return status;
   const std::string folder = operands[0], archivePath = operands[1];
+  if (archivePath.empty()) {
+    std::fprintf(stderr, "tkmtool pack: '' (an empty path): not a file name\n");
+    return 1;
+  }
   FolderImage image;
   Problems problems;
   checkIssueFolder(folder, {.transliterate = !options.empty()}, image, problems);

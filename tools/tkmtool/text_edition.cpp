@@ -11,6 +11,7 @@
 #include "edition_text.h"
 #include "file_bytes.h"
 #include "issue_loading.h"
+#include "process/output_file.h"
 #include "shell/screens.h"
 #include "subcommands.h"
 
@@ -91,18 +92,21 @@ std::string indexText(const std::vector<std::string>& names) {
 
 int runText(int argc, char** argv) {
   if (int status = checkArguments(argc, argv, 2, TextUsage); status >= 0) return status;
+  // Written into a scratch folder that takes DIR's name only when whole.
   std::string error;
-  const fs::path folder = fs::absolute(argv[1]);
   int textCount = 0;
-  if (!loadIssue(argv[0], textCount, error) || !makeEditionFolder(folder, error)) {
-    std::fprintf(stderr, "tkmtool text: %s\n", error.c_str());
-    return 1;
+  OutputFolder output;
+  bool written = loadIssue(argv[0], textCount, error) && openOutputFolder(argv[1], output, error);
+  if (written) {
+    const fs::path folder = output.scratch;
+    const std::vector<std::string> names = articleFileNames(textCount);
+    for (int number = 0; number < textCount && written; ++number)
+      written = writeTextFile(folder / names[number], articleText(Articles[number]), error);
+    written =
+        written && writeTextFile(folder / "index.txt", indexText(names), error) && commitOutputFolder(output, error);
   }
-  const std::vector<std::string> names = articleFileNames(textCount);
-  bool written = true;
-  for (int number = 0; number < textCount && written; ++number)
-    written = writeTextFile(folder / names[number], articleText(Articles[number]), error);
-  if (!written || !writeTextFile(folder / "index.txt", indexText(names), error)) {
+  if (!written) {
+    abandonOutputFolder(output);
     std::fprintf(stderr, "tkmtool text: %s\n", error.c_str());
     return 1;
   }
