@@ -13,6 +13,7 @@
 #include "issue_loading.h"
 #include "shell/screens.h"
 #include "subcommands.h"
+#include "text_edition.h"
 
 namespace fs = std::filesystem;
 
@@ -89,20 +90,20 @@ std::string indexText(const std::vector<std::string>& names) {
 
 }  // namespace
 
+bool writeTextEdition(const fs::path& folder, int textCount, std::vector<std::string>& names, std::string& error) {
+  if (!makeEditionFolder(folder, error)) return false;
+  names = articleFileNames(textCount);
+  for (int number = 0; number < textCount; ++number)
+    if (!writeTextFile(folder / names[number], articleText(Articles[number]), error)) return false;
+  return writeTextFile(folder / "index.txt", indexText(names), error);
+}
+
 int runText(int argc, char** argv) {
   if (int status = checkArguments(argc, argv, 2, TextUsage); status >= 0) return status;
   std::string error;
-  const fs::path folder = fs::absolute(argv[1]);
   int textCount = 0;
-  if (!loadIssue(argv[0], textCount, error) || !makeEditionFolder(folder, error)) {
-    std::fprintf(stderr, "tkmtool text: %s\n", error.c_str());
-    return 1;
-  }
-  const std::vector<std::string> names = articleFileNames(textCount);
-  bool written = true;
-  for (int number = 0; number < textCount && written; ++number)
-    written = writeTextFile(folder / names[number], articleText(Articles[number]), error);
-  if (!written || !writeTextFile(folder / "index.txt", indexText(names), error)) {
+  std::vector<std::string> names;
+  if (!loadIssue(argv[0], textCount, error) || !writeTextEdition(fs::absolute(argv[1]), textCount, names, error)) {
     std::fprintf(stderr, "tkmtool text: %s\n", error.c_str());
     return 1;
   }
