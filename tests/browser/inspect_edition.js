@@ -1,13 +1,22 @@
 // Opens every page of a web edition in headless Chromium, driven over its DevTools pipe, and
 // prints what the browser made of it, one record a line (fields separated by tabs):
-//   page NAME | title TEXT | line N TEXT | span N COLUMN COLOUR TEXT |
-//   image SRC NATURALWIDTH NATURALHEIGHT LEFT TOP WIDTH HEIGHT (box against the text's origin) |
-//   font STATUS | request URL | link HREF |
-//   keys PAGE KEYS... -> PAGE SCROLLY (where the viewer's keys lead, JavaScript on) |
-//   music SECONDS (the length of the menu's music as the browser decodes it, or none)
-// and saves a 640x480 screenshot of one page, one at twice the size (NAME-2x.png) and one with
-// JavaScript turned off (NAME-nojs.png).
-// usage: node inspect_edition.js CHROMIUM EDITION_DIR SCREENSHOT_PAGE SCREENSHOT_FILE
+//   page NAME | head TITLE DESCRIPTION OG:TITLE OG:DESCRIPTION OG:IMAGE | structure MAINS H1S ok|bad |
+//   title TEXT | line N TEXT | span N COLUMN COLOUR TEXT | link HREF TEXT | entry HREF SECTION |
+//   digest HREF SHA256 | image SRC NATURALWIDTH NATURALHEIGHT LEFT TOP WIDTH HEIGHT (box against the
+//   text's origin) | font FAMILY STATUS | request URL | music SECONDS (or none)
+// then, page by page in other windows and modes:
+//   fit WINDOW PAGE INNERWIDTH SCROLLWIDTH LEFT TOP WIDTH HEIGHT LOOK (the frame's box, device pixels) |
+//   wide WIDTH PAGE SCROLLWIDTH | phone PAGE SMALLESTFONT LOWESTLINK NARROWESTLINK PICTURESRIGHT
+//   INNERWIDTH SCROLLWIDTH | phonespan CLASS COLOUR | look switched|kept|back ... (as fit) |
+//   keys PAGE KEYS PAGE SCROLLY (where the keys lead, JavaScript on) | found WORD HREF MATCH |
+//   searched WORD COUNT | form SEARCH COUNT | nojs HREF... (the search page's links, JavaScript off) |
+//   focus HREF LEFT TOP WIDTH HEIGHT OUTLINE | hover LIT BAND | fallback PAGE PREWIDTH ARTICLEWIDTH
+//   FONT | print PAGE BARS FOOTERS SHOWNPICTURES PICTURES ARTICLE BACKGROUND | ink PAGE COLOUR |
+//   download STATE FILE
+// and saves screenshots beside SCREENSHOT_FILE: that one of SCREENSHOT_PAGE at 640x480, the same at
+// twice the size (-2x) and with JavaScript off (-nojs), size-WxH-PAGE.png of each kind of page in
+// four windows, focus.png (a list row focused by the keyboard) and download.txt (what F2 saved).
+// usage: node inspect_edition.js CHROMIUM EDITION_DIR SCREENSHOT_PAGE SCREENSHOT_FILE SEARCHWORD...
 "use strict";
 const { spawn } = require("child_process");
 const fs = require("fs");
@@ -73,6 +82,10 @@ function pageFacts() {
       Array.from(h1).every((e) => shown(e) || hiddenProperly(e)) ? "ok" : "bad");
   document.querySelectorAll("h1, ol a").forEach((e) => add("title", e.textContent));
   document.querySelectorAll("a[href]").forEach((a) => add("link", a.getAttribute("href"), a.textContent));
+  document.querySelectorAll(".issue li").forEach((li) =>
+    add("entry", li.querySelector("a").getAttribute("href"), li.querySelector(".section").textContent));
+  document.querySelectorAll(".originals li").forEach((li) =>
+    add("digest", li.querySelector("a").getAttribute("href"), li.querySelector(".digest").textContent));
   const pre = document.querySelector("pre");
   if (pre) {
     const origin = pre.getBoundingClientRect();
@@ -263,7 +276,8 @@ async function inspectLooks({ call, evaluate, size, open, shoot, press, here }) 
   record("form", await evaluate("location.search"), await evaluate("document.querySelectorAll('#results li').length"));
   await call("Emulation.setScriptExecutionDisabled", { value: true });
   await open("search.html?q=" + searchWords[0]);
-  record("nojs", await evaluate("Array.from(document.querySelectorAll('noscript, main a')).length"));
+  record("nojs", ...(await evaluate(`Array.from(document.querySelectorAll("main a")).filter((a) =>
+    a.getClientRects().length).map((a) => a.getAttribute("href"))`)));
   await call("Emulation.setScriptExecutionDisabled", { value: false });
 
   // The list: focus by the keyboard, seen against what is around it; hover lights one row only.
@@ -345,7 +359,9 @@ async function inspectLooks({ call, evaluate, size, open, shoot, press, here }) 
   await press("F2");
   const state = await done;
   const saved = fs.readdirSync(downloads);
-  record("download", state, saved.length ? path.join(downloads, saved[0]) : "-");
+  if (saved.length) fs.copyFileSync(path.join(downloads, saved[0]), path.join(shotDir, "download.txt"));
+  fs.rmSync(downloads, { recursive: true, force: true });
+  record("download", state, saved.length ? saved[0] : "-");
   await open(shotPage);
   await press("s", "KeyS");
   await new Promise((resolve) => setTimeout(resolve, 300));

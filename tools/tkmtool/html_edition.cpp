@@ -152,8 +152,8 @@ struct Edition {
 
   // The neighbour's link, its article named for those who don't see the arrow.
   static std::string neighbour(const IssueArticle& a, const char* rel, const std::string& shown) {
-    return "<a rel=\"" + std::string(rel) + "\" href=\"" + a.page + "\">" + shown + "<span class=\"hidden\">: " +
-           escapedHtml(a.title) + "</span></a>";
+    return "<a rel=\"" + std::string(rel) + "\" href=\"" + a.page + "\">" + shown +
+           "<span class=\"hidden\">: " + escapedHtml(a.title) + "</span></a>";
   }
 
   std::string footer(const IssueArticle& a) const {
@@ -188,9 +188,9 @@ struct Edition {
       height = std::max(height, p.y + PictureDrop + PictureTable[p.picture].height);
     }
     std::string body = "<div class=\"page\">\n" + linkBar(links, options) + "<header><h1 class=\"hidden\">" +
-                       escapedHtml(a.title) + "</h1></header>\n<main><article data-lines=\"" + std::to_string(article.lineCount) +
-                       "\" style=\"" + px("--height", height) + "\">\n<pre>\n" + articleMarkup(article, colour, placed) + "</pre>\n</article></main>\n" +
-                       footer(a) + "</div>\n";
+                       escapedHtml(a.title) + "</h1></header>\n<main><article data-lines=\"" +
+                       std::to_string(article.lineCount) + "\" style=\"" + px("--height", height) + "\">\n<pre>\n" +
+                       articleMarkup(article, colour, placed) + "</pre>\n</article></main>\n" + footer(a) + "</div>\n";
     const std::string attributes = "data-screen=\"reader\" data-back=\"" + back + "\"";
     return write(a.page, htmlPage({a.title, opening(article)}, attributes, body));
   }

@@ -36,8 +36,8 @@ std::string jsonString(const std::string& text) {
   return out + "\"";
 }
 
-std::string docPage(const PageHead& head, const std::string& screen, const std::string& links,
-                    const IssuePages& pages, const std::string& main, const std::string& scripts = "") {
+std::string docPage(const PageHead& head, const std::string& screen, const std::string& links, const IssuePages& pages,
+                    const std::string& main, const std::string& scripts = "") {
   const std::string body = "<div class=\"doc\">\n" + linkBar(link("index.html", "Menu") + links, pages.options) +
                            "<main>\n" + main + "</main>\n</div>\n";
   return htmlPage(head, "data-screen=\"" + screen + "\"", body, scripts);
@@ -119,12 +119,12 @@ std::string facts(const IssuePages& pages, const std::pair<int, uintmax_t>& edit
   int lines = 0, unlisted = 0, loaded = 0;
   for (const IssueArticle& a : pages.index.articles) lines += Articles[a.number].lineCount, unlisted += a.section < 0;
   for (int p = 0; p < PictureCapacity; ++p) loaded += PictureTable[p].pixels != nullptr;
-  const std::string sections = std::string(SectionNames[0]) + ", " + SectionNames[1] + ", " + SectionNames[2] +
-                               " and " + SectionNames[3];
+  const std::string sections =
+      std::string(SectionNames[0]) + ", " + SectionNames[1] + ", " + SectionNames[2] + " and " + SectionNames[3];
   return "<ul>\n<li>" + std::to_string(pages.index.articles.size()) + " articles of " + std::to_string(lines) +
          " lines in " + sections + (unlisted ? " (" + std::to_string(unlisted) + " in no section)" : "") +
-         "</li>\n<li>" + std::to_string(loaded) + " pictures</li>\n<li>This edition: " +
-         std::to_string(edition.first) + " files of " + std::to_string(edition.second) +
+         "</li>\n<li>" + std::to_string(loaded) + " pictures</li>\n<li>This edition: " + std::to_string(edition.first) +
+         " files of " + std::to_string(edition.second) +
          " bytes besides this page and SHA256SUMS</li>\n<li>Made by tkmtool html, version " TARNWICK_VERSION
          "</li>\n</ul>\n";
 }
@@ -174,7 +174,8 @@ IssueIndex issueIndex(int textCount) {
     char page[32];
     std::snprintf(page, sizeof page, "article-%02d.html", number);
     const std::string title = titleText(Articles[number]);
-    index.articles.push_back({number, section, page, title.empty() ? "Article " + std::to_string(number) : title, title});
+    index.articles.push_back(
+        {number, section, page, title.empty() ? "Article " + std::to_string(number) : title, title});
   }
   return index;
 }

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "display/display.h"
 #include "html_article_text.h"
 #include "html_assets.h"
-#include "display/display.h"
 
 std::string htmlPage(const PageHead& head, const std::string& bodyAttributes, const std::string& body,
                      const std::string& scripts) {
@@ -16,7 +16,8 @@ std::string htmlPage(const PageHead& head, const std::string& bodyAttributes, co
          "\">\n<meta property=\"og:type\" content=\"article\">\n<meta property=\"og:site_name\" content=\"" +
          MagazineName + "\">\n<meta property=\"og:title\" content=\"" + escapedHtml(head.title) +
          "\">\n<meta property=\"og:description\" content=\"" + description +
-         "\">\n<meta property=\"og:image\" content=\"" + pictureFile(MenuBackgroundPicture) + "\">\n"
+         "\">\n<meta property=\"og:image\" content=\"" + pictureFile(MenuBackgroundPicture) +
+         "\">\n"
          "<meta property=\"og:image:width\" content=\"640\">\n<meta property=\"og:image:height\" content=\"480\">\n"
          "<meta name=\"twitter:card\" content=\"summary_large_image\">\n"
          "<link rel=\"stylesheet\" href=\"style.css\">\n<script>" +
@@ -37,8 +38,9 @@ std::string link(const std::string& href, const std::string& text, const std::st
 std::string linkBar(const std::string& links, const EditionOptions& options) {
   std::string text = "<nav class=\"bar\" aria-label=\"Pages\">" + links;
   if (options.liveViewer) text += link(LiveViewerPage, "Viewer", " class=\"viewer\"");
-  text += "<a class=\"look\" href=\"#\"><span class=\"to-reading\">Reading</span><span class=\"to-screen\">Screen</span>"
-          "</a>";
+  text +=
+      "<a class=\"look\" href=\"#\"><span class=\"to-reading\">Reading</span><span class=\"to-screen\">Screen</span>"
+      "</a>";
   if (options.music) text += link(MusicFile, "\u266A Play", " id=\"play\"");
   text += "</nav>\n";
   if (options.music)

@@ -80,11 +80,13 @@ std::string scaleRules() {
 // reader's background takes it.
 std::string pictureRules(const StylePictures& pictures) {
   const std::string background = "url(clean.png) fixed center top repeat-y";
-  std::string css = ".page header { background: " +
-                    (pictures.headerStrip ? "url(" + pictureFile(HeaderStripPicture) + ") 0 0 no-repeat padding-box, " : "") +
-                    background + "; }\n";
+  std::string css =
+      ".page header { background: " +
+      (pictures.headerStrip ? "url(" + pictureFile(HeaderStripPicture) + ") 0 0 no-repeat padding-box, " : "") +
+      background + "; }\n";
   css += ".page footer { background: " +
-         (pictures.footerStrip ? "url(" + pictureFile(FooterStripPicture) + ") 0 0 no-repeat, " : "") + background + "; }\n";
+         (pictures.footerStrip ? "url(" + pictureFile(FooterStripPicture) + ") 0 0 no-repeat, " : "") + background +
+         "; }\n";
   if (pictures.menuBackground) css += ".screen { background: url(" + pictureFile(MenuBackgroundPicture) + "); }\n";
   if (pictures.pointer) css += "body { cursor: url(" + pictureFile(PointerPicture) + ") 0 0, auto; }\n";
   return css;
