@@ -94,7 +94,8 @@ function pageFacts() {
     const walker = document.createTreeWalker(pre, NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
       const text = node.textContent;
-      if (node.parentNode !== pre && text !== "") add("span", line, column, getComputedStyle(node.parentNode).color, text);
+      if (node.parentNode !== pre && text !== "")
+        add("span", line, column, getComputedStyle(node.parentNode).color, text);
       for (const c of text) { if (c === "\n") { line++; column = 0; } else column++; }
     }
     document.querySelectorAll("article img").forEach((img) => {

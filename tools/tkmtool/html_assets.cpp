@@ -70,7 +70,8 @@ body.frame { display: block; }
                        margin: 0 auto; padding: 0 12px 24px; overflow: visible; background: none; }
 .bar, .page > .bar, .doc > .bar { position: static; flex-wrap: wrap; justify-content: flex-start; height: auto;
                                   margin: 0 -12px 8px; white-space: normal; background: #201438; }
-.bar a { height: auto; min-width: 44px; line-height: 44px; padding: 0 10px; text-align: center; box-sizing: border-box; }
+.bar a { height: auto; min-width: 44px; line-height: 44px; padding: 0 10px; text-align: center;
+         box-sizing: border-box; }
 .look .to-screen { display: inline; }
 .look .to-reading { display: none; }
 .screen h1, .doc h1 { position: static; width: auto; height: auto; overflow: visible; clip-path: none;
@@ -93,8 +94,10 @@ body.frame { display: block; }
 .page pre br.r { display: inline; }
 .page pre .gap { display: block; height: 12px; }
 .page pre .gap + .gap { display: none; }
-.page footer { position: static; display: flex; flex-wrap: wrap; gap: 8px; height: auto; margin-top: 16px; background: none; }
-.page footer .hint { position: static; width: auto; height: auto; line-height: 44px; padding: 0 12px; background: #201438; }
+.page footer { position: static; display: flex; flex-wrap: wrap; gap: 8px; height: auto; margin-top: 16px;
+               background: none; }
+.page footer .hint { position: static; width: auto; height: auto; line-height: 44px; padding: 0 12px;
+                     background: #201438; }
 )css";
 
 // Under print's selectors, after the reading look: paper is white, the links and hints go, and
