@@ -70,8 +70,9 @@ body.frame { display: block; }
                        margin: 0 auto; padding: 0 12px 24px; overflow: visible; background: none; }
 .bar, .page > .bar, .doc > .bar { position: static; flex-wrap: wrap; justify-content: flex-start; height: auto;
                                   margin: 0 -12px 8px; white-space: normal; background: #201438; }
-.bar a { height: auto; min-width: 44px; line-height: 44px; padding: 0 10px; text-align: center;
+.bar a { height: auto; min-width: 44px; line-height: 44px; padding: 0 6px; text-align: center;
          box-sizing: border-box; }
+.bar .word { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); }
 .look .to-screen { display: inline; }
 .look .to-reading { display: none; }
 .screen h1, .doc h1 { position: static; width: auto; height: auto; overflow: visible; clip-path: none;

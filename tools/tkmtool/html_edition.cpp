@@ -173,8 +173,10 @@ struct Edition {
     const Article& article = Articles[a.number];
     const std::string back = a.section >= 0 ? sectionFile(a.section) : ContentsPage;
     std::string links = link(back, a.section >= 0 ? SectionNames[a.section] : "Contents");
-    if (position > 0) links += neighbour(index.articles[position - 1], "prev", "\u25C4 Previous");
-    if (position + 1 < index.articles.size()) links += neighbour(index.articles[position + 1], "next", "Next \u25BA");
+    if (position > 0)
+      links += neighbour(index.articles[position - 1], "prev", "\u25C4<span class=\"word\"> Previous</span>");
+    if (position + 1 < index.articles.size())
+      links += neighbour(index.articles[position + 1], "next", "<span class=\"word\">Next </span>\u25BA");
     if (a.section >= 0) links += link(ContentsPage, "Contents");
 
     int height = LineHeight * article.lineCount;
