@@ -83,7 +83,9 @@ std::string opening(const Article& article) {
   }
   if (text.size() <= DescriptionLength) return text;
   size_t cut = text.rfind(' ', DescriptionLength);
-  return text.substr(0, cut == std::string::npos ? DescriptionLength : cut) + "\u2026";
+  if (cut == std::string::npos)  // one long word: cut it between two characters
+    for (cut = DescriptionLength; cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80;) --cut;
+  return text.substr(0, cut) + "\u2026";
 }
 
 struct Edition {
