@@ -1,6 +1,7 @@
 #include "html_article_text.h"
 
 #include "edition_text.h"
+#include "html_page.h"
 
 namespace {
 
@@ -48,23 +49,6 @@ bool joinsNext(const LaidLine& line, const LaidLine& next) {
 }
 
 }  // namespace
-
-std::string escapedHtml(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else if (c == '"')
-      out += "&quot;";
-    else
-      out += c;
-  }
-  return out;
-}
 
 std::string articleMarkup(const Article& article, uint8_t& colour, const std::vector<LineTag>& tags) {
   const std::vector<LaidLine> lines = laidLines(article, colour);

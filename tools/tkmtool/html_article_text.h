@@ -18,5 +18,3 @@ struct LineTag {
 // `colour` comes in as the colour carried from the article read before and leaves as this one's
 // last; `tags` are placed in the order given.
 std::string articleMarkup(const Article& article, uint8_t& colour, const std::vector<LineTag>& tags);
-
-std::string escapedHtml(const std::string& text);

@@ -8,7 +8,6 @@
 #include "edition_text.h"
 #include "file_bytes.h"
 #include "file_digest.h"
-#include "html_article_text.h"
 
 namespace fs = std::filesystem;
 

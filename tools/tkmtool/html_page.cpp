@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "display/display.h"
-#include "html_article_text.h"
 #include "html_assets.h"
 
 std::string htmlPage(const PageHead& head, const std::string& bodyAttributes, const std::string& body,
@@ -23,6 +22,23 @@ std::string htmlPage(const PageHead& head, const std::string& bodyAttributes, co
          "<link rel=\"stylesheet\" href=\"style.css\">\n<script>" +
          LookChoiceScript + "</script>\n</head>\n<body " + bodyAttributes + ">\n" + body + scripts +
          "<script src=\"edition.js\" defer></script>\n</body>\n</html>\n";
+}
+
+std::string escapedHtml(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else if (c == '"')
+      out += "&quot;";
+    else
+      out += c;
+  }
+  return out;
 }
 
 std::string pictureFile(int picture) {

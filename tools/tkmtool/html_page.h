@@ -36,6 +36,8 @@ std::string htmlPage(const PageHead& head, const std::string& bodyAttributes, co
 
 // The link bar: `links`, then the live viewer, the switch of looks and the music's button.
 std::string linkBar(const std::string& links, const EditionOptions& options);
+// `text` with &, <, > and " escaped, for text and attribute values.
+std::string escapedHtml(const std::string& text);
 // pictures/NNN.png
 std::string pictureFile(int picture);
 std::string link(const std::string& href, const std::string& text, const std::string& attributes = "");
