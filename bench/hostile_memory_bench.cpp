@@ -36,8 +36,7 @@ Peak peakOf(const std::string& folder, std::vector<std::string> arguments) {
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(127);
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
+    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) _exit(127);
     setenv("TARNWICK_VIDEO", "headless", 1);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());

@@ -304,7 +304,7 @@ TEST_F(ArchiveTest, DamagedArchivesEndTheViewerWithOneLine) {
           readLikeTheViewer(read);
           std::exit(0);
         },
-        testing::ExitedWithCode(1), "^tkm02\\.dat: " + damage.message + "[^\n]*\n$");
+        testing::ExitedWithCode(1), "^tarnwick: tkm02\\.dat: " + damage.message + "[^\n]*\n$");
   }
   std::filesystem::remove(ArchiveName);
   EXPECT_EXIT(
@@ -313,7 +313,7 @@ TEST_F(ArchiveTest, DamagedArchivesEndTheViewerWithOneLine) {
         readArchiveHeader();
         std::exit(0);
       },
-      testing::ExitedWithCode(1), "^tkm02\\.dat: cannot open the archive to read the header: No such file");
+      testing::ExitedWithCode(1), "^tarnwick: tkm02\\.dat: cannot open the archive to read the header: No such file");
 }
 
 TEST(ArchiveWriter, RefusesWhatTheFormatCannotHold) {

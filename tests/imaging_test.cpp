@@ -476,7 +476,8 @@ TEST_F(BmpReading, UnreadableFilesEndStartUpWithStatus1) {
 TEST_F(BmpReading, FilesLargerThanAnyPictureWithinTheLimitAreRefused) {
   writeBytes(path, bmpFile(4096, 4096, {}));
   std::filesystem::resize_file(path, MaxBmpFileBytes + 1);
-  const std::string line = "Damaged picture file \\(larger than a picture of 4096x4096 pixels\\): " + path + "\n";
+  const std::string line =
+      "tarnwick: Damaged picture file \\(larger than a picture of 4096x4096 pixels\\): " + path + "\n";
   EXPECT_EXIT(
       {
         dup2(2, 1);
@@ -523,7 +524,7 @@ TEST_F(BmpReading, PictureBeyondTheBudgetEndsStartUp) {
         for (int picture = 1; picture < 500; ++picture) notePicturePixels(picture, 640 * 480);
         readBmpPicture(path.c_str(), 0);
       },
-      testing::ExitedWithCode(1), "^Picture 0: the pictures together would take more than 153600000 pixels");
+      testing::ExitedWithCode(1), "^tarnwick: Picture 0: the pictures together would take more than 153600000 pixels");
 }
 
 }  // namespace

@@ -24,6 +24,6 @@ void fatalExit(int status) {
 }
 
 void failStartup(const char* message) {
-  std::printf("%s\n", message);
+  std::printf("tarnwick: %s\n", message);
   fatalExit(1);
 }

@@ -89,7 +89,7 @@ void* obtainBlock(size_t bytes, const char* what) {
 
 void openWorkingDirectory() {
   if (!makeWorkingDirectory()) {
-    std::printf("Cannot make a directory for the working files\n");
+    std::printf("tarnwick: cannot make a directory for the working files\n");
     dosExit(1);
   }
 }

@@ -4,6 +4,9 @@
 // `keyword`.
 bool matchKeyword(const char* argument, const char* keyword);
 
+// The help screen that "/h" shows, six lines.
+extern const char* const HelpScreen;
+
 // Reads the first two arguments: the help screen (then exit status 1), "/ns" and "/m1".
 void readCommandLine(int argc, char** argv);
 

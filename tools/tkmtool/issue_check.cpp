@@ -17,10 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The viewer's messages name its archive; the report names the path already.
-std::string withoutArchiveName(const std::string& message) {
-  std::string prefix = std::string(ArchiveName) + ": ";
-  return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+// The viewer's messages name the program and its archive; the report names the path already.
+std::string withoutArchiveName(std::string message) {
+  for (std::string prefix : {std::string("tarnwick: "), std::string(ArchiveName) + ": "})
+    if (message.starts_with(prefix)) message.erase(0, prefix.size());
+  return message;
 }
 
 // Keyed pictures lose their key colour to a lossy member.
@@ -103,6 +104,7 @@ void checkArchiveFile(const std::string& path, Problems& problems) {
   std::vector<uint8_t> bytes;
   std::string error;
   if (!readFileBytes(path, bytes, error)) {
+    if (error.starts_with(path + ": ")) error.erase(0, path.size() + 2);  // the report names the path already
     problems.add(Problem::Error, Problem::Issue, 0, 0, error);
     return;
   }
