@@ -499,19 +499,19 @@ double cssLuminance(const std::string& colour) {
 int frameScale(int width, int height) { return std::max(1, std::min(width / 640, height / 480)); }
 
 // At 640x480, 1280x800 and 1920x1080 the frame is drawn at the largest whole scale, in the middle
-// of the window (the long pages from the top); on the phone the pages are in the reading look.
-// No page is wider than its window, down to 320 pixels.
+// of the window (the long pages from the top); on a phone, upright or on its side, the pages are in
+// the reading look. No page is wider than its window, down to 320 pixels.
 TEST_P(WebEdition, EveryWindowGetsTheFrameAtAWholeScaleOrTheReadingLook) {
   Edition& e = edition();
   const Records& fits = e.browser.records["fit"];
-  ASSERT_EQ(fits.size(), 24u);
+  ASSERT_EQ(fits.size(), 30u);
   for (const std::vector<std::string>& f : fits) {
     ASSERT_EQ(f.size(), 9u);
     int width = 0, height = 0;
     std::sscanf(f[0].c_str(), "%dx%d", &width, &height);
     const std::string& page = f[1];
     EXPECT_LE(std::stoi(f[3]), std::stoi(f[2])) << f[0] << " " << page << ": wider than the window";
-    if (width < 640) {
+    if (width < 640 || height < 480) {
       EXPECT_EQ(f[8], "reading") << f[0] << " " << page;
       continue;
     }

@@ -15,7 +15,8 @@
 //   download STATE FILE
 // and saves screenshots beside SCREENSHOT_FILE: that one of SCREENSHOT_PAGE at 640x480, the same at
 // twice the size (-2x) and with JavaScript off (-nojs), size-WxH-PAGE.png of each kind of page in
-// four windows, focus.png (a list row focused by the keyboard) and download.txt (what F2 saved).
+// five windows (the last two a phone upright and on its side), focus.png (a list row focused by the
+// keyboard) and download.txt (what F2 saved).
 // usage: node inspect_edition.js CHROMIUM EDITION_DIR SCREENSHOT_PAGE SCREENSHOT_FILE SEARCHWORD...
 "use strict";
 const { spawn } = require("child_process");
@@ -215,15 +216,18 @@ function phoneFacts() {
 async function inspectLooks({ call, evaluate, size, open, shoot, press, here }) {
   const facts = async (fn) => (await evaluate("(" + fn + ")()")).forEach((f) => record(...f));
   const kinds = ["index.html", "section-1.html", shotPage, "contents.html", "search.html?q=the", "colophon.html"];
-  // Four windows, every kind of page: where the frame stands, at which scale, in which look.
-  for (const [width, height, mobile] of [[640, 480], [1280, 800], [1920, 1080], [390, 844, true]]) {
+  // Five windows, every kind of page: where the frame stands, at which scale, in which look.
+  const windows = [[640, 480], [1280, 800], [1920, 1080], [390, 844, true], [844, 390, true]];
+  for (const [width, height, mobile] of windows) {
     await size(width, height, mobile);
+    await call("Emulation.setTouchEmulationEnabled", { enabled: !!mobile });
     for (const name of kinds) {
       await open(name);
       record("fit", width + "x" + height, name, ...(await evaluate("(" + layoutFacts + ")()")));
       if (!name.includes("?")) await shoot(path.join(shotDir, `size-${width}x${height}-${name}.png`));
     }
   }
+  await call("Emulation.setTouchEmulationEnabled", { enabled: false });
   // Nothing sideways from 320 pixels up.
   for (const width of [320, 360, 480, 639, 700]) {
     await size(width, 600, width < 640);
@@ -325,7 +329,7 @@ async function inspectLooks({ call, evaluate, size, open, shoot, press, here }) 
       { styleSheetId, text: text.replace(/@font-face \{ font-family: "Tarnwick Issue";[^}]*\}/, "") });
     record("fallback", name, ...(await evaluate(`document.fonts.ready.then(() =>
       [document.querySelector("pre").scrollWidth, document.querySelector("article").clientWidth,
-       Array.from(document.fonts).filter((f) => f.family.includes("Issue")).length ? "issue-font" : "no-issue-font"])`)));
+       Array.from(document.fonts).some((f) => f.family.includes("Issue")) ? "issue-font" : "no-issue-font"])`)));
   }
   await call("CSS.disable");
 

@@ -126,11 +126,11 @@ const char* const HtmlScript = R"js(
   function on(key, action) { keys[key] = action; }
   function go(link) { if (link) location.href = link; }
 
-  // The reading look is the default in a window smaller than the frame; a choice made is kept. The
-  // screen look in a window narrower than the frame is shrunk to its width.
-  const small = matchMedia("(max-width: 639px), (max-height: 479px)");
+  // The reading look is the default where the style sheet marks the window small; a choice made is
+  // kept. The screen look in a window narrower than the frame is shrunk to its width.
   function reading() {
-    return root.classList.contains("reading-look") || (small.matches && !root.classList.contains("screen-look"));
+    const small = getComputedStyle(root).getPropertyValue("--small-window").trim() === "1";
+    return root.classList.contains("reading-look") || (small && !root.classList.contains("screen-look"));
   }
   function fit() {
     if (!reading() && innerWidth < 640) root.style.setProperty("--scale", String(innerWidth / 640));

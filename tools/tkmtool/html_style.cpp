@@ -12,8 +12,10 @@
 namespace {
 
 constexpr int LargestScale = 8;
-// The reading look is the default where the frame would have to shrink below 1x.
-constexpr const char* SmallWindow = "(max-width: 639px), (max-height: 479px)";
+// The reading look is the default where the frame would have to shrink below 1x: a window narrower
+// than the frame, or a touch screen lower than it (a phone on its side; a desktop window made low or
+// zoomed keeps the screen look and scrolls).
+constexpr const char* SmallWindow = "(max-width: 639px), (max-height: 479px) and (pointer: coarse)";
 constexpr double PaperContrast = 4.5;
 
 struct Colour {
@@ -103,7 +105,8 @@ std::string editionStyleSheet(const std::string& fontBase64, const StylePictures
   std::string css = "@font-face { font-family: \"Tarnwick Issue\"; src: url(data:font/ttf;base64," + fontBase64 +
                     ") format(\"truetype\"); }\n" + FallbackFont + ScreenLookStyle + colourRules() +
                     pictureRules(pictures) + scaleRules();
-  css += "@media " + std::string(SmallWindow) + " {\nhtml:not(.screen-look) {" + ReadingLookStyle + "}\n}\n";
+  css += "@media " + std::string(SmallWindow) + " {\n:root { --small-window: 1; }\nhtml:not(.screen-look) {" +
+         ReadingLookStyle + "}\n}\n";
   css += "html.reading-look {" + std::string(ReadingLookStyle) + "}\n";
   css += "@media print {\nhtml {" + std::string(ReadingLookStyle) + PrintStyle + "}\n}\n";
   return css + paperColourRules();
