@@ -47,13 +47,7 @@ constexpr int FloorRows = 96;  // the background's last rows, which show only it
 // grid than its placement alone: picture row r stands on article row y + r + 1.
 constexpr int PictureDrop = 1;
 
-std::string numberedName(const char* stem, int number, int digits, const char* extension) {
-  char name[48];
-  std::snprintf(name, sizeof name, "%s%0*d.%s", stem, digits, number, extension);
-  return name;
-}
-
-std::string sectionFile(int section) { return numberedName("section-", section + 1, 1, "html"); }
+std::string sectionFile(int section) { return "section-" + std::to_string(section + 1) + ".html"; }
 
 bool isLoaded(int picture) {
   return picture >= 0 && picture < PictureCapacity && PictureTable[picture].pixels != nullptr &&
