@@ -112,7 +112,10 @@ int main() {
 
   writeBytes(folder.file("tkm02.dat"), writeArchive(demo));
   writeBytes(folder.file("sparse.dat"), writeArchive(demo));
-  truncate(folder.file("sparse.dat").c_str(), off_t(2) << 30);
+  if (truncate(folder.file("sparse.dat").c_str(), off_t(2) << 30) != 0) {
+    std::perror("sparse.dat");
+    return 1;
+  }
   struct Tool {
     const char* command;
     const char* output;  // the folder it makes, or null
