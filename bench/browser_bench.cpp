@@ -123,7 +123,7 @@ int main() {
   runCommand(std::string(TKMTOOL_BIN) + " html '" DEMO_DIR "/tkm02.dat' '" + demo + "' 2>&1");
   uintmax_t added = 0;
   std::printf("The viewer in the demo issue's web edition:");
-  for (const char* name : {"viewer.html", "viewer.js", "viewer-issue.js", "tkm02.dat"}) {
+  for (const char* name : {"viewer.html", "viewer.js", "viewer-issue.js"}) {
     std::printf(" %s %ju,", name, sizeOf(fs::path(demo) / name));
     added += sizeOf(fs::path(demo) / name);
   }

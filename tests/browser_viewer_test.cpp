@@ -86,7 +86,7 @@ TEST_P(BrowserViewer, RunsEveryScriptAsTheNativeViewerDoes) {
   ASSERT_EQ(html.status, 0) << html.output;
   ASSERT_TRUE(fs::exists(edition + "/viewer.html")) << html.output;
   // The edition offers the archive as it is.
-  EXPECT_EQ(readFile(edition + "/tkm02.dat"), readFile(archive));
+  EXPECT_EQ(readFile(edition + "/original/tkm02.dat"), readFile(archive));
 
   for (const ScriptRun& run : Runs) {
     const std::string name = std::string(run.script) + (*run.args ? std::string("-") + (run.args + 1) : "");

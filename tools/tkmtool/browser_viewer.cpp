@@ -84,5 +84,5 @@ bool writeBrowserViewer(const fs::path& viewer, const fs::path& folder, const st
   if (!readFileBytes(archivePath, archive, error)) return false;
   for (const char* name : ViewerFiles)
     if (!readFileBytes(viewer / name, bytes, error) || !writeFileBytes(folder / name, bytes, error)) return false;
-  return writeFileBytes(folder / "tkm02.dat", archive, error) && writeIssueScript(folder, archive, modulePath, error);
+  return writeIssueScript(folder, archive, modulePath, error);
 }

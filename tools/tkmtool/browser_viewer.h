@@ -1,7 +1,7 @@
 #pragma once
 // The viewer itself in a web edition: viewer.html and viewer.js as the browser build made them,
 // viewer-issue.js holding the archive with its JPEGs decoded ahead (and the music module, when the
-// edition has music), and the original archive as tkm02.dat for download.
+// edition has music).
 #include <filesystem>
 #include <string>
 
