@@ -22,13 +22,6 @@ bool holdsViewer(const fs::path& folder) {
   return true;
 }
 
-fs::path installedViewer() {
-  std::error_code problem;
-  const fs::path program = fs::read_symlink("/proc/self/exe", problem);
-  if (problem) return {};
-  return program.parent_path().parent_path() / "share" / "tarnwick" / "browser";
-}
-
 // zlib's stream, which the page's DecompressionStream("deflate") reads back.
 bool deflated(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out) {
   uLongf size = compressBound(uLong(bytes.size()));
@@ -74,8 +67,7 @@ fs::path browserViewerFolder() {
 #ifdef TARNWICK_BROWSER_VIEWER_DIR
   if (holdsViewer(TARNWICK_BROWSER_VIEWER_DIR)) return TARNWICK_BROWSER_VIEWER_DIR;
 #endif
-  const fs::path installed = installedViewer();
-  return !installed.empty() && holdsViewer(installed) ? installed : fs::path();
+  return {};
 }
 
 bool writeBrowserViewer(const fs::path& viewer, const fs::path& folder, const std::string& archivePath,

@@ -6,8 +6,7 @@
 #include <string>
 
 // Where the browser build's viewer.html and viewer.js are: TARNWICK_BROWSER_VIEWER when set, else
-// the build's own browser build, else share/tarnwick/browser beside the installed tkmtool. Empty
-// when none holds both.
+// the browser build made beside this build (build-wasm/browser). Empty when neither holds both.
 std::filesystem::path browserViewerFolder();
 
 // Writes the viewer's files into `folder` from `viewer`. `modulePath` is the module the edition's
