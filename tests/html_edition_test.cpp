@@ -12,8 +12,8 @@
 #include <memory>
 #include <sstream>
 
+#include "archive/code_page_437.h"
 #include "archive/content.h"
-#include "code_page_437.h"
 #include "issue_loading.h"
 #include "reader/reader.h"
 #include "shell/screens.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive/archive_layout.h"
+#include "platform/regular_file.h"
 #include "process/fatal_exit.h"
 #include "process/working_files.h"
 
@@ -23,10 +24,12 @@ namespace {
   failStartup((std::string(ArchiveName) + ": " + problem).c_str());
 }
 
-// Unbuffered: every read is of one whole block, straight into its destination.
+// Unbuffered: every read is of one whole block, straight into its destination. Only a regular
+// file: a FIFO would hold start-up in the open, a device such as /dev/zero would never end.
 std::FILE* openArchive(const char* block) {
-  std::FILE* archive = std::fopen(ArchiveName, "rb");
-  if (!archive) failArchive(std::string("cannot open the archive to read the ") + block + ": " + std::strerror(errno));
+  std::string reason;
+  std::FILE* archive = openRegularFileToRead(ArchiveName, reason);
+  if (!archive) failArchive(std::string("cannot open the archive to read the ") + block + ": " + reason);
   std::setvbuf(archive, nullptr, _IONBF, 0);
   return archive;
 }

@@ -4,13 +4,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 namespace {
 std::string WorkingDirectory;
+
+// The paths removeWorkingDirectoryNow removes, laid out before any signal can ask for them: the
+// working files, then the directory. Set only while the directory exists.
+constexpr size_t PathCapacity = 4096;
+constexpr size_t WorkingFileCount = std::size(WorkingFileNames);
+char SignalSafePaths[WorkingFileCount + 1][PathCapacity];
+volatile std::sig_atomic_t SignalSafePathsSet = 0;
+
+void noteSignalSafePaths() {
+  SignalSafePathsSet = 0;
+  for (size_t i = 0; i <= WorkingFileCount; ++i) {
+    const std::string path = i < WorkingFileCount ? workingFile(WorkingFileNames[i]) : WorkingDirectory;
+    if (path.size() >= PathCapacity) return;
+    std::memcpy(SignalSafePaths[i], path.c_str(), path.size() + 1);
+  }
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  SignalSafePathsSet = 1;
 }
+}  // namespace
 
 bool makeWorkingDirectory() {
   std::error_code error;
@@ -19,6 +41,7 @@ bool makeWorkingDirectory() {
   std::string pattern = (base / "tarnwick-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return false;
   WorkingDirectory = pattern;
+  noteSignalSafePaths();
   // Also when a library ends the process through exit(), as Xlib does when its display is gone.
   static bool removedAtExit = false;
   if (!removedAtExit) removedAtExit = std::atexit(removeWorkingDirectory) == 0;
@@ -51,8 +74,15 @@ bool closeWorkingFile(std::FILE* file) {
 }
 
 void removeWorkingDirectory() {
+  SignalSafePathsSet = 0;
   if (WorkingDirectory.empty()) return;
   std::error_code error;
   std::filesystem::remove_all(WorkingDirectory, error);
   WorkingDirectory.clear();
+}
+
+void removeWorkingDirectoryNow() {
+  if (!SignalSafePathsSet) return;
+  for (size_t i = 0; i < WorkingFileCount; ++i) unlink(SignalSafePaths[i]);
+  rmdir(SignalSafePaths[WorkingFileCount]);
 }

@@ -22,3 +22,6 @@ std::FILE* createWorkingFile(const std::string& path);
 bool closeWorkingFile(std::FILE* file);
 // Deletes whatever is left in the directory and the directory itself. Safe to call twice.
 void removeWorkingDirectory();
+// The same from a signal handler: only async-signal-safe calls, which remove the working files by
+// their names and then the directory.
+void removeWorkingDirectoryNow();

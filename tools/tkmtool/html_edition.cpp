@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "archive/code_page_437.h"
 #include "archive/content.h"
 #include "display/display.h"
 #include "edition_folder.h"
@@ -216,7 +217,7 @@ struct Edition {
   // The font and one class per colour index, then the fixed rules.
   bool writeStyleSheet() {
     std::string css = "@font-face { font-family: \"Tarnwick Issue\"; src: url(data:font/ttf;base64," +
-                      base64(trueTypeFont({Font, FontBytes}, editionCodePoint, "Tarnwick Issue")) +
+                      base64(trueTypeFont({Font, FontBytes}, shownCodePoint, "Tarnwick Issue")) +
                       ") format(\"truetype\"); }\n";
     for (int c = 0; c < 256; ++c) css += ".c" + std::to_string(c) + " { color: " + hexColour(ColourTable[c]) + "; }\n";
     css += ".list li a { color: " + hexColour(ListNormalColour) + "; }\n";

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "code_page_437.h"
+#include "archive/code_page_437.h"
 
 namespace {
 
