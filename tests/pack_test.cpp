@@ -492,6 +492,21 @@ TEST(PackTest, UnpackKeepsMembersItCannotWriteBack) {
   EXPECT_EQ(runViewer({folder.path, "at 1 quit\n", "", {"/ns"}, {}, 120}).status, 0);
 }
 
+// Through a pipe to standard output the archive comes alone: every message, the closing line
+// too, goes to standard error.
+TEST(PackTest, AnArchiveOnStandardOutputCarriesNoMessage) {
+  IssueFolder issue;
+  issue.write();
+  const std::string archive = issue.folder.file("a.dat");
+  ASSERT_EQ(runTkmtool("pack " + issue.path() + " " + archive).status, 0);
+  const std::string messages = issue.folder.file("messages");
+  ToolResult piped = runCommand(std::string(TKMTOOL_BIN) + " pack " + issue.path() + " /dev/stdout 2>" + messages);
+  ASSERT_EQ(piped.status, 0) << readFile(messages);
+  const std::vector<uint8_t> bytes = fileBytes(archive);
+  EXPECT_TRUE(piped.output == std::string(bytes.begin(), bytes.end())) << piped.output.size() << " bytes";
+  EXPECT_NE(readFile(messages).find("\ntkmtool pack: wrote /dev/stdout: "), std::string::npos) << readFile(messages);
+}
+
 TEST(PackTest, UnpackRefusesAFolderInUse) {
   IssueFolder issue;
   issue.write();
