@@ -22,6 +22,7 @@
 #include "display/effects.h"
 #include "input/input.h"
 #include "ratio_reporter.h"
+#include "reader/colour_markup.h"
 #include "reader/reader.h"
 #include "shell/screens.h"
 #include "support/busy_screens.h"
@@ -49,7 +50,7 @@ void prepareLongArticle() {
 int shownGlyphs(const uint8_t* line) {
   int glyphs = 0;
   for (int i = 0, column = 0; i < TextLineBytes && column < 80; ++i, ++column) {
-    if (line[i] == 8 && i + 2 < TextLineBytes && line[i + 1] == 2) i += 3;
+    if (isColourMarkup(line, size_t(i), TextLineBytes)) i += MarkupBytes;
     if (i < TextLineBytes && line[i] != ' ') ++glyphs;
   }
   return glyphs;

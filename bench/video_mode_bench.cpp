@@ -10,6 +10,7 @@
 #include "display/video_mode.h"
 #include "platform/machine.h"
 #include "ratio_reporter.h"
+#include "support/machine_boot.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ std::vector<uint8_t> SystemPages(2 * PageStride, 0x5A);
 std::vector<uint8_t> Source(ScreenBytes, 0x33), Target(ScreenBytes);
 
 bool setUpCard() {
-  machineBoot(MachineClock::Real);
+  bootWithCard(nullptr, MachineClock::Real);
   ScreenRecord screen{};
   if (queryController() != ReplyOk || queryModeInfo(0x111) != ReplyOk ||
       setModeByGeometry(ModeInfo.xResolution, ModeInfo.yResolution, ModeInfo.bitsPerPixel, screen) != ReplyOk)

@@ -15,6 +15,7 @@
 #include "archive/code_page_437.h"
 #include "archive/content.h"
 #include "issue_loading.h"
+#include "reader/colour_markup.h"
 #include "reader/reader.h"
 #include "shell/screens.h"
 #include "support/test_issue.h"
@@ -116,7 +117,7 @@ ExpectedLine plainReading(const uint8_t* line, uint8_t& colour) {
   ExpectedLine expected;
   int lastVisible = 0;
   for (int i = 0; i < TextLineBytes && expected.characters.size() < 80; ++i) {
-    if (line[i] == 8 && i + 2 < TextLineBytes && line[i + 1] == 2) {
+    if (isColourMarkup(line, size_t(i), TextLineBytes)) {
       colour = line[i + 2];
       i += 2;
       continue;

@@ -10,14 +10,14 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
+#include "support/machine_boot.h"
 
 namespace {
 
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    unsetenv("TARNWICK_CARD");
-    machineBoot(MachineClock::Virtual);
+    bootWithCard(nullptr);
     for (auto flag : AllFlags) KeyState.*flag = 0;
   }
 

@@ -140,7 +140,8 @@ TEST(VideoBios, BadConfigurationsAreRefusedWithAReason) {
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(cardConfigure(c.card, c.refresh, error)) << (c.card ? c.card : c.refresh);
+    CardConfig config;
+    EXPECT_FALSE(parseCardConfig(c.card, c.refresh, config, error)) << (c.card ? c.card : c.refresh);
     EXPECT_NE(error.find(c.named), std::string::npos) << error;
   }
 }
@@ -351,7 +352,7 @@ TEST(VideoBios, PageCopiesArePacedByTheRefresh) {
 }
 
 TEST(Ports, RetraceWaitOnTheRealClockSleepsToTheNextRetrace) {
-  machineBoot(MachineClock::Real);
+  bootWithCard(nullptr, MachineClock::Real);
   ASSERT_EQ(setMode(0x4111), 0x004F);
   uint64_t before = machineRetraceCount();
   waitForRetrace();
@@ -360,7 +361,7 @@ TEST(Ports, RetraceWaitOnTheRealClockSleepsToTheNextRetrace) {
   EXPECT_GT(first, before);
   EXPECT_GT(machineRetraceCount(), first);
   EXPECT_TRUE(machineInRetrace(machineNanoseconds()) || machineRetraceCount() > first);
-  machineBoot(MachineClock::Virtual);  // ends the timer thread
+  bootWithCard(nullptr);  // ends the timer thread
 }
 
 std::atomic<int> TimerInterrupts{0};
@@ -389,6 +390,45 @@ TEST(Machine, TimerInterruptsFollowTheProgrammedRateOverAVirtualMinute) {
     EXPECT_EQ(TimerInterrupts, c.interrupts) << c.divisor;
     EXPECT_EQ(machineBiosTicks(), uint32_t(c.interrupts)) << "every tick chained to the BIOS";
   }
+}
+
+// A host that keeps time of its own is asked to wait before the virtual clock moves on: once per
+// instant something falls due (timer tick or retrace), in time order, before it runs, and last for
+// the deadline itself.
+struct WaitLog {
+  uint64_t time;
+  uint64_t clockThen;  // machine time when the host was asked
+};
+std::vector<WaitLog> Waits;
+std::vector<uint64_t> RetraceWaitTimes;  // the last time waited for when each retrace hook ran
+
+TEST(Machine, VirtualClockWaitsForTheHostBeforeEachEvent) {
+  bootWithCard(nullptr);
+  Waits.clear();
+  RetraceWaitTimes.clear();
+  machineSetHooks({.retrace = [](uint64_t) { RetraceWaitTimes.push_back(Waits.back().time); },
+                   .waitUntil =
+                       [](uint64_t time) {
+                         Waits.push_back({time, machineNanoseconds()});
+                       }});
+  machineWaitUntil(1'000'000'000);
+  EXPECT_TRUE(Waits.empty()) << "no wait while the clock stands still before the main loop";
+  ASSERT_EQ(setMode(0x4111), 0x004F);
+  startProgram();
+  const uint64_t deadline = 100'000'000;  // 6 retraces at 60 Hz, 1 BIOS tick
+  machineWaitUntil(deadline);
+  ASSERT_EQ(Waits.size(), 8u);
+  for (size_t i = 0; i < Waits.size(); ++i) {
+    EXPECT_LT(Waits[i].clockThen, Waits[i].time) << "asked before the clock moves, " << i;
+    if (i > 0) {
+      EXPECT_EQ(Waits[i].clockThen, Waits[i - 1].time) << "the clock moved to the time waited for, " << i;
+    }
+  }
+  EXPECT_EQ(Waits.back().time, deadline);
+  const uint64_t period = 1'000'000'000 / 60;
+  EXPECT_EQ(RetraceWaitTimes,
+            (std::vector<uint64_t>{period, 2 * period, 3 * period, 4 * period, 5 * period, 6 * period}));
+  machineSetHooks({});
 }
 
 TEST(Machine, BiosClockRunsAt18Point2HzWithoutTheProgramsTimer) {

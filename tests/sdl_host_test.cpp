@@ -27,6 +27,7 @@
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
 #include "platform/ports.h"
+#include "support/machine_boot.h"
 #include "support/viewer_run.h"
 
 namespace {
@@ -108,7 +109,7 @@ SDL_KeyboardEvent keyEvent(SDL_Scancode key, bool down, uint16_t modifiers = 0, 
 }
 
 TEST(HostKeys, AreKeptFromTheProgram) {
-  machineBoot(MachineClock::Virtual);
+  bootWithCard(nullptr);
   SdlInput input;
   struct Step {
     SDL_KeyboardEvent event;
@@ -176,7 +177,7 @@ MouseRegisters readDriver() {
 // The click that takes the mouse is not the program's; buttons never stay down after focus loss;
 // motion moves the driver only while the mouse is taken.
 TEST(HostMouse, ClicksAndMotionReachTheDriver) {
-  machineBoot(MachineClock::Virtual);
+  bootWithCard(nullptr);
   MouseRegisters range{7, 0, 0, 630};
   mouseInterrupt(range);
   range = {8, 0, 0, 480};

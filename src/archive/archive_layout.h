@@ -5,8 +5,8 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "display/display.h"  // FontBytes
 
-constexpr uint32_t FontBytes = 4096;
 constexpr uint32_t CountBytes = 2;  // the 16-bit count before each index
 constexpr uint32_t PictureIndexBytes = CountBytes + PictureIndexCapacity * PictureIndexEntryBytes;  // 6002
 constexpr uint32_t TextIndexBytes = CountBytes + TextCapacity * TextIndexEntryBytes;                // 802

@@ -13,11 +13,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/host.h"
+#include "host/headless_host.h"
 #include "host/png_file.h"
 #include "host/script.h"
 #include "platform/machine.h"
-#include "shell/startup.h"
 
 namespace {
 constexpr uint64_t RunOnFrames = 600;
@@ -110,9 +109,8 @@ void runFrame(uint64_t frame) {
 }
 
 void programStarted() { runFrame(0); }
-}  // namespace
 
-int runHeadlessHost(int argc, char** argv) {
+int readCommands() {
   if (const char* path = std::getenv("TARNWICK_SCRIPT"); path && *path) {
     std::string error;
     if (!readScript(path, Commands, error)) {
@@ -121,7 +119,13 @@ int runHeadlessHost(int argc, char** argv) {
     }
   }
   if (!Commands.empty()) CloseFrame = Commands.back().frame + RunOnFrames;
-  machineBoot(MachineClock::Virtual);
-  machineSetHooks({programStarted, runFrame, nullptr});
-  viewerMain(argc, argv);
+  return 0;
 }
+}  // namespace
+
+const Host HeadlessHost = {
+    .clock = MachineClock::Virtual,
+    .open = readCommands,
+    .programStarted = programStarted,
+    .retrace = runFrame,
+};

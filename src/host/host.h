@@ -1,30 +1,49 @@
 #pragma once
-// The two hosts the program runs on. main() picks one by TARNWICK_VIDEO ("headless": the headless
-// host; "sdl", empty or unset: the SDL2 host; any other value is refused with status 2) and hands it the program's own
-// arguments, which the host passes on unchanged to viewerMain.
+// A host: what the stand-ins of platform/ run on. Each host is one table of what differs between
+// hosts (its clock, presenting pages, feeding input, audio output, its end); runHost does what is
+// the same for all of them. null_host.cpp is the smallest host and reads as the contract.
 //
-// How a host runs the program (both hosts):
-// - machineBoot(MachineClock::Real) for the SDL host, MachineClock::Virtual for the headless one,
-//   then machineSetHooks and, for the SDL host, audioKitSetOutput with its audio output.
-// - viewerMain(argc, argv) never returns: every end goes through dosExit, which flushes standard
-//   output, runs the exit check (headless only) and calls MachineHooks.exiting(status) on the
-//   program's thread before std::exit(status).
-//
-// The SDL host: SDL must live on the main thread, so the program runs on a thread of its own
-// (started after machineBoot). The display and the window open only when the program sets the
-// graphics mode, so everything before (the help, the device line, start-up failures) needs
-// neither. The main thread runs the window: it shows cardVisiblePage at each
-// new retrace (machineRetraceCount), turns key events into PC scan codes for machineKeyboardByte
-// (make, break = make + 80h, E0h before the grey keys, typematic repeats as repeated make codes),
-// feeds mouse motion and buttons to mouseDriverMove / mouseDriverButtons, and on a window close
-// calls machineRequestClose (the program then runs its normal shutdown and exits 0). All of these
-// machine calls are safe from the main thread. The exiting hook runs on the program thread; it may
-// hand the status to the main thread and wait there for ever (the main thread then closes SDL and
-// calls std::exit(status) itself), or close what it must and return, after which dosExit exits.
-// The real clock's timer thread delivers vector 8; retrace and programStarted hooks are not needed.
-//
-// The headless host runs the program on the main thread with the virtual clock; see
-// headless_host.cpp for the script and the frame numbering.
+// runHost, in this order:
+// 1. open: the host's own settings and services. A status other than 0 ends the run with it (the
+//    host has said why).
+// 2. The card's configuration from TARNWICK_CARD and TARNWICK_REFRESH; a text that cannot be read
+//    (or a card that cannot be had) ends the run with one line on standard error and status 2.
+// 3. machineBoot on the host's clock, the machine's hooks from the host's, the audio kit's output.
+// 4. viewerMain(argc, argv), with the program's own arguments. It never returns: every end goes
+//    through dosExit, which flushes standard output, runs the exit check (virtual clock only),
+//    calls ended(status) on the program's thread and then std::exit(status).
+//    - A host without `run` runs the program on the calling thread and acts only from its hooks:
+//      programStarted and retrace on the virtual clock (the headless host takes its input script
+//      and captures there), waitUntil where the virtual clock must keep to the host's own time
+//      (a single-threaded host whose program yields to what runs it while it waits).
+//    - A host with `run` gets the calling thread for itself (SDL must have the main thread): the
+//      program runs on a thread of its own, and `run` shows cardVisiblePage at each new retrace
+//      (machineRetraceCount), feeds key bytes, mouse moves and buttons (machine.h; safe from any
+//      thread) and calls machineRequestClose when the user closes it, until `end.ended`. It then
+//      closes what it opened and returns the process's exit status; the program's thread waits
+//      for ever after ended(status), so the process ends only from `run`.
+#include <atomic>
+#include <cstdint>
 
-int runSdlHost(int argc, char** argv);
-int runHeadlessHost(int argc, char** argv);
+#include "platform/machine.h"
+
+// The program's end as a host's own loop sees it.
+struct ProgramEnd {
+  std::atomic<bool> ended{false};
+  std::atomic<int> status{0};
+};
+
+struct Host {
+  MachineClock clock;
+  int (*open)() = nullptr;                      // before the machine boots; 0: go on
+  const HostAudio* (*audioOutput)() = nullptr;  // once it has booted; null: the kit has only "Silence"
+  void (*programStarted)() = nullptr;           // virtual clock: frame 0, before its commands
+  void (*retrace)(uint64_t frame) = nullptr;    // virtual clock: retrace `frame` is about to be shown
+  void (*waitUntil)(uint64_t time) = nullptr;   // virtual clock: about to move on to `time` (ns)
+  int (*run)(const ProgramEnd& end) = nullptr;  // the host's own loop; null: the program's thread is the caller's
+  void (*ended)(int status) = nullptr;          // the program has ended, on its thread (a loop is woken here)
+};
+
+// Runs the program on `host`; returns only the status of a run that ends before the program
+// starts or, for a host with `run`, what `run` returns.
+int runHost(const Host& host, int argc, char** argv);

@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/headless_host.h"
 #include "host/host.h"
+#include "host/sdl_host.h"
 
 int main(int argc, char** argv) {
   const char* video = std::getenv("TARNWICK_VIDEO");
-  if (video && std::strcmp(video, "headless") == 0) return runHeadlessHost(argc, argv);
-  if (video == nullptr || video[0] == '\0' || std::strcmp(video, "sdl") == 0) return runSdlHost(argc, argv);
+  if (video && std::strcmp(video, "headless") == 0) return runHost(HeadlessHost, argc, argv);
+  if (video == nullptr || video[0] == '\0' || std::strcmp(video, "sdl") == 0) return runHost(SdlHost, argc, argv);
   std::fprintf(stderr, "tarnwick: TARNWICK_VIDEO must be \"sdl\" or \"headless\", not \"%s\"\n", video);
   return 2;
 }

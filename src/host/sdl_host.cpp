@@ -2,27 +2,23 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "host/fullscreen.h"
-#include "host/host.h"
 #include "host/page_texture.h"
 #include "host/renderer_kind.h"
 #include "host/retrace_pacing.h"
 #include "host/screenshot.h"
 #include "host/sdl_audio.h"
+#include "host/sdl_host.h"
 #include "host/sdl_input.h"
 #include "host/sdl_settings.h"
 #include "host/window_scaling.h"
 #include "host/window_surface.h"
 #include "platform/machine.h"
-#include "shell/startup.h"
 
 namespace {
 
@@ -44,19 +40,14 @@ struct HostWindow {
   int nextScreenshot = 1;
 };
 
-// The program's end, handed from its thread to the main thread.
-std::atomic<bool> ProgramEnded{false};
-std::atomic<int> ProgramStatus{0};
+SdlSettings Settings;
+// Sent to the main thread when the program has ended.
 Uint32 WakeEvent = 0;
 
-void programExiting(int status) {
-  ProgramStatus = status;
-  ProgramEnded = true;
+void wakeWindow(int) {
   SDL_Event wake{};
   wake.type = WakeEvent;
   SDL_PushEvent(&wake);
-  // The main thread closes the window and ends the process; this thread waits for that.
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 int windowScale(const SdlSettings& settings) {
@@ -260,11 +251,11 @@ void showCapture(HostWindow& host, bool& shownTaken, const SdlInput& input) {
 }
 
 // Until the program has ended: events as they come, and each new retrace's page once.
-bool runWindow(HostWindow& host, const SdlSettings& settings) {
+bool runWindow(HostWindow& host, const SdlSettings& settings, const ProgramEnd& end) {
   SdlInput input;
   RetracePacer pacer;
   bool redraw = true, windowOpened = true, shownTaken = false;
-  while (!ProgramEnded) {
+  while (!end.ended) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, millisecondsToNextLook(pacer, machineNanoseconds()))) {
       do { redraw |= handleEvent(host, input, settings, event); } while (SDL_PollEvent(&event));
@@ -285,28 +276,37 @@ bool runWindow(HostWindow& host, const SdlSettings& settings) {
   return windowOpened;
 }
 
-}  // namespace
-
-int runSdlHost(int argc, char** argv) {
-  const SdlSettings settings = readSdlSettings();
+int openEvents() {
+  Settings = readSdlSettings();
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "tarnwick: %s\n", SDL_GetError());
     return 1;
   }
-  HostWindow host;
   WakeEvent = SDL_RegisterEvents(1);
+  return 0;
+}
 
-  machineBoot(MachineClock::Real);
-  machineSetHooks({nullptr, nullptr, programExiting});
-  // Without an audio device the kit plays on "Silence".
+// Without an audio device the kit plays on "Silence".
+const HostAudio* openAudio() {
   quietAudioLibraries();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audioKitSetOutput(&sdlAudioOutput());
-  std::thread([argc, argv] { viewerMain(argc, argv); }).detach();
+  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? &sdlAudioOutput() : nullptr;
+}
 
-  const bool windowOpened = runWindow(host, settings);
+int runWindowUntilTheEnd(const ProgramEnd& end) {
+  HostWindow host;
+  const bool windowOpened = runWindow(host, Settings, end);
   sdlAudioOutput().close();
   closeWindow(host);
   SDL_Quit();
-  std::fflush(stdout);
-  std::exit(windowOpened ? int(ProgramStatus) : 1);
+  return windowOpened ? int(end.status) : 1;
 }
+
+}  // namespace
+
+const Host SdlHost = {
+    .clock = MachineClock::Real,
+    .open = openEvents,
+    .audioOutput = openAudio,
+    .run = runWindowUntilTheEnd,
+    .ended = wakeWindow,
+};

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -99,6 +98,7 @@ bool runNextVirtualEvent(uint64_t deadline) {
   uint64_t retraceDue = retraceStart(RetracesAnnounced + 1);
   uint64_t due = std::min(timerDue, retraceDue);
   if (due > deadline) return false;
+  if (Hooks.waitUntil && due > VirtualNow) Hooks.waitUntil(due);
   VirtualNow = std::max(VirtualNow.load(), due);
   // At the same instant the host's events come first: they belong to the retrace being shown.
   if (retraceDue == due) {
@@ -112,7 +112,7 @@ bool runNextVirtualEvent(uint64_t deadline) {
 }
 }  // namespace
 
-void machineBoot(MachineClock clock) {
+bool machineBoot(MachineClock clock, const CardConfig& card, std::string& error) {
   stopTimerThread();
   Clock = clock;
   Booted = true;
@@ -126,11 +126,7 @@ void machineBoot(MachineClock clock) {
   CopyRetrace = 0;
 
   dpmiReset();  // first: the card keeps its mode list in conventional memory
-  std::string error;
-  if (!cardConfigure(std::getenv("TARNWICK_CARD"), std::getenv("TARNWICK_REFRESH"), error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    std::exit(2);
-  }
+  if (!cardConfigure(card, error)) return false;
   portsReset();
   biosReset();
   dosResetVectors();
@@ -148,6 +144,7 @@ void machineBoot(MachineClock clock) {
     (void)stopAtExit;
     TimerThread = std::thread(runTimerThread);
   }
+  return true;
 }
 
 bool machineIsVirtual() { return Booted && Clock == MachineClock::Virtual; }
@@ -219,6 +216,7 @@ void machineWaitUntil(uint64_t deadline) {
   }
   if (!ProgramStarted) return;
   while (runNextVirtualEvent(deadline)) {}
+  if (Hooks.waitUntil && deadline > VirtualNow) Hooks.waitUntil(deadline);
   VirtualNow = std::max(VirtualNow.load(), deadline);
 }
 

@@ -4,6 +4,9 @@
 // at once: one interrupt lock) and the check at exit that every vector and the timer rate are back
 // as they were and the audio kit is closed.
 #include <cstdint>
+#include <string>
+
+#include "platform/card_config.h"
 
 // --- For the program ---
 
@@ -24,9 +27,9 @@ enum class MachineClock {
 
 // Boots the machine: conventional memory, the BIOS handlers in vectors 8 and 9 (BIOS tick count,
 // keyboard buffer), the standard timer rate, the mouse driver, a closed audio kit without output,
-// and the card configured by TARNWICK_CARD and TARNWICK_REFRESH (a text it cannot read ends the
-// process with one line on standard error and status 2). Booting again starts afresh.
-void machineBoot(MachineClock clock);
+// and the card as `card` describes it. False, with the reason in `error`, when the card's video
+// memory cannot be had. Booting again starts afresh.
+bool machineBoot(MachineClock clock, const CardConfig& card, std::string& error);
 
 uint64_t machineNanoseconds();   // machine time since boot
 uint64_t machineRetraceCount();  // vertical retraces since the graphics mode was set
@@ -56,11 +59,15 @@ struct HostAudio {
 };
 void audioKitSetOutput(const HostAudio* output);
 
-// Hooks of the virtual clock, run on the program's thread.
+// Hooks run on the program's thread; any may be null.
 struct MachineHooks {
-  void (*programStarted)();         // the program installed its keyboard handler: frame 0
-  void (*retrace)(uint64_t frame);  // retrace `frame` is about to be shown
-  void (*exiting)(int status);      // dosExit, after the exit check
+  void (*programStarted)() = nullptr;         // virtual clock: the program installed its keyboard handler, frame 0
+  void (*retrace)(uint64_t frame) = nullptr;  // virtual clock: retrace `frame` is about to be shown
+  void (*exiting)(int status) = nullptr;      // dosExit, after the exit check
+  // Virtual clock: the clock is about to move on to `time` (ns since boot). A host whose clock
+  // follows a clock of its own waits here (or yields to what runs it) until its time is there;
+  // without the hook time simply jumps.
+  void (*waitUntil)(uint64_t time) = nullptr;
 };
 void machineSetHooks(const MachineHooks& hooks);
 

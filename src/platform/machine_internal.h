@@ -71,9 +71,9 @@ void portsLatchKeyboardByte(uint8_t byte);
 void dpmiReset();
 
 // --- video_bios.cpp: the card ---
-// Configures the card from the TARNWICK_CARD and TARNWICK_REFRESH texts (null: the default).
-// False, with the reason in `error`, for a text it cannot read; the card is then unchanged.
-bool cardConfigure(const char* card, const char* refresh, std::string& error);
+// Configures the card as `config` describes it, in text mode. False, with the reason in `error`,
+// when there is no room for its video memory.
+bool cardConfigure(const CardConfig& config, std::string& error);
 uint64_t cardRefreshPeriod();  // ns
 // The card's video memory seen at physical address `physical`, or nullptr outside it.
 uint8_t* cardMapPhysical(uint32_t physical, uint32_t size);

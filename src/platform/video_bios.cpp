@@ -222,11 +222,9 @@ void displayStart(RealModeRegisters& regs) {
 }
 }  // namespace
 
-bool cardConfigure(const char* card, const char* refresh, std::string& error) {
-  CardConfig config;
-  if (!parseCardConfig(card, refresh, config, error)) return false;
+bool cardConfigure(const CardConfig& config, std::string& error) {
   std::lock_guard lock(CardMutex);
-  Card.config = std::move(config);
+  Card.config = config;
   Card.memoryBytes = size_t(Card.config.memoryUnits) << 16;
   Card.backingBytes = std::max(Card.memoryBytes, MinimumBacking);
   Card.memory.reset();

@@ -12,13 +12,12 @@
 #include "archive/code_page_437.h"
 #include "archive/content.h"
 #include "process/output_file.h"
+#include "reader/colour_markup.h"
 #include "reader/reader.h"
 #include "reader/save_name.h"
 
 namespace {
 
-constexpr uint8_t MarkupStart = 8;
-constexpr int MarkupBytes = 3;
 constexpr int TextBytes = 128;  // the record's bytes before its CR LF
 constexpr const char* RefusedName = "its file name is not a plain file name";
 

@@ -4,12 +4,11 @@
 #include <cstring>
 
 #include "archive/content.h"
+#include "reader/colour_markup.h"
 #include "reader/reader.h"
 
 namespace {
 
-constexpr uint8_t MarkupStart = 8;
-constexpr uint8_t MarkupSecond = 2;
 constexpr int VisibleColumns = 80;
 constexpr int LineHeight = 16;
 constexpr int HeaderStripRows = 80;
@@ -64,9 +63,9 @@ void layOutTextLine(const uint8_t* line, uint8_t& colour, LaidOutLine& laidOut) 
   int columns = 0;
   for (int i = 0; i < TextLineBytes;) {
     int end = i + 1;  // the byte at i and the run after it up to the next markup start
-    if (line[i] == MarkupStart && i + 2 < TextLineBytes && line[i + 1] == MarkupSecond) {
+    if (isColourMarkup(line, size_t(i), TextLineBytes)) {
       colour = line[i + 2];
-      i += 3;
+      i += MarkupBytes;
       end = i + 1;
     } else {
       const void* next = std::memchr(line + end, MarkupStart, size_t(TextLineBytes - end));

@@ -1,14 +1,16 @@
 #include "support/machine_boot.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
-#include "platform/machine.h"
+#include "platform/card_config.h"
 
-void bootWithCard(const char* card) {
-  if (card)
-    setenv("TARNWICK_CARD", card, 1);
-  else
-    unsetenv("TARNWICK_CARD");
-  machineBoot(MachineClock::Virtual);
-  unsetenv("TARNWICK_CARD");
+void bootWithCard(const char* card, MachineClock clock) {
+  CardConfig config;
+  std::string error;
+  if (!parseCardConfig(card, nullptr, config, error) || !machineBoot(clock, config, error)) {
+    std::fprintf(stderr, "bootWithCard: %s\n", error.c_str());
+    std::abort();
+  }
 }

@@ -8,14 +8,13 @@
 #include "archive/content.h"
 #include "display/display.h"
 #include "display/glyph_cells.h"
+#include "reader/colour_markup.h"
 #include "reader/reader.h"
 #include "reader/save_name.h"
 #include "shell/screens.h"
 
 namespace {
 
-constexpr uint8_t MarkupStart = 8;
-constexpr uint8_t MarkupSecond = 2;
 constexpr int LaidOutColumns = 80;  // the reader lays out 80 columns of a line
 constexpr int ShownColumns = 79;    // the 80th lies past the screen's right edge
 constexpr int ListColumns = 78;     // the contents list draws title bytes 0 to 77
@@ -144,12 +143,12 @@ struct TextWalk {
     bool wide = false;
     for (int i = 0; i < TextLineBytes; ++i, ++column) {
       uint8_t b = bytes[i];
-      if (b == MarkupStart && i + 2 < TextLineBytes && bytes[i + 1] == MarkupSecond) {
+      if (isColourMarkup(bytes, size_t(i), TextLineBytes)) {
         markup(bytes[i + 2], lineNumber);
-        i += 3;
+        i += MarkupBytes;
         if (i >= TextLineBytes) break;
         b = bytes[i];
-        if (b == MarkupStart && i + 2 < TextLineBytes && bytes[i + 1] == MarkupSecond && column < LaidOutColumns)
+        if (isColourMarkup(bytes, size_t(i), TextLineBytes) && column < LaidOutColumns)
           warnings.article(number, lineNumber, "a colour markup straight after another is drawn as characters");
       }
       if (column == LaidOutColumns) break;
@@ -192,7 +191,7 @@ void checkText(Warnings& warnings, int number, const Article& article) {
     const uint8_t* first = article.lines;
     bool cut = false;
     for (int i = 0, column = 0; i < TextLineBytes && column < LaidOutColumns; ++i, ++column) {
-      if (first[i] == MarkupStart && i + 2 < TextLineBytes && first[i + 1] == MarkupSecond) i += 3;
+      if (isColourMarkup(first, size_t(i), TextLineBytes)) i += MarkupBytes;
       if (i >= TextLineBytes) break;
       if (first[i] == Space) continue;
       for (int row = 0; row < HiddenGlyphRows; ++row) cut = cut || glyphOf(first[i])[row] != 0;

@@ -1,4 +1,8 @@
 #pragma once
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 // tkmtool's subcommands. Each takes the arguments after its name and returns the exit status:
 // 0 on success, 1 on failure (one message on standard error), 2 on a usage error.
 
@@ -11,10 +15,6 @@ int runUnpack(int argc, char** argv);    // unpack ARCHIVE DIR
 int runCheck(int argc, char** argv);     // check [--transliterate] PATH
 int runHtml(int argc, char** argv);      // html [--music FILE] ARCHIVE DIR: the web edition
 int runText(int argc, char** argv);      // text ARCHIVE DIR: the UTF-8 text edition
-
-#include <initializer_list>
-#include <string>
-#include <vector>
 
 // The start every subcommand shares: a lone "--help" or "-h" prints `usage` on standard output
 // (status 0). An option (an argument starting with "-", other than "-" itself) that is not one of

@@ -5,11 +5,10 @@
 #include <optional>
 
 #include "archive/code_page_437.h"
+#include "reader/colour_markup.h"
 
 namespace {
 
-constexpr uint8_t MarkupStart = 8;
-constexpr uint8_t MarkupSecond = 2;
 constexpr uint8_t CarriageReturn = 13;
 constexpr uint8_t LineFeed = 10;
 constexpr char32_t ByteOrderMark = 0xFEFF;
@@ -156,7 +155,7 @@ void appendCode(std::string& out, uint8_t code) {
 
 void encodeLine(std::span<const uint8_t> line, std::string& out) {
   for (size_t i = 0; i < line.size(); ++i) {
-    bool markup = line[i] == MarkupStart && i + 2 < line.size() && line[i + 1] == MarkupSecond;
+    bool markup = isColourMarkup(line.data(), i, line.size());
     uint8_t colour = markup ? line[i + 2] : 0;
     if (markup && colour != '{' && !needsEscape(colour)) {
       out += '{';

@@ -1,0 +1,48 @@
+// What every host does the same way: the boot order, the card, the hooks, the program's thread.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "host/host.h"
+#include "platform/card_config.h"
+#include "shell/startup.h"
+
+namespace {
+const Host* Running = nullptr;
+ProgramEnd End;
+
+void programExiting(int status) {
+  End.status = status;
+  End.ended = true;
+  if (Running->ended) Running->ended(status);
+  if (Running->run == nullptr) return;
+  // The host's loop ends the process; the program's thread waits for that.
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+bool bootMachine(MachineClock clock) {
+  CardConfig card;
+  std::string error;
+  if (!parseCardConfig(std::getenv("TARNWICK_CARD"), std::getenv("TARNWICK_REFRESH"), card, error) ||
+      !machineBoot(clock, card, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+int runHost(const Host& host, int argc, char** argv) {
+  if (host.open)
+    if (int status = host.open(); status != 0) return status;
+  if (!bootMachine(host.clock)) return 2;
+  Running = &host;
+  machineSetHooks({host.programStarted, host.retrace, programExiting, host.waitUntil});
+  if (host.audioOutput)
+    if (const HostAudio* output = host.audioOutput()) audioKitSetOutput(output);
+  if (host.run == nullptr) viewerMain(argc, argv);
+  std::thread([argc, argv] { viewerMain(argc, argv); }).detach();
+  return host.run(End);
+}
