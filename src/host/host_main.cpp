@@ -6,8 +6,12 @@
 #include "host/headless_host.h"
 #include "host/host.h"
 #include "host/sdl_host.h"
+#include "process/termination.h"
 
 int main(int argc, char** argv) {
+  // From the first moment, before any host opens: a signal then ends the run as soon as the
+  // program can act on it, and no message to a pipe whose reader went ends it by SIGPIPE.
+  closeOnTerminationSignals();
   const char* video = std::getenv("TARNWICK_VIDEO");
   if (video && std::strcmp(video, "headless") == 0) return runHost(HeadlessHost, argc, argv);
   if (video == nullptr || video[0] == '\0' || std::strcmp(video, "sdl") == 0) return runHost(SdlHost, argc, argv);

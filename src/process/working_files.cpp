@@ -73,11 +73,13 @@ bool closeWorkingFile(std::FILE* file) {
   return std::fclose(file) == 0 && written;
 }
 
+// The signal-safe paths stay set until the directory is gone: a second signal may come while it
+// is being removed.
 void removeWorkingDirectory() {
-  SignalSafePathsSet = 0;
   if (WorkingDirectory.empty()) return;
   std::error_code error;
   std::filesystem::remove_all(WorkingDirectory, error);
+  SignalSafePathsSet = 0;
   WorkingDirectory.clear();
 }
 
