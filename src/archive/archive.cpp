@@ -4,9 +4,7 @@
 // the block and the value.
 #include "archive/archive.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>

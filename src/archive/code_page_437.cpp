@@ -2,10 +2,10 @@
 
 namespace {
 
-// The glyph each code of the PC's code page 437 shows, as the font draws it: 01h-1Fh and 7Fh are
-// the graphic forms (smileys, card suits, arrows, the house), not control characters.
 constexpr char32_t SymbolForNul = 0x2400;
 
+// The glyph each code of the PC's code page 437 shows, as the font draws it: 01h-1Fh and 7Fh are
+// the graphic forms (smileys, card suits, arrows, the house), not control characters.
 constexpr char32_t CodePoints[256] = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A,
     0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190,

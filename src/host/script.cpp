@@ -109,6 +109,7 @@ std::string afterWords(const std::string& text, int count) {
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(" \t\r") + 1 - first);
 }
+
 // The script's bytes, from a regular file of at most MaxScriptBytes: a FIFO would hold the start,
 // and a device such as /dev/zero never ends.
 bool readScriptText(const char* path, std::string& text, std::string& reason) {
