@@ -98,6 +98,7 @@ TEST(TextMarkupTest, Errors) {
   const Case cases[] = {
       {"ok\nab€", "t.txt:2:3: character U+20AC '€' is not in code page 437"},
       {"\tx", "t.txt:1:1: character U+0009 is not in code page 437"},
+      {"a\u009B2J", "t.txt:1:2: character U+009B is not in code page 437"},  // a control, named only
       {"x{€}", "t.txt:1:3: colour U+20AC '€' is not in code page 437"},
       {"ab{cd", "t.txt:1:3: '{' starts no markup"},
       {"ab{", "t.txt:1:3: '{' starts no markup"},
