@@ -402,15 +402,14 @@ struct WaitLog {
 std::vector<WaitLog> Waits;
 std::vector<uint64_t> RetraceWaitTimes;  // the last time waited for when each retrace hook ran
 
+void noteWait(uint64_t time) { Waits.push_back({time, machineNanoseconds()}); }
+void noteRetrace(uint64_t) { RetraceWaitTimes.push_back(Waits.back().time); }
+
 TEST(Machine, VirtualClockWaitsForTheHostBeforeEachEvent) {
   bootWithCard(nullptr);
   Waits.clear();
   RetraceWaitTimes.clear();
-  machineSetHooks({.retrace = [](uint64_t) { RetraceWaitTimes.push_back(Waits.back().time); },
-                   .waitUntil =
-                       [](uint64_t time) {
-                         Waits.push_back({time, machineNanoseconds()});
-                       }});
+  machineSetHooks({.retrace = noteRetrace, .waitUntil = noteWait});
   machineWaitUntil(1'000'000'000);
   EXPECT_TRUE(Waits.empty()) << "no wait while the clock stands still before the main loop";
   ASSERT_EQ(setMode(0x4111), 0x004F);
@@ -418,12 +417,9 @@ TEST(Machine, VirtualClockWaitsForTheHostBeforeEachEvent) {
   const uint64_t deadline = 100'000'000;  // 6 retraces at 60 Hz, 1 BIOS tick
   machineWaitUntil(deadline);
   ASSERT_EQ(Waits.size(), 8u);
-  for (size_t i = 0; i < Waits.size(); ++i) {
-    EXPECT_LT(Waits[i].clockThen, Waits[i].time) << "asked before the clock moves, " << i;
-    if (i > 0) {
-      EXPECT_EQ(Waits[i].clockThen, Waits[i - 1].time) << "the clock moved to the time waited for, " << i;
-    }
-  }
+  for (const WaitLog& wait : Waits) EXPECT_LT(wait.clockThen, wait.time) << "asked before the clock moves";
+  for (size_t i = 1; i < Waits.size(); ++i)
+    EXPECT_EQ(Waits[i].clockThen, Waits[i - 1].time) << "the clock moved to the time waited for, " << i;
   EXPECT_EQ(Waits.back().time, deadline);
   const uint64_t period = 1'000'000'000 / 60;
   EXPECT_EQ(RetraceWaitTimes,

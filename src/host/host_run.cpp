@@ -39,6 +39,8 @@ int runHost(const Host& host, int argc, char** argv) {
     if (int status = host.open(); status != 0) return status;
   if (!bootMachine(host.clock)) return 2;
   Running = &host;
+  End.ended = false;
+  End.status = 0;
   machineSetHooks({host.programStarted, host.retrace, programExiting, host.waitUntil});
   if (host.audioOutput)
     if (const HostAudio* output = host.audioOutput()) audioKitSetOutput(output);

@@ -1,5 +1,5 @@
 // The null host: a host with nothing of its own, which is why it shows what a host is. Every entry
-// of the table is left empty, and each says here what the other hosts put there.
+// of the table but the clock is left empty, and each says here what the other hosts put there.
 #include "host/null_host.h"
 
 const Host NullHost = {

@@ -27,8 +27,8 @@ enum class MachineClock {
 
 // Boots the machine: conventional memory, the BIOS handlers in vectors 8 and 9 (BIOS tick count,
 // keyboard buffer), the standard timer rate, the mouse driver, a closed audio kit without output,
-// and the card as `card` describes it. False, with the reason in `error`, when the card's video
-// memory cannot be had. Booting again starts afresh.
+// and the card as `card` (from parseCardConfig) describes it. False, with the reason in `error`,
+// when the card's video memory cannot be had. Booting again starts afresh.
 bool machineBoot(MachineClock clock, const CardConfig& card, std::string& error);
 
 uint64_t machineNanoseconds();   // machine time since boot

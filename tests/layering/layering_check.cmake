@@ -4,7 +4,8 @@
 #   cmake -DROOT=<tree> -P layering_check.cmake
 
 # The folders of src/, top first. Each may include only itself and the folders after it.
-set(layers host shell reader archive imaging display input music process platform)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/layers.cmake)
+set(layers ${tarnwick_layers})
 
 if(NOT DEFINED ROOT)
   message(FATAL_ERROR "layering_check: ROOT is not set")

@@ -1,0 +1,2 @@
+int upperWork();
+int lowerWork() { return upperWork() + 1; }

@@ -1,0 +1,3 @@
+int lowerWork();
+int upperWork() { return 2; }
+int upperUsesLower() { return lowerWork(); }
