@@ -91,9 +91,20 @@ struct LoadingMachine {
       std::fprintf(stderr, "cannot make the working directory\n");
       std::exit(1);
     }
-    readArchiveHeader();
-    readFont(Font);
+    issue.font = Font;
+    issue.readerBackground = ReaderBackground;
+    issue.cleanReaderBackground = CleanReaderBackground;
+    if (readArchiveHeader({}, issue.header).failed || readFont({}, issue.header, Font).failed) std::exit(1);
   }
+  // The content as start-up loads it, into the viewer's tables.
+  void load() {
+    if (LoadFailure failure = loadContent({}, issue, {}); failure.failed) {
+      std::fprintf(stderr, "%s\n", failure.message.c_str());
+      std::exit(1);
+    }
+    adoptIssue(issue);
+  }
+  LoadedIssue issue;
   ~LoadingMachine() { removeWorkingDirectory(); }
 };
 
@@ -338,7 +349,7 @@ LoadingTimes timeLoading(const std::string& folder, const char* what, int rounds
   LoadingMachine machine;
   Backgrounds backgrounds;
   {
-    loadContent();
+    machine.load();
     DecodedMembers decoded = decodeMembers(archive, lineArea.data(), backgrounds);
     if (!sameAsDecoded(decoded, backgrounds)) {
       std::fprintf(stderr, "%s: loadContent and the bare decoding differ\n", what);
@@ -347,8 +358,8 @@ LoadingTimes timeLoading(const std::string& folder, const char* what, int rounds
     releaseContent();
   }
   result.times = timePair(
-      [] {
-        loadContent();
+      [&] {
+        machine.load();
         releaseContent();
       },
       [&] {

@@ -1,7 +1,8 @@
 // The time `tkmtool html` takes to write the web edition against `tkmtool unpack` of the same
-// archive, measured in the same run and printed as ratios: for the demo issue (with its music
-// rendered, and without music) and for a full-capacity issue (100 articles of 300 lines, 500
-// pictures, 30 placements per article) that this program generates and packs with tkmtool.
+// archive, measured in the same run and printed as ratios, and the size of the edition's folder
+// against the archive's: for the demo issue (with its music rendered, and without music) and for a
+// full-capacity issue (100 articles of 300 lines, 500 pictures, 30 placements per article) that
+// this program generates and packs with tkmtool.
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,20 +37,31 @@ double timed(const std::string& command, const fs::path& out) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+uintmax_t folderBytes(const fs::path& folder) {
+  uintmax_t bytes = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) bytes += entry.file_size();
+  return bytes;
+}
+
 // Both commands in turn `rounds` times; the fastest of each and the median ratio of the rounds.
 void compare(const char* label, const std::string& archive, const fs::path& work, int rounds) {
   const fs::path out = work / "out";
   std::vector<double> ratios;
   double html = 1e30, unpack = 1e30;
+  uintmax_t edition = 0;
   for (int r = 0; r < rounds; ++r) {
     const double h = timed(std::string(TKMTOOL_BIN) + " html '" + archive + "' '" + out.string() + "'", out);
+    edition = folderBytes(out);
     const double u = timed(std::string(TKMTOOL_BIN) + " unpack '" + archive + "' '" + out.string() + "'", out);
     html = std::min(html, h), unpack = std::min(unpack, u);
     ratios.push_back(h / u);
   }
   std::nth_element(ratios.begin(), ratios.begin() + rounds / 2, ratios.end());
-  std::printf("%-34s html %9.1f ms   unpack %9.1f ms   ratio %.2f\n", label, html * 1e3, unpack * 1e3,
-              ratios[rounds / 2]);
+  const uintmax_t bytes = fs::file_size(archive);
+  std::printf("%-30s html %8.1f ms  unpack %8.1f ms  ratio %.2f   edition %8.1f KB = %5.2f x the archive (%.1f KB)\n",
+              label, html * 1e3, unpack * 1e3, ratios[rounds / 2], edition / 1024.0, double(edition) / bytes,
+              bytes / 1024.0);
 }
 
 void writeText(const fs::path& path, const std::string& text) {

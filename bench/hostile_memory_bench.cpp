@@ -2,11 +2,14 @@
 // header claims a huge size, as ratios against the same run on the demo issue and on its intro
 // picture. The size limit refuses them from the header, so they should cost about what
 // the reference costs; a picture at the limit shows what the largest picture allowed costs.
+// Then the tools that read a whole archive, on the demo issue made a 2 GiB sparse file: they read
+// it by its blocks, so it should cost what the demo issue itself costs.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -36,8 +39,7 @@ Peak peakOf(const std::string& folder, std::vector<std::string> arguments) {
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(127);
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
+    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) _exit(127);
     setenv("TARNWICK_VIDEO", "headless", 1);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -107,5 +109,35 @@ int main() {
   writeBytes(folder.file("in.jpg"), withFrameSize(demo.intro, 65500, 65500));
   report("tkmtool bmp, intro claiming 65500x65500", peakOf(folder.path, {TKMTOOL_BIN, "bmp", "in.jpg", "out.bmp"}),
          bmpReference);
+
+  writeBytes(folder.file("tkm02.dat"), writeArchive(demo));
+  writeBytes(folder.file("sparse.dat"), writeArchive(demo));
+  if (truncate(folder.file("sparse.dat").c_str(), off_t(2) << 30) != 0) {
+    std::perror("sparse.dat");
+    return 1;
+  }
+  struct Tool {
+    const char* command;
+    const char* output;  // the folder it makes, or null
+  };
+  for (const Tool& tool : {Tool{"list", nullptr}, Tool{"check", nullptr}, Tool{"unpack", "out-unpack"},
+                           Tool{"html", "out-html"}, Tool{"text", "out-text"}}) {
+    auto arguments = [&](const char* archive) {
+      std::vector<std::string> list = {TKMTOOL_BIN, tool.command, archive};
+      if (tool.output) list.push_back(tool.output);
+      return list;
+    };
+    auto clear = [&] {
+      if (tool.output) std::filesystem::remove_all(folder.file(tool.output));
+    };
+    const Peak toolReference = peakOf(folder.path, arguments("tkm02.dat"));
+    clear();
+    const Peak sparse = peakOf(folder.path, arguments("sparse.dat"));
+    clear();
+    std::printf("%-52s %8ld KiB  status %3d\n", ("tkmtool " + std::string(tool.command) + ", the demo issue").c_str(),
+                toolReference.kibibytes, toolReference.status);
+    report(("tkmtool " + std::string(tool.command) + ", the demo as a 2 GiB sparse file").c_str(), sparse,
+           toolReference);
+  }
   return 0;
 }

@@ -153,7 +153,7 @@ int main() {
   report("convertJpegToBmp in this process",
          fastestPair(
              [&] {
-               if (!convertJpegToBmp(jpeg.c_str(), ours.c_str()).empty()) std::abort();
+               if (convertJpegToBmp(jpeg.c_str(), ours.c_str(), {}).failed) std::abort();
              },
              [&] {
                runProcess({"djpeg", "-bmp", "-outfile", theirs, jpeg});
@@ -164,7 +164,7 @@ int main() {
   std::vector<Rgb565> screen(ScreenBufferBytes / sizeof(Rgb565));
   std::vector<uint8_t> bytes;
   report("readBmpScreenBuffer 640x480",
-         fastestPair([&] { readBmpScreenBuffer(ours.c_str(), screen.data(), Brightness::Full); },
+         fastestPair([&] { (void)readBmpScreenBuffer(ours.c_str(), screen.data(), Brightness::Full); },
                      [&] { readBytesAlone(ours, bytes); }, 15, 40),
          "reading its bytes alone", "");
 

@@ -13,12 +13,11 @@
 
 namespace {
 
-constexpr size_t HeaderBytes = 54;
 std::string WorkingFile;
 std::vector<Rgb565> ScreenBuffer(ScreenBufferBytes / sizeof(Rgb565));
 std::vector<uint8_t> Surface(SurfaceBytes);
 
-void removeWorkingFile() { std::remove(WorkingFile.c_str()); }
+void removeFuzzFile() { std::remove(WorkingFile.c_str()); }
 
 }  // namespace
 
@@ -28,25 +27,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (file < 0) std::abort();
   close(file);
   WorkingFile = name;
-  std::atexit(removeWorkingFile);
+  std::atexit(removeFuzzFile);
   DisplayState.drawBase = Surface.data();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // A file shorter than its header ends start-up with a message: a refusal, not a finding.
-  if (size < HeaderBytes) return 0;
   std::FILE* file = std::fopen(WorkingFile.c_str(), "wb");
   if (!file) std::abort();
   std::fwrite(data, 1, size, file);
   std::fclose(file);
 
-  readBmpPicture(WorkingFile.c_str(), 0);
+  // A file the reading refuses (shorter than its header, say) is an answer, not a finding.
   Picture& picture = PictureTable[0];
-  blitKeyed(picture, 0, 0, 0);
+  if (!readBmpPicture(WorkingFile.c_str(), 0, picture).failed) blitKeyed(picture, 0, 0, 0);
   delete[] picture.pixels;
   picture = {};
 
-  readBmpScreenBuffer(WorkingFile.c_str(), ScreenBuffer.data(), Brightness::Quarter);
+  (void)readBmpScreenBuffer(WorkingFile.c_str(), ScreenBuffer.data(), Brightness::Quarter);
   return 0;
 }

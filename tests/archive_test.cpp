@@ -113,23 +113,27 @@ struct ViewerRead {
   std::vector<Bytes> textMembers, pictureMembers;
 };
 
-Bytes extracted(const MemberExtent& member) {
-  extractMember(member);
-  return fileBytes("temp");
+// The member's bytes as "temp" holds them; a failure is recorded in `failure`.
+Bytes extracted(const MemberExtent& member, LoadFailure& failure) {
+  if (!failure.failed) failure = extractMember({}, member);
+  return failure.failed ? Bytes{} : fileBytes("temp");
 }
 
-void readLikeTheViewer(ViewerRead& read) {
-  readArchiveHeader();
-  readFont(read.font);
-  read.intro = extracted(introExtent(ArchiveHeader));
-  readArticleTable(read.records);
-  read.pictureCount = readPictureIndex(read.pictures);
-  read.textCount = readTextIndex(read.texts);
-  checkArticleRecords(read.records, read.textCount);
-  for (int t = 0; t < read.textCount; ++t)
-    read.textMembers.push_back(extracted(textMemberExtent(ArchiveHeader, t, read.texts[t])));
-  for (int p = 0; p < read.pictureCount; ++p)
-    read.pictureMembers.push_back(extracted(pictureMemberExtent(ArchiveHeader, p, read.pictures[p])));
+// The first failure of the reads, if any.
+LoadFailure readLikeTheViewer(ViewerRead& read) {
+  ArchiveHeaderRecord header{};
+  LoadFailure failure = readArchiveHeader({}, header);
+  if (!failure.failed) failure = readFont({}, header, read.font);
+  read.intro = extracted(introExtent(header), failure);
+  if (!failure.failed) failure = readArticleTable({}, header, read.records);
+  if (!failure.failed) failure = readPictureIndex({}, header, read.pictures, read.pictureCount);
+  if (!failure.failed) failure = readTextIndex({}, header, read.texts, read.textCount);
+  if (!failure.failed) failure = checkArticleRecords(read.records, read.textCount);
+  for (int t = 0; t < read.textCount && !failure.failed; ++t)
+    read.textMembers.push_back(extracted(textMemberExtent(header, t, read.texts[t]), failure));
+  for (int p = 0; p < read.pictureCount && !failure.failed; ++p)
+    read.pictureMembers.push_back(extracted(pictureMemberExtent(header, p, read.pictures[p]), failure));
+  return failure;
 }
 
 void expectViewerSees(const ViewerRead& read, const ArchiveImage& image) {
@@ -168,12 +172,13 @@ TEST_F(ArchiveTest, WrittenArchiveReadsBackInBothReaders) {
 
   writeArchiveFile(file);
   ViewerRead read;
-  readLikeTheViewer(read);
+  ASSERT_FALSE(readLikeTheViewer(read).failed);
   expectViewerSees(read, image);
 
   // A text member as the viewer takes it: extracted to "temp", expanded into "temp2".
-  extracted(textMemberExtent(ArchiveHeader, 1, read.texts[1]));
-  expandWorkingFile();
+  LoadFailure failure;
+  extracted(textMemberExtent(parseArchiveHeader(file.data()), 1, read.texts[1]), failure);
+  EXPECT_FALSE(expandWorkingFile("text 1").failed);
   EXPECT_EQ(fileBytes("temp2"), bytesOf(Texts[1]));
 }
 
@@ -184,9 +189,12 @@ TEST_F(ArchiveTest, ExpansionStopsAtItsLimit) {
   ASSERT_LT(50 * stream.size(), text.size());  // a stream far smaller than what it expands to
   std::ofstream("temp", std::ios::binary)
       .write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
-  EXPECT_FALSE(expandWorkingFileWithin(text.size() - 1));
+  bool tooLong = false;
+  EXPECT_FALSE(expandWorkingFileWithin("picture 0", text.size() - 1, tooLong).failed);
+  EXPECT_TRUE(tooLong);
   EXPECT_LE(fileBytes("temp2").size(), text.size() - 1);
-  EXPECT_TRUE(expandWorkingFileWithin(text.size()));
+  EXPECT_FALSE(expandWorkingFileWithin("picture 0", text.size(), tooLong).failed);
+  EXPECT_FALSE(tooLong);
   EXPECT_EQ(fileBytes("temp2"), text);
 }
 
@@ -215,7 +223,7 @@ TEST_F(ArchiveTest, UnreadBytesAndEntriesBeyondTheCountsChangeNothing) {
   expectSameImage(back, image);
   writeArchiveFile(file);
   ViewerRead read;
-  readLikeTheViewer(read);
+  ASSERT_FALSE(readLikeTheViewer(read).failed);
   expectViewerSees(read, image);
 }
 
@@ -225,7 +233,7 @@ TEST_F(ArchiveTest, EmptyIndexesLoadNothing) {
   image.pictures.clear();
   writeArchiveFile(writeArchive(image));
   ViewerRead read;
-  readLikeTheViewer(read);
+  ASSERT_FALSE(readLikeTheViewer(read).failed);
   EXPECT_EQ(read.textCount, 0);
   EXPECT_EQ(read.pictureCount, 0);
 }
@@ -289,31 +297,25 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefusedByTheToolsReader) {
   }
 }
 
-// The viewer prints one line on standard output and ends with status 1; the child sends its
-// standard output to standard error, where the death test looks.
-TEST_F(ArchiveTest, DamagedArchivesEndTheViewerWithOneLine) {
+// The viewer's reads stop with one line for standard output and status 1.
+TEST_F(ArchiveTest, DamagedArchivesStopTheViewerWithOneLine) {
   for (const Damage& damage : damages()) {
     SCOPED_TRACE(damage.name);
     Bytes file = writeArchive(smallImage());
     damage.apply(file);
     writeArchiveFile(file);
-    EXPECT_EXIT(
-        {
-          dup2(2, 1);
-          ViewerRead read;
-          readLikeTheViewer(read);
-          std::exit(0);
-        },
-        testing::ExitedWithCode(1), "^tkm02\\.dat: " + damage.message + "[^\n]*\n$");
+    ViewerRead read;
+    const LoadFailure failure = readLikeTheViewer(read);
+    EXPECT_TRUE(failure.failed);
+    EXPECT_EQ(failure.status, 1);
+    EXPECT_FALSE(failure.onStandardError);
+    EXPECT_TRUE(failure.ownLine);  // printed after "tarnwick: "
+    EXPECT_THAT(failure.message, testing::MatchesRegex("^tkm02\\.dat: " + damage.message + "[^\n]*$"));
   }
   std::filesystem::remove(ArchiveName);
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        readArchiveHeader();
-        std::exit(0);
-      },
-      testing::ExitedWithCode(1), "^tkm02\\.dat: cannot open the archive to read the header: No such file");
+  ArchiveHeaderRecord header{};
+  EXPECT_THAT(readArchiveHeader({}, header).message,
+              testing::StartsWith("tkm02.dat: cannot open the archive to read the header: No such file"));
 }
 
 TEST(ArchiveWriter, RefusesWhatTheFormatCannotHold) {

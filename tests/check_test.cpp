@@ -129,6 +129,10 @@ TEST(CheckTest, ErrorsExactlyWhereTheViewerDoesNotStart) {
     EXPECT_EQ(check.status, starts ? 0 : 1)
         << c.name << ": viewer " << viewer.status << " " << viewer.out << viewer.err << "\ncheck: " << check.output;
     EXPECT_EQ(check.output.find(": error: ") == std::string::npos, starts) << c.name << ": " << check.output;
+    // The text edition shares the verdict: written whole, or refused with nothing made.
+    ToolResult text = runTkmtool("text " + folder.file(ArchiveName) + " " + folder.file("text"));
+    EXPECT_EQ(text.status, starts ? 0 : 1) << c.name << ": " << text.output;
+    EXPECT_EQ(fs::exists(folder.file("text")), starts) << c.name;
     if (!starts) continue;
     // What the viewer starts on, unpack and pack give back: every byte it reads.
     ToolResult unpack = runTkmtool("unpack " + folder.file(ArchiveName) + " " + folder.file("issue"));
@@ -256,7 +260,7 @@ TEST(CheckTest, NoControlByteOfTheArchiveReachesTheTerminal) {
                                          {"/ns"},
                                          {},
                                          60});
-  EXPECT_EQ(viewer.err, "article exported: \u00A231m\n");
+  EXPECT_EQ(viewer.err, "tarnwick: article exported: \u00A231m\n");
   EXPECT_TRUE(
       fs::exists(folder.file("viewer/\x9b"
                              "31m")));
@@ -530,25 +534,37 @@ TEST(FolderPackTest, SkippedAndFilelessPicturesLoadAsEmptyPictures) {
   EXPECT_EQ(viewer.status, 0) << viewer.out << viewer.err;
 }
 
-TEST(UsageTest, SaysWhatWasWrong) {
+// A usage error is one line naming what was wrong and a pointer to the help.
+TEST(UsageTest, SaysWhatWasWrongInOneLine) {
   struct Case {
     const char* arguments;
     const char* message;
   };
   const Case cases[] = {
-      {"pack --force a b", "tkmtool: unknown option --force\n"},
-      {"pack a", "tkmtool: pack needs DIR and ARCHIVE\n"},
-      {"check", "tkmtool: check needs PATH\n"},
-      {"check a b", "tkmtool: check needs PATH\n"},
-      {"unpack -x a b", "tkmtool: unknown option -x\n"},
-      {"html a", "tkmtool: html needs ARCHIVE and DIR\n"},
-      {"frobnicate", "tkmtool: unknown command 'frobnicate'\n"},
+      {"pack --force a b", "tkmtool: pack: unknown option --force\nTry 'tkmtool pack --help'.\n"},
+      {"pack a", "tkmtool: pack needs DIR and ARCHIVE\nTry 'tkmtool pack --help'.\n"},
+      {"check", "tkmtool: check needs PATH\nTry 'tkmtool check --help'.\n"},
+      {"check a b c", "tkmtool: check: too many arguments (from 'b' on)\nTry 'tkmtool check --help'.\n"},
+      {"unpack -x a b", "tkmtool: unpack: unknown option -x\nTry 'tkmtool unpack --help'.\n"},
+      {"html a", "tkmtool: html needs ARCHIVE and DIR\nTry 'tkmtool html --help'.\n"},
+      {"html --music m a b c", "tkmtool: html: too many arguments (from 'c' on)\nTry 'tkmtool html --help'.\n"},
+      {"frobnicate", "tkmtool: unknown command 'frobnicate'\nTry 'tkmtool --help'.\n"},
+      {"", "tkmtool: no command given\nTry 'tkmtool --help'.\n"},
   };
   for (const Case& c : cases) {
     ToolResult result = runTkmtool(c.arguments);
     EXPECT_EQ(result.status, 2) << c.arguments;
-    EXPECT_EQ(result.output.substr(0, std::strlen(c.message)), c.message) << c.arguments << ": " << result.output;
+    EXPECT_EQ(result.output, c.message) << c.arguments;
   }
+}
+
+// A path that cannot be read is named once, at the start of the report's line.
+TEST(CheckTest, NamesAMissingPathOnce) {
+  ToolResult result = runTkmtool("check /nonexistent/tkm02.dat");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output,
+            "/nonexistent/tkm02.dat: error: cannot open: No such file or directory\n"
+            "/nonexistent/tkm02.dat: 1 error, 0 warnings\n");
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ void sparseFile(const std::string& path, uintmax_t size) {
   fs::resize_file(path, size);
 }
 
-const std::string Exported = "article exported: art0.txt\n";
+const std::string Exported = "tarnwick: article exported: art0.txt\n";
 
 TEST(FileKinds, WhatStandsWhereTheViewerWantsAFile) {
   const std::vector<Case> cases = {
@@ -60,7 +60,7 @@ TEST(FileKinds, WhatStandsWhereTheViewerWantsAFile) {
        {"/ns"},
        {},
        1,
-       "OK\ntkm02.dat: cannot open the archive to read the header: a FIFO, not a regular file\n"},
+       "OK\ntarnwick: tkm02.dat: cannot open the archive to read the header: a FIFO, not a regular file\n"},
       {"the archive leads to /dev/zero",
        [](const TestFolder& f) {
          fs::remove(f.file("tkm02.dat"));
@@ -70,7 +70,7 @@ TEST(FileKinds, WhatStandsWhereTheViewerWantsAFile) {
        {"/ns"},
        {},
        1,
-       "OK\ntkm02.dat: cannot open the archive to read the header: a device, not a regular file\n"},
+       "OK\ntarnwick: tkm02.dat: cannot open the archive to read the header: a device, not a regular file\n"},
       {"the archive is a folder",
        [](const TestFolder& f) {
          fs::remove(f.file("tkm02.dat"));
@@ -80,7 +80,7 @@ TEST(FileKinds, WhatStandsWhereTheViewerWantsAFile) {
        {"/ns"},
        {},
        1,
-       "OK\ntkm02.dat: cannot open the archive to read the header: a folder, not a regular file\n"},
+       "OK\ntarnwick: tkm02.dat: cannot open the archive to read the header: a folder, not a regular file\n"},
       {"the music is a FIFO: no music, the run goes on",
        [](const TestFolder& f) { fifo(f.file("tk_theme.xm")); },
        ExportScript,
@@ -104,7 +104,7 @@ TEST(FileKinds, WhatStandsWhereTheViewerWantsAFile) {
        {},
        0,
        "OK\n",
-       "article not exported: art0.txt: a FIFO, not a regular file\n"},
+       "tarnwick: article not exported: art0.txt: a FIFO, not a regular file\n"},
       {"F2 onto a link to a device",
        [](const TestFolder& f) { fs::create_symlink("/dev/null", f.file("art0.txt")); },
        ExportScript,
@@ -112,7 +112,7 @@ TEST(FileKinds, WhatStandsWhereTheViewerWantsAFile) {
        {},
        0,
        "OK\n",
-       "article not exported: art0.txt: a device, not a regular file\n"},
+       "tarnwick: article not exported: art0.txt: a device, not a regular file\n"},
       {"a capture onto a FIFO",
        [](const TestFolder& f) { fifo(f.file("after.png")); },
        ExportScript,
@@ -120,7 +120,7 @@ TEST(FileKinds, WhatStandsWhereTheViewerWantsAFile) {
        {},
        0,
        "OK\n",
-       Exported + "capture after.png: cannot create after.png: a FIFO, not a regular file\n"},
+       Exported + "tarnwick: capture after.png: cannot create after.png: a FIFO, not a regular file\n"},
       {"the script is a folder",
        [](const TestFolder& f) { fs::create_directory(f.file("s")); },
        "",
@@ -128,7 +128,7 @@ TEST(FileKinds, WhatStandsWhereTheViewerWantsAFile) {
        {{"TARNWICK_SCRIPT", "s"}},
        2,
        "",
-       "TARNWICK_SCRIPT: cannot read s: a folder, not a regular file\n"},
+       "tarnwick: TARNWICK_SCRIPT: cannot read s: a folder, not a regular file\n"},
       {"the script is /dev/zero",
        [](const TestFolder&) {},
        "",
@@ -136,7 +136,7 @@ TEST(FileKinds, WhatStandsWhereTheViewerWantsAFile) {
        {{"TARNWICK_SCRIPT", "/dev/zero"}},
        2,
        "",
-       "TARNWICK_SCRIPT: cannot read /dev/zero: a device, not a regular file\n"},
+       "tarnwick: TARNWICK_SCRIPT: cannot read /dev/zero: a device, not a regular file\n"},
       {"the script is a FIFO without a writer",
        [](const TestFolder& f) { fifo(f.file("s")); },
        "",
@@ -144,7 +144,7 @@ TEST(FileKinds, WhatStandsWhereTheViewerWantsAFile) {
        {{"TARNWICK_SCRIPT", "s"}},
        2,
        "",
-       "TARNWICK_SCRIPT: cannot read s: a FIFO, not a regular file\n"},
+       "tarnwick: TARNWICK_SCRIPT: cannot read s: a FIFO, not a regular file\n"},
       {"the script is longer than 16 MiB",
        [](const TestFolder& f) { sparseFile(f.file("s"), (16u << 20) + 1); },
        "",
@@ -152,7 +152,7 @@ TEST(FileKinds, WhatStandsWhereTheViewerWantsAFile) {
        {{"TARNWICK_SCRIPT", "s"}},
        2,
        "",
-       "TARNWICK_SCRIPT: cannot read s: longer than the 16 MiB a script may be\n"},
+       "tarnwick: TARNWICK_SCRIPT: cannot read s: longer than the 16 MiB a script may be\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -143,7 +143,7 @@ TEST_P(Conversion, MatchesDjpegByteForByte) {
   const ConversionCase& c = GetParam();
   TestFolder folder;
   writeBytes(folder.file("in.jpg"), encodeJpeg(c.recipe));
-  EXPECT_EQ(convertJpegToBmp(folder.file("in.jpg").c_str(), folder.file("ours.bmp").c_str()), "");
+  EXPECT_FALSE(convertJpegToBmp(folder.file("in.jpg").c_str(), folder.file("ours.bmp").c_str(), {}).failed);
   const int djpegStatus =
       runCommand(folder, "djpeg -bmp -outfile " + folder.file("djpeg.bmp") + " " + folder.file("in.jpg")).status;
   ASSERT_TRUE(djpegStatus == 0 || djpegStatus == 2);  // 2: converted with a warning
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Jpegs, Conversion, testing::ValuesIn(ConversionCases),
 TEST(Conversion, PadsNarrowRowsWithZerosAndStoresTheLastScanLineFirst) {
   TestFolder folder;
   writeBytes(folder.file("in.jpg"), encodeJpeg({.width = 3, .height = 2}));
-  EXPECT_EQ(convertJpegToBmp(folder.file("in.jpg").c_str(), folder.file("out.bmp").c_str()), "");
+  EXPECT_FALSE(convertJpegToBmp(folder.file("in.jpg").c_str(), folder.file("out.bmp").c_str(), {}).failed);
   const Bytes bmp = readBytes(folder.file("out.bmp"));
   ASSERT_EQ(bmp.size(), 54u + 2 * 12);
   for (size_t row = 0; row < 2; ++row)
@@ -251,8 +251,11 @@ TEST(Conversion, PicturesAboveTheSizeLimitAreRefused) {
 TEST(Conversion, ViewerNamesItselfInTheCantOpenMessage) {
   TestFolder folder;
   const std::string missing = folder.file("missing.jpg");
-  EXPECT_EXIT((void)convertJpegToBmp(missing.c_str(), folder.file("out.bmp").c_str()), testing::ExitedWithCode(255),
-              "^tarnwick: can't open " + missing + "\n$");
+  const LoadFailure failure = convertJpegToBmp(missing.c_str(), folder.file("out.bmp").c_str(), {});
+  EXPECT_TRUE(failure.failed);
+  EXPECT_EQ(failure.message, "tarnwick: can't open " + missing);
+  EXPECT_EQ(failure.status, 255);
+  EXPECT_TRUE(failure.onStandardError);
 }
 
 TEST(Conversion, TruncatedJpegWarnsOnceAndStillConverts) {
@@ -314,12 +317,12 @@ class BmpReading : public testing::Test {
     delete[] PictureTable[number].pixels;
     PictureTable[number] = {};
     writeBytes(path, file);
-    readBmpPicture(path.c_str(), number);
+    EXPECT_FALSE(readBmpPicture(path.c_str(), number, PictureTable[number]).failed);
     return PictureTable[number];
   }
   size_t readScreen(const Bytes& file, Brightness brightness) {
     writeBytes(path, file);
-    readBmpScreenBuffer(path.c_str(), buffer.data(), brightness);
+    EXPECT_FALSE(readBmpScreenBuffer(path.c_str(), buffer.data(), brightness).failed);
     size_t written = 0;
     while (written < buffer.size() && buffer[written] != Untouched) ++written;
     return written;
@@ -365,7 +368,7 @@ TEST_F(BmpReading, EveryPixelFollowsThePackingRule) {
     for (Brightness brightness : {Brightness::Full, Brightness::Quarter}) {
       const size_t shown = std::min(count, BufferPixels);
       writeBytes(path, bmpFile(640, 480, run));
-      readBmpScreenBuffer(path.c_str(), buffer.data(), brightness);
+      ASSERT_FALSE(readBmpScreenBuffer(path.c_str(), buffer.data(), brightness).failed);
       ASSERT_EQ(buffer[shown], Untouched);
       for (size_t i = 0; i < shown; ++i)
         ASSERT_EQ(buffer[i], rule(i, brightness == Brightness::Quarter ? 2 : 0)) << "pixel " << i;
@@ -459,16 +462,19 @@ TEST_F(BmpReading, EightBitFormIsReadThroughItsColourMap) {
   EXPECT_EQ(readPicture(file, 13).height, 1);
 }
 
-TEST_F(BmpReading, UnreadableFilesEndStartUpWithStatus1) {
+TEST_F(BmpReading, UnreadableFilesFailWithStatus1) {
   const std::vector<Bytes> shortFiles = {Bytes{}, Bytes(53, 0)};
   for (const Bytes& file : shortFiles) {
     writeBytes(path, file);
-    EXPECT_EXIT(readBmpPicture(path.c_str(), 0), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(readBmpScreenBuffer(path.c_str(), buffer.data(), Brightness::Full), testing::ExitedWithCode(1), "");
+    EXPECT_EQ(readBmpPicture(path.c_str(), 0, PictureTable[0]).status, 1);
+    EXPECT_EQ(readBmpScreenBuffer(path.c_str(), buffer.data(), Brightness::Full).status, 1);
+    EXPECT_EQ(readBmpPicture(path.c_str(), 0, PictureTable[0]).message,
+              "Damaged picture file (shorter than its header): " + path);
   }
   const std::string missing = folder.file("missing.bmp");
-  EXPECT_EXIT(readBmpPicture(missing.c_str(), 0), testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(readBmpScreenBuffer(missing.c_str(), buffer.data(), Brightness::Full), testing::ExitedWithCode(1), "");
+  EXPECT_EQ(readBmpPicture(missing.c_str(), 0, PictureTable[0]).message, "Can't open picture file " + missing);
+  EXPECT_EQ(readBmpScreenBuffer(missing.c_str(), buffer.data(), Brightness::Full).message,
+            "Can't open picture file " + missing);
 }
 
 // A compressed member may expand to any length: a file one byte larger than the largest picture
@@ -476,21 +482,11 @@ TEST_F(BmpReading, UnreadableFilesEndStartUpWithStatus1) {
 TEST_F(BmpReading, FilesLargerThanAnyPictureWithinTheLimitAreRefused) {
   writeBytes(path, bmpFile(4096, 4096, {}));
   std::filesystem::resize_file(path, MaxBmpFileBytes + 1);
-  const std::string line = "Damaged picture file \\(larger than a picture of 4096x4096 pixels\\): " + path + "\n";
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        readBmpPicture(path.c_str(), 0);
-      },
-      testing::ExitedWithCode(1), "^" + line + "$");
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        readBmpScreenBuffer(path.c_str(), buffer.data(), Brightness::Full);
-      },
-      testing::ExitedWithCode(1), "^" + line + "$");
+  const std::string line = "Damaged picture file (larger than a picture of 4096x4096 pixels): " + path;
+  EXPECT_EQ(readBmpPicture(path.c_str(), 0, PictureTable[0]).message, line);
+  EXPECT_EQ(readBmpScreenBuffer(path.c_str(), buffer.data(), Brightness::Full).message, line);
   std::filesystem::resize_file(path, MaxBmpFileBytes);
-  readBmpPicture(path.c_str(), 0);
+  EXPECT_FALSE(readBmpPicture(path.c_str(), 0, PictureTable[0]).failed);
   EXPECT_EQ(PictureTable[0].width, 4096);
   EXPECT_EQ(PictureTable[0].height, 4096);
   delete[] PictureTable[0].pixels;
@@ -514,16 +510,16 @@ TEST(PictureBudget, AllPicturesTogether) {
   for (int picture = 0; picture < 500; ++picture) notePicturePixels(picture, 0);  // as it was for the other tests
 }
 
-// A picture that would take the table past the budget ends start-up before its pixels are reserved.
-TEST_F(BmpReading, PictureBeyondTheBudgetEndsStartUp) {
+// A picture that would take the table past the budget fails before its pixels are reserved.
+TEST_F(BmpReading, PictureBeyondTheBudgetFails) {
   writeBytes(path, bmpFile(640, 481, repeated({1, 2, 3}, 640 * 481)));
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        for (int picture = 1; picture < 500; ++picture) notePicturePixels(picture, 640 * 480);
-        readBmpPicture(path.c_str(), 0);
-      },
-      testing::ExitedWithCode(1), "^Picture 0: the pictures together would take more than 153600000 pixels");
+  for (int picture = 0; picture < 500; ++picture) notePicturePixels(picture, picture == 0 ? 0 : 640 * 480);
+  Picture target{};
+  const LoadFailure failure = readBmpPicture(path.c_str(), 0, target);
+  for (int picture = 0; picture < 500; ++picture) notePicturePixels(picture, 0);
+  EXPECT_EQ(failure.message.rfind("Picture 0: the pictures together would take more than 153600000 pixels", 0), 0u)
+      << failure.message;
+  EXPECT_EQ(target.pixels, nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // its icon.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -113,7 +114,7 @@ TEST(DebianPackage, ControlFileHasTheVersionAndTheLinkedLibrariesPackages) {
   ASSERT_FALSE(deb.empty()) << package().made.output;
   EXPECT_EQ(field("Package"), "tarnwick");
   EXPECT_EQ(field("Version"), TARNWICK_VERSION);
-  EXPECT_EQ(field("Section"), "games");
+  EXPECT_EQ(field("Section"), "misc");
   EXPECT_EQ(fs::path(deb).filename().string().find("tarnwick_" TARNWICK_VERSION "_"), 0u);
   std::set<std::string> depends;
   for (const std::string& item : wordsOf(field("Depends"), ',')) depends.insert(item.substr(0, item.find(' ')));
@@ -139,17 +140,40 @@ TEST(DebianPackage, ControlFileHasTheVersionAndTheLinkedLibrariesPackages) {
   }
 }
 
+// What lintian says of the package: no error, no warning, and in a release build the programs carry
+// Debian's hardening (the hardening tags are only informational, so they are looked for by name;
+// a debug or sanitizer build has none).
+TEST(DebianPackage, LintianFindsNothingWrong) {
+  const std::string& deb = package().deb;
+  ASSERT_FALSE(deb.empty()) << package().made.output;
+  if (runProgram("sh", {"-c", "command -v lintian"}).status != 0) GTEST_SKIP() << "lintian is not installed";
+  ProgramRun lint = runProgram("lintian", {"--display-info", "--pedantic", deb}, true);
+  std::string complaints;
+  for (const std::string& line : wordsOf(lint.output, '\n'))
+    if (line.starts_with("E: ") || line.starts_with("W: ") ||
+        (HARDENED_BUILD && line.find(" hardening-") != std::string::npos))
+      complaints += line + "\n";
+  EXPECT_EQ(complaints, "") << lint.output;
+}
+
+// The newest changelog entry is the project's version, so that a new version gets its entry.
+TEST(DebianPackage, ChangelogNamesTheVersion) {
+  std::string changelog = readFile(std::string(SOURCE_DIR) + "/packaging/changelog");
+  EXPECT_EQ(changelog.rfind("tarnwick (" TARNWICK_VERSION ") ", 0), 0u) << changelog.substr(0, changelog.find('\n'));
+}
+
 TEST(DebianPackage, InstallsRunsTheDemoAndPurgesCleanly) {
   const std::string& deb = package().deb;
   ASSERT_FALSE(deb.empty()) << package().made.output;
   ThrowawayRoot target;
   ProgramRun installed = target.dpkg({"--install", deb});
   ASSERT_EQ(installed.status, 0) << installed.output;
-  for (const char* file :
-       {"usr/bin/tarnwick", "usr/bin/tkmtool", "usr/bin/tarnwick-demo", "usr/share/tarnwick/demo/tkm02.dat",
-        "usr/share/tarnwick/demo/tk_theme.xm", "usr/share/applications/tarnwick.desktop",
-        "usr/share/icons/hicolor/48x48/apps/tarnwick.png", "usr/share/man/man6/tarnwick.6.gz",
-        "usr/share/man/man6/tarnwick-demo.6.gz", "usr/share/man/man1/tkmtool.1.gz", "usr/share/doc/tarnwick/copyright"})
+  for (const char* file : {"usr/bin/tarnwick", "usr/bin/tkmtool", "usr/bin/tarnwick-demo",
+                           "usr/share/tarnwick/demo/tkm02.dat", "usr/share/tarnwick/demo/tk_theme.xm",
+                           "usr/share/applications/tarnwick.desktop", "usr/share/icons/hicolor/48x48/apps/tarnwick.png",
+                           "usr/share/man/man6/tarnwick.6.gz", "usr/share/man/man6/tarnwick-demo.6.gz",
+                           "usr/share/man/man1/tkmtool.1.gz", "usr/share/man/man5/tarnwick-issue.5.gz",
+                           "usr/share/doc/tarnwick/copyright", "usr/share/doc/tarnwick/changelog.gz"})
     EXPECT_TRUE(fs::exists(fs::path(target.root) / file)) << file;
   EXPECT_EQ(mustRun(target.root + "/usr/bin/tkmtool", {"--version"}).output, "tkmtool " TARNWICK_VERSION "\n");
 
@@ -170,16 +194,74 @@ TEST(DebianPackage, InstallsRunsTheDemoAndPurgesCleanly) {
 
 // --- The launcher, from a `cmake --install` into a folder ---
 
-// The project installed once per test program into a prefix with awkward characters; `run`
-// says whether that worked.
+// The project installed once per test program, stripped, into a prefix with awkward characters;
+// `run` says whether that worked.
 struct Installation {
   TestFolder folder;
   std::string prefix = folder.file("prefix with 'quotes' and spaces");
-  ProgramRun run = runProgram(CMAKE_BIN, {"--install", BUILD_DIR, "--prefix", prefix}, true);
+  ProgramRun run = runProgram(CMAKE_BIN, {"--install", BUILD_DIR, "--prefix", prefix, "--strip"}, true);
 };
 const Installation& installation() {
   static Installation made;
   return made;
+}
+
+// --strip leaves the programs without their symbol tables; the launcher's page is a link to the
+// viewer's, not a copy.
+TEST(Installing, StripsTheProgramsAndLinksTheLaunchersPage) {
+  const std::string& prefix = installation().prefix;
+  ASSERT_EQ(installation().run.status, 0) << installation().run.output;
+  for (const char* program : {"/bin/tarnwick", "/bin/tkmtool"}) {
+    std::string sections = mustRun("readelf", {"--section-headers", prefix + program}).output;
+    EXPECT_EQ(sections.find(".symtab"), std::string::npos) << program;
+    EXPECT_EQ(sections.find(".debug_info"), std::string::npos) << program;
+  }
+  EXPECT_NE(mustRun("readelf", {"--section-headers", TARNWICK_BIN}).output.find(".symtab"), std::string::npos)
+      << "the built viewer keeps its symbols";
+  fs::path page = prefix + "/share/man/man6/tarnwick-demo.6.gz";
+  ASSERT_TRUE(fs::is_symlink(page));
+  EXPECT_EQ(fs::read_symlink(page), "tarnwick.6.gz");
+}
+
+// The installed manual pages, as man shows them at 80 columns: their sections in order, no warning
+// from man, no line wider than the page, and nothing of the build tree or the tests.
+TEST(Installing, ManualPagesHaveTheirSectionsAndFitThePage) {
+  const std::string& prefix = installation().prefix;
+  ASSERT_EQ(installation().run.status, 0) << installation().run.output;
+  const std::vector<std::string> viewer = {"NAME",        "SYNOPSIS", "DESCRIPTION", "OPTIONS",  "KEYS",
+                                           "ENVIRONMENT", "FILES",    "EXIT STATUS", "EXAMPLES", "SEE ALSO"};
+  struct Page {
+    const char* file;
+    std::vector<std::string> sections;
+  };
+  const std::vector<Page> pages = {
+      {"man6/tarnwick.6.gz", viewer},
+      {"man6/tarnwick-demo.6.gz", viewer},
+      {"man1/tkmtool.1.gz",
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "OPTIONS", "EXIT STATUS", "EXAMPLES", "SEE ALSO"}},
+      {"man5/tarnwick-issue.5.gz",
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "A MINIMAL ISSUE", "THE MANIFEST", "THE SECTIONS", "ARTICLE TEXTS",
+        "TEXT IN THE READER", "PICTURES", "FONT", "CHECKING AN ISSUE", "ROUND TRIPS", "SEE ALSO"}},
+  };
+  for (const Page& p : pages) {
+    const std::string path = prefix + "/share/man/" + p.file;
+    const std::string man = "MANWIDTH=80 man --warnings -l \"$0\"";
+    ProgramRun warnings = runProgram("sh", {"-c", man + " 2>&1 >/dev/null", path});
+    EXPECT_EQ(warnings.output, "") << p.file;
+    ProgramRun shown = runProgram("sh", {"-c", man + " 2>/dev/null", path});
+    ASSERT_EQ(shown.status, 0) << p.file;
+    std::vector<std::string> headings;
+    std::istringstream lines(shown.output);
+    for (std::string line; std::getline(lines, line);) {
+      size_t columns = 0;
+      for (unsigned char c : line) columns += (c & 0xC0) != 0x80;  // UTF-8 characters
+      EXPECT_LE(columns, 80u) << p.file << ": " << line;
+      if (!line.empty() && line[0] != ' ' && line.find('(') == std::string::npos) headings.push_back(line);
+    }
+    EXPECT_EQ(headings, p.sections) << p.file;
+    for (const char* foreign : {"build/", "bench", "TARNWICK_CARD", "TARNWICK_SCRIPT", "FORMAT.md", "README", "_test"})
+      EXPECT_EQ(shown.output.find(foreign), std::string::npos) << p.file << " mentions " << foreign;
+  }
 }
 
 TEST(Launcher, MakesTheReadingFolderAndStartsTheViewerThere) {
@@ -237,6 +319,56 @@ TEST(Launcher, RenewsItsLinksAndKeepsTheUsersOwnFiles) {
   EXPECT_EQ(fs::read_symlink(folder + "/tkm02.dat"), fs::canonical(prefix + "/share/tarnwick/demo/tkm02.dat"));
   EXPECT_EQ(readFile(folder + "/tk_theme.xm"), "my own module");
   EXPECT_NE(run.out.find("keeping your own " + folder + "/tk_theme.xm"), std::string::npos) << run.out;
+}
+
+// A reading folder the user made read-only: with its links in place the viewer starts there; where
+// a link or the folder itself cannot be made, one line says which and why. Root writes anywhere,
+// so there the launcher runs without the capability that lets it.
+TEST(Launcher, ReadsFromAReadOnlyFolderAndSaysWhatItCannotMake) {
+  const std::string& prefix = installation().prefix;
+  ASSERT_EQ(installation().run.status, 0) << installation().run.output;
+  const std::string launcher = prefix + "/bin/tarnwick-demo";
+  struct Case {
+    const char* what;
+    bool links;            // the links are in place
+    const char* readOnly;  // below the home folder
+    std::string err;       // with FOLDER for the reading folder; empty: the viewer runs
+  };
+  const std::vector<Case> cases = {
+      {"links in place", true, ".local/share/tarnwick/demo", ""},
+      {"no links", false, ".local/share/tarnwick/demo",
+       "tarnwick-demo: cannot make the link FOLDER/tkm02.dat: Permission denied\n"},
+      {"no reading folder", false, ".local/share",
+       "tarnwick-demo: cannot make the reading folder FOLDER: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    TestFolder home;
+    const std::string folder = home.file(".local/share/tarnwick/demo");
+    fs::create_directories(c.links ? folder : home.file(c.readOnly));
+    for (const char* name : {"tkm02.dat", "tk_theme.xm"})
+      if (c.links) fs::create_symlink(fs::canonical(prefix + "/share/tarnwick/demo/" + name), folder + "/" + name);
+    fs::permissions(home.file(c.readOnly), fs::perms(0555));
+    ViewerRun run;
+    run.folder = home.path;
+    run.script = "at 1 quit\n";
+    run.environment = {{"HOME", home.path}, {"XDG_DATA_HOME", ""}};
+    run.program = launcher;
+    if (geteuid() == 0) {
+      run.program = "/usr/bin/setpriv";
+      run.args = {"--bounding-set=-dac_override,-dac_read_search", "--inh-caps=-all", launcher};
+    }
+    ViewerResult result = runViewer(run);
+    fs::permissions(home.file(c.readOnly), fs::perms(0755));
+    std::string err = c.err;
+    if (err.find("FOLDER") != std::string::npos) err.replace(err.find("FOLDER"), 6, folder);
+    EXPECT_EQ(result.err, err) << c.what;
+    EXPECT_EQ(result.status, c.err.empty() ? 0 : 1) << c.what;
+    if (c.err.empty()) {
+      EXPECT_NE(result.out.find(folder + " (read-only: F2 saves nothing there)\nSilence detected. \nOK\n"),
+                std::string::npos)
+          << c.what << ": " << result.out;
+    }
+  }
 }
 
 TEST(Launcher, SaysWhenTheDemoIssueIsMissing) {

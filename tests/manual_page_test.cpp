@@ -34,6 +34,7 @@ TEST(MarkdownTroff, Blocks) {
        ".TP\na\n\\fIK:\\fR b\n.br\n\\fIM:\\fR c\n"},
       {"a table cell's code may hold a bar", "| A | B |\n|---|---|\n| `a|b` | c |\n", ".TP\n\\fBa|b\\fR\nc\n"},
       {"an image line is left out", "![menu](docs/menu.png) ![x](y.png)\ntext\n", ".PP\ntext\n"},
+      {"a comment line is left out", "<!-- marker -->\n```\nx\n```\n", ".PP\n.RS 4\n.nf\nx\n.fi\n.RE\n"},
       {"a heading's quote", "# THE \"X\"\n", ".SH \"THE \\(dqX\\(dq\"\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(troffOfMarkdown(c.markdown), c.troff) << c.what;
@@ -151,7 +152,7 @@ std::vector<std::string> tkmtoolUsages() {
 }
 
 TEST(ManualPages, RenderWithoutWarningsAndCarryTheVersion) {
-  for (const char* name : {"tarnwick.6", "tkmtool.1"}) {
+  for (const char* name : {"tarnwick.6", "tkmtool.1", "tarnwick-issue.5"}) {
     ProgramRun rendered = runProgram("groff", {"-man", "-ww", "-z", "-Tutf8", page(name)}, true);
     EXPECT_EQ(rendered.status, 0) << name;
     EXPECT_EQ(rendered.output, "") << name;
@@ -160,11 +161,31 @@ TEST(ManualPages, RenderWithoutWarningsAndCarryTheVersion) {
   EXPECT_EQ(programOutput(TKMTOOL_BIN, {"--version"}), "tkmtool " TARNWICK_VERSION "\n");
 }
 
-// tarnwick(6) shows the viewer's own help screen; tkmtool(1) has a subsection for every command.
+// Every option the viewer's --help names, written as troff writes it in bold ("/h", "\-\-help").
+std::vector<std::string> viewerOptions() {
+  std::vector<std::string> options;
+  for (const std::string& line : linesOf(programOutput(TARNWICK_BIN, {"--help"}))) {
+    if (!line.starts_with(" /") && !line.starts_with(" -")) continue;
+    std::istringstream words(line.substr(0, line.find("  ")));
+    for (std::string option; words >> option;) {
+      for (size_t at = option.find('-'); at != std::string::npos; at = option.find('-', at + 2))
+        option.replace(at, 1, "\\-");
+      options.push_back(option);
+    }
+  }
+  return options;
+}
+
+// tarnwick(6) has an entry for every option of the viewer's help; tkmtool(1) has a subsection for
+// every command.
 TEST(ManualPages, HoldTheProgramsHelp) {
   std::string viewer = readFile(page("tarnwick.6"));
-  EXPECT_NE(viewer.find(".nf\n [Tarnwick] Issue #02\n"), std::string::npos);
-  EXPECT_NE(viewer.find("\n /ns               no sound\n"), std::string::npos);
+  std::string options = viewer.substr(viewer.find(".SH \"OPTIONS\""));
+  options = options.substr(0, options.find(".SH", 1));
+  std::vector<std::string> named = viewerOptions();
+  EXPECT_GE(named.size(), 7u);
+  for (const std::string& option : named)
+    EXPECT_NE(options.find("\\fB" + option + "\\fR"), std::string::npos) << option;
   std::string tool = readFile(page("tkmtool.1"));
   std::vector<std::string> usages = tkmtoolUsages();
   EXPECT_GE(usages.size(), 6u);

@@ -67,8 +67,9 @@ TEST(HostRun, EndsBeforeTheProgramWhenTheHostOrTheCardCannotStart) {
     std::string err;
   };
   const Case cases[] = {
-      {&NullHost, "fast", nullptr, 2, "TARNWICK_CARD: unknown item \"fast\" (none, modes=..., memory=N, refuse)\n"},
-      {&NullHost, nullptr, "sixty", 2, "TARNWICK_REFRESH: \"sixty\" is not a rate of 10 to 1000 Hz\n"},
+      {&NullHost, "fast", nullptr, 2,
+       "tarnwick: TARNWICK_CARD: unknown item \"fast\" (none, modes=..., memory=N, refuse)\n"},
+      {&NullHost, nullptr, "sixty", 2, "tarnwick: TARNWICK_REFRESH: \"sixty\" is not a rate of 10 to 1000 Hz\n"},
       {&refusing, "fast", nullptr, 3, ""},
   };
   for (const Case& c : cases) {

@@ -176,4 +176,62 @@ TEST(OutputFile, FailuresLeaveEverythingAsItWas) {
   EXPECT_EQ(namesIn(folder.path), (std::vector<std::string>{"dir", "kept"}));
 }
 
+// An output folder appears whole under its name or not at all; its scratch folder, with whatever
+// it holds, goes with the one clean-up of partial outputs.
+TEST(OutputFolder, WholeOrNotAtAll) {
+  struct Case {
+    const char* name;
+    std::function<void(const TestFolder&)> prepare;  // what stands under "out" before
+    const char* path;                                // the name given, in the test folder
+    bool opens;
+  };
+  const std::vector<Case> cases = {
+      {"a new name", [](const TestFolder&) {}, "out", true},
+      {"an empty folder", [](const TestFolder& f) { fs::create_directory(f.file("out")); }, "out", true},
+      {"a new name with a slash after it", [](const TestFolder&) {}, "out/", true},
+      {"missing parent folders are made", [](const TestFolder&) {}, "a/b/out", true},
+      {"a folder that holds a file",
+       [](const TestFolder& f) {
+         fs::create_directory(f.file("out"));
+         put(f.file("out/keep"), "mine");
+       },
+       "out", false},
+      {"a file", [](const TestFolder& f) { put(f.file("out"), "mine"); }, "out", false},
+      {"under a file", [](const TestFolder& f) { put(f.file("file"), "mine"); }, "file/out", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestFolder folder;
+    c.prepare(folder);
+    const std::vector<std::string> before = namesIn(folder.path);
+    OutputFolder output;
+    std::string error;
+    ASSERT_EQ(openOutputFolder(folder.file(c.path), output, error), c.opens) << error;
+    if (!c.opens) {
+      EXPECT_EQ(namesIn(folder.path), before);
+      continue;
+    }
+    put(output.scratch + "/page", "text");
+    ASSERT_TRUE(commitOutputFolder(output, error)) << error;
+    const std::string target = fs::path(folder.file(c.path)).lexically_normal().string();
+    EXPECT_EQ(readFile((fs::path(target) / "page").string()), "text");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0777 & ~currentUmask()));
+  }
+
+  TestFolder folder;
+  OutputFolder output;
+  std::string error;
+  ASSERT_TRUE(openOutputFolder(folder.file("out"), output, error)) << error;
+  fs::create_directories(output.scratch + "/pictures/deeper");
+  for (int i = 0; i < 300; ++i) put(output.scratch + "/pictures/" + std::to_string(i) + "-a-long-name.png", "x");
+  put(output.scratch + "/pictures/deeper/page", "x");
+  fs::create_symlink(folder.path, output.scratch + "/link");  // removed, never followed
+  removePendingOutput();
+  EXPECT_EQ(namesIn(folder.path), std::vector<std::string>{});
+
+  ASSERT_TRUE(openOutputFolder(folder.file("out"), output, error)) << error;
+  abandonOutputFolder(output);
+  EXPECT_EQ(namesIn(folder.path), std::vector<std::string>{});
+}
+
 }  // namespace

@@ -672,9 +672,10 @@ TEST(ReaderEndToEnd, ExportKeepsTheViewersFilesAndFollowsLinks) {
   EXPECT_EQ(fs::status(run.folder.file("kept.txt")).permissions(), fs::perms(0604));
   // One line for each press: four refusals, the two files written, the link's refusal (after the
   // module that is not one).
-  const std::string line = "article not exported: its file name is not a plain file name\n";
+  const std::string line = "tarnwick: article not exported: its file name is not a plain file name\n";
   EXPECT_EQ(run.result.err, "tarnwick: no music: tk_theme.xm: not a module the player knows\n" + line + line + line +
-                                line + "article exported: link.txt\narticle exported: kept.txt\n" + line);
+                                line + "tarnwick: article exported: link.txt\ntarnwick: article exported: kept.txt\n" +
+                                line);
 }
 
 }  // namespace

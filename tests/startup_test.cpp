@@ -111,6 +111,55 @@ TEST_F(ViewerStartTest, HelpScreen) {
   }
 }
 
+// --help and --version answer at once with status 0, on either host and with a display or without;
+// the machine never starts (no device line, no wait). Only the first argument counts.
+TEST_F(ViewerStartTest, LongOptionsAnswerWithoutStarting) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* video;  // TARNWICK_VIDEO
+    std::string out;    // the start of standard output
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, "headless", HelpScreen, 0},
+      {{"--help", "/ns"}, "", HelpScreen, 0},
+      {{"--version"}, "headless", "tarnwick " TARNWICK_VERSION "\n", 0},
+      {{"--version"}, "", "tarnwick " TARNWICK_VERSION "\n", 0},
+      {{"/ns", "--help"}, "headless", "OK\n", 0},
+  };
+  writeIssue(folder.path, standardIssue());
+  for (const Case& c : cases) {
+    ViewerRun viewer{folder.path, "at 1 quit\n", "", c.args, {{"TARNWICK_VIDEO", c.video}, {"DISPLAY", ""}}};
+    ViewerResult result = runViewer(viewer);
+    EXPECT_EQ(result.status, c.status) << c.args[0] << result.err;
+    EXPECT_EQ(result.out.rfind(c.out, 0), 0u) << c.args[0] << ": " << result.out;
+    EXPECT_EQ(result.out.find("detected"), std::string::npos) << c.args[0];
+    EXPECT_EQ(result.err, "") << c.args[0];
+  }
+  ViewerResult help = run({"--help"});
+  for (const char* setting : {"TARNWICK_SCALE=N", "TARNWICK_FULLSCREEN=1", "TARNWICK_SCREENSHOTS=DIR"})
+    EXPECT_NE(help.out.find("\n  " + std::string(setting) + " "), std::string::npos) << setting;
+  EXPECT_EQ(help.out.find("TARNWICK_CARD"), std::string::npos) << "a setting for tests only";
+}
+
+// Standard output goes line by line, so a log that takes both streams has every line where it
+// happened: the start-up lines before the export's, the export's before the end.
+TEST_F(ViewerStartTest, OneLogHoldsTheLinesInTheirOrder) {
+  writeIssue(folder.path, standardIssue());
+  ViewerRun viewer;
+  viewer.folder = folder.path;
+  viewer.script =
+      "at 20 key down Enter\nat 24 key up Enter\nat 80 key down Enter\nat 84 key up Enter\n"
+      "at 120 key down F2\nat 124 key up F2\nat 140 quit\n";
+  viewer.args = {"-c", "exec \"$0\" 2>&1", TARNWICK_BIN};
+  viewer.program = "/bin/sh";
+  ViewerResult result = runViewer(viewer);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "Silence detected. \ntarnwick: no music: tk_theme.xm: No such file or directory\nOK\n"
+            "tarnwick: article exported: art0.txt\n");
+}
+
 TEST_F(ViewerStartTest, VideoFailures) {
   struct Case {
     const char* card;
@@ -286,7 +335,7 @@ TEST_F(ViewerStartTest, PicturesAboveTheSizeLimitEndStartUpWithOneLine) {
         .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
     ViewerResult result = run({"/ns"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, std::string("OK\n") + c.line + "\n");
+    EXPECT_EQ(result.out, std::string("OK\ntarnwick: ") + c.line + "\n");
   }
 }
 

@@ -135,7 +135,7 @@ TEST(Editions, RefuseWhatTheyCannotWrite) {
       {"a missing archive", "text " + folder.file("none.dat") + " " + folder.file("out"), 1, "tkmtool text: "},
       {"a music module that is not one",
        "html --music " + folder.file("short.dat") + " " + archive + " " + folder.file("out2"), 1, "not a module"},
-      {"too few arguments", "html " + archive, 2, "usage: tkmtool html"},
+      {"too few arguments", "html " + archive, 2, "tkmtool: html needs ARCHIVE and DIR"},
   };
   for (const Case& c : cases) {
     const CommandResult result = tkmtool(c.arguments);

@@ -3,6 +3,8 @@
 #include "archive/archive_image.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "archive/archive_layout.h"
@@ -101,22 +103,31 @@ std::vector<uint8_t> writeArchive(const ArchiveImage& image) {
 
 namespace {
 
-// Reads of the archive's bytes that stop at the first problem.
+// Reads of the archive's blocks and members that stop at the first problem.
 struct Reader {
-  std::span<const uint8_t> file;
+  std::FILE* file;
+  uint64_t size;
   std::string& error;
 
+  bool readAt(const std::string& what, uint64_t position, uint64_t length, std::vector<uint8_t>& bytes) {
+    bytes.resize(length);
+    if (length > 0 && std::fseek(file, long(position), SEEK_SET) != 0) {
+      error = what + ": cannot seek to position " + std::to_string(position);
+      return false;
+    }
+    size_t got = length > 0 ? std::fread(bytes.data(), 1, length, file) : 0;
+    if (got != length) error = shortRead(what.c_str(), got, length, position);
+    return got == length;
+  }
   // The block's bytes, when it lies wholly inside the file.
-  const uint8_t* block(const char* name, uint32_t offset, uint64_t length) {
+  bool block(const char* name, uint32_t offset, uint64_t length, std::vector<uint8_t>& bytes) {
     uint64_t position = uint64_t(offset) + HeaderBytes;
-    error = checkExtent(name, position, length, file.size());
-    return error.empty() ? file.data() + position : nullptr;
+    error = checkExtent(name, position, length, size);
+    return error.empty() && readAt(name, position, length, bytes);
   }
   bool member(const MemberExtent& extent, std::vector<uint8_t>& copy) {
-    error = checkMemberExtent(extent, file.size());
-    if (!error.empty()) return false;
-    copy.assign(file.begin() + long(extent.position), file.begin() + long(extent.position + extent.length));
-    return true;
+    error = checkMemberExtent(extent, size);
+    return error.empty() && readAt(extent.item, extent.position, extent.length, copy);
   }
   // True when a check found nothing wrong; otherwise its message becomes the error.
   bool passes(std::string problem) {
@@ -125,45 +136,62 @@ struct Reader {
   }
 };
 
-}  // namespace
+bool readFrom(Reader& read, ArchiveImage& image) {
+  std::vector<uint8_t> bytes;
+  if (!read.passes(checkExtent("header", 0, HeaderBytes, read.size)) || !read.readAt("header", 0, HeaderBytes, bytes))
+    return false;
+  ArchiveHeaderRecord header = parseArchiveHeader(bytes.data());
+  image.header = header;
+  image.fileSize = read.size;
 
-bool readArchiveImage(std::span<const uint8_t> file, ArchiveImage& image, std::string& error) {
-  Reader read{file, error};
-  image = ArchiveImage{};
-  if (!read.passes(checkExtent("header", 0, HeaderBytes, file.size()))) return false;
-  ArchiveHeaderRecord header = parseArchiveHeader(file.data());
-
-  const uint8_t* font = read.block("font block", header.fontOffset, FontBytes);
-  if (!font) return false;
-  image.font.assign(font, font + FontBytes);
+  if (!read.block("font block", header.fontOffset, FontBytes, image.font)) return false;
   if (!read.member(introExtent(header), image.intro)) return false;
 
-  const uint8_t* table = read.block("article table", header.articleTableOffset, ArticleTableBytes);
-  if (!table) return false;
-  parseArticleTable(table, image.articles);
+  if (!read.block("article table", header.articleTableOffset, ArticleTableBytes, bytes)) return false;
+  parseArticleTable(bytes.data(), image.articles);
 
-  const uint8_t* pictureIndex = read.block("picture index", header.pictureIndexOffset, PictureIndexBytes);
-  if (!pictureIndex) return false;
+  if (!read.block("picture index", header.pictureIndexOffset, PictureIndexBytes, bytes)) return false;
   PictureIndexEntry pictures[PictureIndexCapacity];
   uint16_t pictureCount = 0;
-  if (!read.passes(parsePictureIndex(pictureIndex, pictures, pictureCount))) return false;
+  if (!read.passes(parsePictureIndex(bytes.data(), pictures, pictureCount))) return false;
 
-  const uint8_t* textIndex = read.block("text index", header.textIndexOffset, TextIndexBytes);
-  if (!textIndex) return false;
+  if (!read.block("text index", header.textIndexOffset, TextIndexBytes, bytes)) return false;
   TextIndexEntry texts[TextCapacity];
   uint16_t textCount = 0;
-  if (!read.passes(parseTextIndex(textIndex, texts, textCount))) return false;
+  if (!read.passes(parseTextIndex(bytes.data(), texts, textCount))) return false;
   if (!read.passes(checkArticleTable(image.articles, textCount))) return false;
 
   for (int picture = 0; picture < pictureCount; ++picture) {
     PictureMember member{pictures[picture].kind, {}};
     if (!read.member(pictureMemberExtent(header, picture, pictures[picture]), member.bytes)) return false;
     image.pictures.push_back(std::move(member));
+    image.pictureEntries.push_back(pictures[picture]);
   }
   for (int text = 0; text < textCount; ++text) {
     std::vector<uint8_t> member;
     if (!read.member(textMemberExtent(header, text, texts[text]), member)) return false;
     image.texts.push_back(std::move(member));
+    image.textEntries.push_back(texts[text]);
   }
   return true;
+}
+
+}  // namespace
+
+bool readArchiveImage(const ArchiveSource& source, ArchiveImage& image, std::string& error) {
+  image = ArchiveImage{};
+  std::string reason;
+  std::FILE* file = openArchiveSource(source, reason);
+  if (!file) {
+    error = "cannot open the archive: " + reason;
+    return false;
+  }
+  Reader read{file, sizeOf(file), error};
+  bool whole = readFrom(read, image);
+  std::fclose(file);
+  return whole;
+}
+
+bool readArchiveImage(std::span<const uint8_t> file, ArchiveImage& image, std::string& error) {
+  return readArchiveImage(ArchiveSource{"", file}, image, error);
 }

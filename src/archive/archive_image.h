@@ -19,6 +19,11 @@ struct ArchiveImage {
   ArticleRecord articles[TextCapacity]{};   // record i describes text i; the rest stay zero
   std::vector<std::vector<uint8_t>> texts;  // compressed text members, at most 100
   std::vector<PictureMember> pictures;      // at most 500
+  // Where readArchiveImage found them (writeArchive lays the blocks out anew).
+  ArchiveHeaderRecord header{};
+  uint64_t fileSize = 0;
+  std::vector<PictureIndexEntry> pictureEntries;
+  std::vector<TextIndexEntry> textEntries;
 };
 
 // Lays out header, font, intro, article table, indexes and data blocks; each header word before
@@ -28,4 +33,6 @@ struct ArchiveImage {
 // text, an unknown kind, or an archive of 4 GiB or more.
 std::vector<uint8_t> writeArchive(const ArchiveImage& image);
 // False, with a message naming the block and the value, when the bytes are not a whole archive.
+// The archive is read by its blocks, so that what is held is what the archive holds.
+bool readArchiveImage(const ArchiveSource& source, ArchiveImage& image, std::string& error);
 bool readArchiveImage(std::span<const uint8_t> file, ArchiveImage& image, std::string& error);

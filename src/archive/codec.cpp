@@ -703,13 +703,16 @@ Outcome encode(InputBytes& input, ByteSink& sink) {
 }
 
 [[noreturn]] void failCodec(const char* message) {
-  std::fputs(message, stdout);
+  std::printf("%s\n", message);
   fatalExit(1);
 }
 
+constexpr const char* UnexpectedEnd = " UNEXPECTED END OF FILE";
+constexpr const char* NoCodecMemory = "Error allocating memory";
+
 void endOnFailure(Outcome outcome) {
-  if (outcome == Outcome::Truncated) failCodec(" UNEXPECTED END OF FILE\n");
-  if (outcome == Outcome::NoMemory) failCodec("Error allocating memory\n");
+  if (outcome == Outcome::Truncated) failCodec(UnexpectedEnd);
+  if (outcome == Outcome::NoMemory) failCodec(NoCodecMemory);
 }
 
 }  // namespace
@@ -748,15 +751,16 @@ void compressStream(std::FILE* in, std::FILE* out) {
   if (encode(input, sink) == Outcome::NoMemory) throw std::bad_alloc();
 }
 
-bool expandWorkingFileWithin(uint64_t limit) {
+LoadFailure expandWorkingFileWithin(const std::string& item, uint64_t limit, bool& tooLong) {
+  tooLong = false;
   std::string tempPath = workingFile("temp");
   std::string temp2Path = workingFile("temp2");
-  std::FILE* in = std::fopen(tempPath.c_str(), "rb");
-  if (!in) failStartup("Cannot open the working file temp for expanding.");
+  std::FILE* in = openWorkingFile(tempPath);
+  if (!in) return loadFailure(item, "Cannot open the working file temp for expanding.");
   std::FILE* out = createWorkingFile(temp2Path);
   if (!out) {
     std::fclose(in);
-    failStartup("Cannot create the working file temp2.");
+    return loadFailure(item, "Cannot create the working file temp2.");
   }
   // The stream moves in the codec's own large chunks; stdio's buffers would only copy them again.
   std::setvbuf(in, nullptr, _IONBF, 0);
@@ -764,13 +768,17 @@ bool expandWorkingFileWithin(uint64_t limit) {
   Outcome outcome = expandBetweenFiles(in, out, limit);
   bool written = closeWorkingFile(out);
   std::fclose(in);
-  if (outcome == Outcome::TooLong) return false;
-  endOnFailure(outcome);
-  if (!written) failStartup("Cannot write the working file temp2.");
-  return true;
+  tooLong = outcome == Outcome::TooLong;
+  if (outcome == Outcome::Truncated) return loadFailure(item, UnexpectedEnd, 1, false, false);
+  if (outcome == Outcome::NoMemory) return loadFailure(item, NoCodecMemory, 1, false, false);
+  if (!written && !tooLong) return loadFailure(item, "Cannot write the working file temp2.");
+  return {};
 }
 
-void expandWorkingFile() { (void)expandWorkingFileWithin(UINT64_MAX); }
+LoadFailure expandWorkingFile(const std::string& item) {
+  bool tooLong = false;
+  return expandWorkingFileWithin(item, UINT64_MAX, tooLong);
+}
 
 std::vector<uint8_t> compressBytes(std::span<const uint8_t> input) {
   InputBytes source;

@@ -4,13 +4,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <vector>
 
-// Expands the working file "temp" into the working file "temp2".
-void expandWorkingFile();
+#include "process/load_failure.h"
+
+// Expands the working file "temp" into the working file "temp2". A stream that ends before its
+// end symbol fails with " UNEXPECTED END OF FILE" (status 1); `item` names what was expanded.
+[[nodiscard]] LoadFailure expandWorkingFile(const std::string& item);
 // The same, but a stream that would expand to more than `limit` bytes stops before it passes
-// them: the answer is then false. A compressed member can expand to hundreds of times its size.
-[[nodiscard]] bool expandWorkingFileWithin(uint64_t limit);
+// them: `tooLong` is then set. A compressed member can expand to hundreds of times its size.
+[[nodiscard]] LoadFailure expandWorkingFileWithin(const std::string& item, uint64_t limit, bool& tooLong);
 // Decodes one stream from `in` to `out`. A stream that ends before its end symbol prints
 // " UNEXPECTED END OF FILE\n" on standard output and ends the program with status 1.
 void expandStream(std::FILE* in, std::FILE* out);

@@ -2,8 +2,10 @@
 // The issue in memory: every article and picture, loaded once at start-up.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "archive/archive.h"
+#include "display/display.h"
 
 constexpr int TextLineBytes = 130;
 constexpr size_t LineAreaBytes = 500000;  // room for 3846 lines
@@ -21,9 +23,43 @@ struct Article {
 constexpr int ArticleCapacity = 100;
 extern Article Articles[ArticleCapacity];
 
-// Reads every text and picture through the working files, with the progress lines on page 0.
-void loadContent();
-// Gives back what loadContent reserved (every text's lines, every picture's pixels), for a
+// One issue as start-up loads it: the header, the font, the intro, every text and every picture,
+// each member through the working files ("temp", "temp2", "intro.bmp") as the viewer takes it.
+// The blocks are the caller's (the viewer's start-up blocks); the lines and pixels are the issue's
+// until adoptIssue hands them to the viewer's tables.
+struct LoadedIssue {
+  uint8_t* font = nullptr;                  // FontBytes
+  Rgb565* readerBackground = nullptr;       // the intro, then picture 9 at a quarter of its brightness
+  Rgb565* cleanReaderBackground = nullptr;  // picture 9's copy (ScreenBufferBytes each)
+  ArchiveHeaderRecord header{};
+  uint16_t textCount = 0, pictureCount = 0;
+  Article articles[ArticleCapacity]{};
+  Picture pictures[PictureCapacity]{};
+};
+
+// What the caller does between the steps (any may be null): start-up shows the intro and the
+// progress lines and stops on a termination signal; the tools do nothing.
+struct LoadSteps {
+  void (*introRead)() = nullptr;           // the intro is in readerBackground
+  void (*textLoaded)(int text) = nullptr;  // after each text
+  void (*picturesStart)() = nullptr;       // after the last text, before the first picture
+  void (*pictureLoaded)(int picture) = nullptr;
+  LoadFailure (*interrupted)() = nullptr;  // asked before each item; a failure stops the load
+  std::FILE* libraryWarnings = stderr;     // where the JPEG library's warnings go (none when null)
+};
+
+// Loads the issue from `source` into `issue`: the first item that can't be loaded stops the load,
+// with the line and status start-up ends on. What was loaded before stays in `issue`.
+[[nodiscard]] LoadFailure loadIssue(const ArchiveSource& source, LoadedIssue& issue, const LoadSteps& steps);
+// The part after the intro: the article table, the indexes, every text and every picture. Needs
+// the header in `issue`.
+[[nodiscard]] LoadFailure loadContent(const ArchiveSource& source, LoadedIssue& issue, const LoadSteps& steps);
+// Gives back the issue's lines and pixels.
+void releaseIssue(LoadedIssue& issue);
+// Hands the issue's articles and pictures to the viewer's tables (Articles, PictureTable), which
+// must be empty; the issue keeps none of them.
+void adoptIssue(LoadedIssue& issue);
+// Gives back what the viewer's tables hold (every text's lines, every picture's pixels), for a
 // process that loads more than one issue.
 void releaseContent();
 // Cuts `length` bytes of text into 130-byte lines in `lineArea` (LineAreaBytes); returns their

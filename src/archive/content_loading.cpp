@@ -1,4 +1,6 @@
-#include <cstdio>
+// An issue out of its archive, item by item in start-up's order. Every member travels through the
+// working files: copied out of the archive into "temp", expanded or converted into "temp2" (the
+// intro into "intro.bmp"), and read back. The first item that fails stops the load.
 #include <cstring>
 #include <new>
 #include <string>
@@ -7,166 +9,233 @@
 #include "archive/codec.h"
 #include "archive/content.h"
 #include "display/display.h"
-#include "display/reader_band.h"
-#include "display/video_mode.h"
 #include "imaging/imaging.h"
-#include "process/fatal_exit.h"
-#include "process/termination.h"
 #include "process/working_files.h"
 
 Article Articles[ArticleCapacity];
 
 namespace {
 
-constexpr int ProgressRow = 408;
-constexpr int LabelX = 10;
-constexpr int BracketX = 360;
-constexpr int FirstMarkX = 100;
-constexpr int GlyphWidth = 8;
-constexpr char TextsLabel[] = "TEXTS    [";
-constexpr char PicturesLabel[] = "PICTURES [";
-constexpr char ProgressMark[] = {char(254), 0};
-
 // The tables of one load; the article table alone is 28 KB, too much for the stack.
 ArticleRecord ArticleRecords[TextCapacity];
 PictureIndexEntry PictureEntries[PictureIndexCapacity];
 TextIndexEntry TextEntries[TextCapacity];
 
-[[noreturn]] void failItem(const char* what, int item) {
-  char message[160];
-  std::snprintf(message, sizeof message, "%s: %s %d", ArchiveName, what, item);
-  failStartup(message);
+std::string itemName(const char* kind, int number) { return std::string(kind) + " " + std::to_string(number); }
+
+// "tkm02.dat: WHAT text 3".
+LoadFailure itemFailure(const char* kind, int number, const std::string& what) {
+  return loadFailure(itemName(kind, number), std::string(ArchiveName) + ": " + what + " " + itemName(kind, number));
 }
 
-[[noreturn]] void failPicture(int picture, const std::string& problem) {
-  failStartup((std::string(ArchiveName) + ": picture " + std::to_string(picture) + ": " + problem).c_str());
-}
-
-// The label, the bracket and the mark of item `item` over the intro on page 0. A glyph drawn at x
-// covers columns x + 1 to x + 8 and drawText does not clip, so a mark that would leave the 640
-// columns (item 67 on) is not drawn.
-void drawProgress(const char* label, int item) {
-  drawText(LabelX, ProgressRow, label, MenuTextColour, 0);
-  drawText(BracketX, ProgressRow, "]", MenuTextColour, 0);
-  int markX = FirstMarkX + GlyphWidth * item;
-  if (markX + GlyphWidth < ScreenWidth) drawText(markX, ProgressRow, ProgressMark, MenuTextColour, 0);
-  if (OneMegabyteMode) copyPageZeroToVideoMemory();
+// A failure of a working-file step, named after the item it was for.
+LoadFailure forItem(LoadFailure failure, const std::string& item) {
+  failure.item = item;
+  return failure;
 }
 
 void deleteWorkingFiles() {
-  std::remove(workingFile("temp").c_str());
-  std::remove(workingFile("temp2").c_str());
+  removeWorkingFile(workingFile("temp"));
+  removeWorkingFile(workingFile("temp2"));
 }
 
 // The whole of "temp2" in a new block of its length (`length` receives it).
-uint8_t* readExpandedText(int text, size_t& length) {
-  std::string path = workingFile("temp2");
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) failItem("cannot open the working file temp2 for text", text);
+LoadFailure readExpandedText(int text, uint8_t*& bytes, size_t& length) {
+  std::FILE* file = openWorkingFile(workingFile("temp2"));
+  if (!file) return itemFailure("text", text, "cannot open the working file temp2 for");
   std::setvbuf(file, nullptr, _IONBF, 0);  // one read, straight into the text buffer
   std::fseek(file, 0, SEEK_END);
   long size = std::ftell(file);
   std::fseek(file, 0, SEEK_SET);
   if (size < 0) {
     std::fclose(file);
-    failItem("cannot read the working file temp2 for text", text);
+    return itemFailure("text", text, "cannot read the working file temp2 for");
   }
   length = size_t(size);
-  uint8_t* bytes = new (std::nothrow) uint8_t[length];
+  bytes = new (std::nothrow) uint8_t[length];
   if (!bytes) {
     std::fclose(file);
-    failItem("not enough memory for text", text);
+    return itemFailure("text", text, "not enough memory for");
   }
   size_t got = std::fread(bytes, 1, length, file);
   std::fclose(file);
   if (got != length) {
     delete[] bytes;
-    failItem("cannot read the working file temp2 for text", text);
+    return itemFailure("text", text, "cannot read the working file temp2 for");
   }
-  return bytes;
+  return {};
 }
 
-void loadText(int text) {
-  extractMember(textMemberExtent(ArchiveHeader, text, TextEntries[text]));
-  expandWorkingFile();
-
+// The text's lines, cut in the line area and then copied into a block of exactly their size.
+LoadFailure reflowExpandedText(int text, Article& article) {
   uint8_t* lineArea = new (std::nothrow) uint8_t[LineAreaBytes];
-  if (!lineArea) failItem("not enough memory for the lines of text", text);
+  if (!lineArea) return itemFailure("text", text, "not enough memory for the lines of");
   size_t length = 0;
-  uint8_t* bytes = readExpandedText(text, length);
+  uint8_t* bytes = nullptr;
+  if (LoadFailure failure = readExpandedText(text, bytes, length); failure.failed) {
+    delete[] lineArea;
+    return failure;
+  }
   uint16_t lineCount = reflowText(bytes, length, lineArea);
   delete[] bytes;
   if (lineCount == TextTooLong) {
     delete[] lineArea;
-    char what[80];
-    std::snprintf(what, sizeof what, "more than %d lines in text", int(LineAreaLines));
-    failItem(what, text);
+    return itemFailure("text", text, "more than " + std::to_string(LineAreaLines) + " lines in");
   }
-
-  Article& article = Articles[text];
   size_t lineBytes = size_t(lineCount) * TextLineBytes;
   article.lines = new (std::nothrow) uint8_t[lineBytes];
-  if (!article.lines) failItem("not enough memory for the lines of text", text);
+  if (!article.lines) {
+    delete[] lineArea;
+    return itemFailure("text", text, "not enough memory for the lines of");
+  }
   std::memcpy(article.lines, lineArea, lineBytes);
   article.lineCount = lineCount;
+  delete[] lineArea;
+  return {};
+}
 
+LoadFailure loadText(const ArchiveSource& source, LoadedIssue& issue, int text) {
+  const std::string item = itemName("text", text);
+  if (LoadFailure failure = extractMember(source, textMemberExtent(issue.header, text, TextEntries[text]));
+      failure.failed)
+    return failure;
+  if (LoadFailure failure = expandWorkingFile(item); failure.failed) return failure;
+
+  Article& article = issue.articles[text];
+  if (LoadFailure failure = reflowExpandedText(text, article); failure.failed) return failure;
   const ArticleRecord& record = ArticleRecords[text];
   std::memcpy(article.title, record.title, sizeof article.title);
   std::memcpy(article.saveName, record.saveName, sizeof article.saveName);
   article.placementCount = record.placementCount;
   std::memcpy(article.placements, record.placements, sizeof article.placements);
-
-  delete[] lineArea;
   deleteWorkingFiles();
-  drawProgress(TextsLabel, text);
+  return {};
 }
 
-void loadPicture(int picture) {
-  const PictureIndexEntry& entry = PictureEntries[picture];
-  extractMember(pictureMemberExtent(ArchiveHeader, picture, entry));
-  std::string temp2 = workingFile("temp2");
+LoadFailure pictureProblem(int picture, const std::string& problem) {
+  return loadFailure(itemName("picture", picture),
+                     std::string(ArchiveName) + ": " + itemName("picture", picture) + ": " + problem);
+}
+
+// "temp2" holds the picture's BMP file once this succeeds.
+LoadFailure decodePicture(int picture, const PictureIndexEntry& entry, const LoadSteps& steps) {
+  const std::string item = itemName("picture", picture);
   switch (entry.kind) {
-    case CompressedBmpPicture:
-      if (!expandWorkingFileWithin(MaxBmpFileBytes))
-        failPicture(picture, "expands to more than " + std::to_string(MaxBmpFileBytes) +
-                                 " bytes, more than any picture of at most " + std::to_string(MaxPictureSide) + "x" +
-                                 std::to_string(MaxPictureSide) + " pixels");
-      break;
+    case CompressedBmpPicture: {
+      bool tooLong = false;
+      if (LoadFailure failure = expandWorkingFileWithin(item, MaxBmpFileBytes, tooLong); failure.failed) return failure;
+      if (tooLong)
+        return pictureProblem(picture, "expands to more than " + std::to_string(MaxBmpFileBytes) +
+                                           " bytes, more than any picture of at most " +
+                                           std::to_string(MaxPictureSide) + "x" + std::to_string(MaxPictureSide) +
+                                           " pixels");
+      return {};
+    }
     case JpegPicture:
-      if (std::string refusal = convertJpegToBmp(workingFile("temp").c_str(), temp2.c_str()); !refusal.empty())
-        failPicture(picture, refusal);
-      break;
+      return convertJpegToBmp(workingFile("temp").c_str(), workingFile("temp2").c_str(),
+                              {item, std::string(ArchiveName) + ": " + item + ": ", steps.libraryWarnings});
     default:
-      failItem("unknown kind of picture", picture);
+      return itemFailure("picture", picture, "unknown kind of");
   }
-  readBmpPicture(temp2.c_str(), picture);
+}
+
+LoadFailure loadPicture(const ArchiveSource& source, LoadedIssue& issue, int picture, const LoadSteps& steps) {
+  const PictureIndexEntry& entry = PictureEntries[picture];
+  const std::string item = itemName("picture", picture);
+  if (LoadFailure failure = extractMember(source, pictureMemberExtent(issue.header, picture, entry)); failure.failed)
+    return failure;
+  if (LoadFailure failure = decodePicture(picture, entry, steps); failure.failed) return failure;
+  const std::string temp2 = workingFile("temp2");
+  if (LoadFailure failure = readBmpPicture(temp2.c_str(), picture, issue.pictures[picture]); failure.failed)
+    return forItem(failure, item);
   if (picture == MenuBackgroundPicture) {
-    readBmpScreenBuffer(temp2.c_str(), ReaderBackground, Brightness::Quarter);
-    std::memcpy(CleanReaderBackground, ReaderBackground, ScreenBytes);
+    if (LoadFailure failure = readBmpScreenBuffer(temp2.c_str(), issue.readerBackground, Brightness::Quarter);
+        failure.failed)
+      return forItem(failure, item);
+    std::memcpy(issue.cleanReaderBackground, issue.readerBackground, ScreenBytes);
   }
-  drawProgress(PicturesLabel, picture);
+  return {};
+}
+
+// The intro goes through the working files into the reader background.
+LoadFailure loadIntro(const ArchiveSource& source, LoadedIssue& issue, const LoadSteps& steps) {
+  if (LoadFailure failure = extractMember(source, introExtent(issue.header)); failure.failed) return failure;
+  const std::string introBmp = workingFile("intro.bmp");
+  const std::string prefix = std::string(ArchiveName) + ": intro: ";
+  if (LoadFailure failure =
+          convertJpegToBmp(workingFile("temp").c_str(), introBmp.c_str(), {"intro", prefix, steps.libraryWarnings});
+      failure.failed)
+    return failure;
+  if (LoadFailure failure = readBmpScreenBuffer(introBmp.c_str(), issue.readerBackground, Brightness::Full);
+      failure.failed)
+    return forItem(failure, "intro");
+  removeWorkingFile(introBmp);
+  return {};
+}
+
+LoadFailure readTables(const ArchiveSource& source, LoadedIssue& issue) {
+  if (LoadFailure failure = readArticleTable(source, issue.header, ArticleRecords); failure.failed) return failure;
+  if (LoadFailure failure = readPictureIndex(source, issue.header, PictureEntries, issue.pictureCount); failure.failed)
+    return failure;
+  if (LoadFailure failure = readTextIndex(source, issue.header, TextEntries, issue.textCount); failure.failed)
+    return failure;
+  return checkArticleRecords(ArticleRecords, issue.textCount);
+}
+
+LoadFailure interruption(const LoadSteps& steps) { return steps.interrupted ? steps.interrupted() : LoadFailure{}; }
+
+LoadFailure loadItems(const ArchiveSource& source, LoadedIssue& issue, const LoadSteps& steps) {
+  for (int text = 0; text < issue.textCount; ++text) {
+    if (LoadFailure failure = interruption(steps); failure.failed) return failure;
+    if (LoadFailure failure = loadText(source, issue, text); failure.failed) return failure;
+    if (steps.textLoaded) steps.textLoaded(text);
+  }
+  if (steps.picturesStart) steps.picturesStart();
+  for (int picture = 0; picture < issue.pictureCount; ++picture) {
+    if (LoadFailure failure = interruption(steps); failure.failed) return failure;
+    if (LoadFailure failure = loadPicture(source, issue, picture, steps); failure.failed) return failure;
+    if (steps.pictureLoaded) steps.pictureLoaded(picture);
+  }
+  deleteWorkingFiles();
+  return {};
 }
 
 }  // namespace
 
-void loadContent() {
-  readArticleTable(ArticleRecords);
-  uint16_t pictureCount = readPictureIndex(PictureEntries);
-  uint16_t textCount = readTextIndex(TextEntries);
-  checkArticleRecords(ArticleRecords, textCount);
+LoadFailure loadIssue(const ArchiveSource& source, LoadedIssue& issue, const LoadSteps& steps) {
+  if (LoadFailure failure = readArchiveHeader(source, issue.header); failure.failed) return failure;
+  if (LoadFailure failure = readFont(source, issue.header, issue.font); failure.failed) return failure;
+  if (LoadFailure failure = loadIntro(source, issue, steps); failure.failed) return failure;
+  if (steps.introRead) steps.introRead();
+  return loadContent(source, issue, steps);
+}
 
-  // A termination signal ends start-up between items: a large issue takes a while.
-  for (int text = 0; text < textCount; ++text) {
-    endStartupIfTerminated();
-    loadText(text);
+LoadFailure loadContent(const ArchiveSource& source, LoadedIssue& issue, const LoadSteps& steps) {
+  if (LoadFailure failure = readTables(source, issue); failure.failed) return failure;
+  return loadItems(source, issue, steps);
+}
+
+void releaseIssue(LoadedIssue& issue) {
+  for (Article& article : issue.articles) {
+    delete[] article.lines;
+    article = {};
   }
-  // The intro again, without the texts line; the screen shows it with the first pictures mark.
-  copyPicture(ReaderBackground, 0);
-  for (int picture = 0; picture < pictureCount; ++picture) {
-    endStartupIfTerminated();
-    loadPicture(picture);
+  for (int picture = 0; picture < PictureCapacity; ++picture) {
+    delete[] issue.pictures[picture].pixels;
+    issue.pictures[picture] = {};
+    notePicturePixels(picture, 0);
   }
-  deleteWorkingFiles();
+}
+
+void adoptIssue(LoadedIssue& issue) {
+  for (int article = 0; article < ArticleCapacity; ++article) {
+    Articles[article] = issue.articles[article];
+    issue.articles[article] = {};
+  }
+  for (int picture = 0; picture < PictureCapacity; ++picture) {
+    PictureTable[picture] = issue.pictures[picture];
+    issue.pictures[picture] = {};
+  }
 }
 
 void releaseContent() {
@@ -174,8 +243,9 @@ void releaseContent() {
     delete[] article.lines;
     article = {};
   }
-  for (Picture& picture : PictureTable) {
-    delete[] picture.pixels;
-    picture = {};
+  for (int picture = 0; picture < PictureCapacity; ++picture) {
+    delete[] PictureTable[picture].pixels;
+    PictureTable[picture] = {};
+    notePicturePixels(picture, 0);
   }
 }

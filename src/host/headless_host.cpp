@@ -56,9 +56,9 @@ void capture(const std::string& file) {
   static std::vector<uint16_t> page(640 * 480);
   std::string error;
   if (!cardVisiblePage(page.data()))
-    std::fprintf(stderr, "capture %s: the display is in text mode\n", file.c_str());
+    std::fprintf(stderr, "tarnwick: capture %s: the display is in text mode\n", file.c_str());
   else if (!writePngRgb565(file.c_str(), page.data(), 640, 480, error))
-    std::fprintf(stderr, "capture %s: %s\n", file.c_str(), error.c_str());
+    std::fprintf(stderr, "tarnwick: capture %s: %s\n", file.c_str(), error.c_str());
 }
 
 void run(const ScriptCommand& command) {
@@ -101,7 +101,7 @@ void runFrame(uint64_t frame) {
   while (NextCommand < Commands.size() && Commands[NextCommand].frame <= frame) run(Commands[NextCommand++]);
   if (frame >= CloseFrame) machineRequestClose();
   if (frame >= CloseFrame + CloseGraceFrames) {
-    std::fprintf(stderr, "headless: the program did not end %llu frames after it was asked to close\n",
+    std::fprintf(stderr, "tarnwick: the program did not end %llu frames after it was asked to close\n",
                  (unsigned long long)CloseGraceFrames);
     std::fflush(stdout);
     std::_Exit(3);
@@ -114,7 +114,7 @@ int readCommands() {
   if (const char* path = std::getenv("TARNWICK_SCRIPT"); path && *path) {
     std::string error;
     if (!readScript(path, Commands, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+      std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
       return 2;
     }
   }

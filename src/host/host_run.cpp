@@ -27,7 +27,7 @@ bool bootMachine(MachineClock clock) {
   std::string error;
   if (!parseCardConfig(std::getenv("TARNWICK_CARD"), std::getenv("TARNWICK_REFRESH"), card, error) ||
       !machineBoot(clock, card, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
     return false;
   }
   return true;

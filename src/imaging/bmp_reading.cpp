@@ -9,7 +9,7 @@
 #include <string>
 
 #include "imaging/imaging.h"
-#include "process/fatal_exit.h"
+#include "process/working_files.h"
 
 namespace {
 
@@ -25,9 +25,7 @@ struct FileBytes {
 uint32_t le16(const uint8_t* at) { return at[0] | at[1] << 8; }
 uint32_t le32(const uint8_t* at) { return le16(at) | le16(at + 2) << 16; }
 
-[[noreturn]] void failOnFile(const char* what, const char* path) {
-  failStartup((std::string(what) + " " + path).c_str());
-}
+LoadFailure failOnFile(const std::string& what, const char* path) { return loadFailure(path, what + " " + path); }
 
 // A picture file opened for reading, its length and headers read, positioned at its pixels.
 struct OpenedFile {
@@ -38,72 +36,71 @@ struct OpenedFile {
 
 // A file too short for the header is refused, and so is one larger than any picture within the
 // size limit gives (a compressed member can expand far beyond that).
-OpenedFile openPictureFile(const char* path) {
-  OpenedFile opened{std::fopen(path, "rb"), 0, {}};
-  if (!opened.file) failOnFile("Can't open picture file", path);
+LoadFailure openPictureFile(const char* path, OpenedFile& opened) {
+  opened = {openWorkingFile(path), 0, {}};
+  if (!opened.file) return failOnFile("Can't open picture file", path);
   std::setvbuf(opened.file, nullptr, _IONBF, 0);  // every read goes straight into its block
   long length = -1;
   if (std::fseek(opened.file, 0, SEEK_END) == 0) length = std::ftell(opened.file);
   std::fseek(opened.file, 0, SEEK_SET);
   if (uint64_t(length) > MaxBmpFileBytes) {
     std::fclose(opened.file);
-    failOnFile(("Damaged picture file (larger than a picture of " + std::to_string(MaxPictureSide) + "x" +
-                std::to_string(MaxPictureSide) + " pixels):")
-                   .c_str(),
-               path);
+    return failOnFile("Damaged picture file (larger than a picture of " + std::to_string(MaxPictureSide) + "x" +
+                          std::to_string(MaxPictureSide) + " pixels):",
+                      path);
   }
   if (length < long(PixelStart) || std::fread(opened.header, 1, PixelStart, opened.file) != PixelStart) {
     std::fclose(opened.file);
-    failOnFile("Damaged picture file (shorter than its header):", path);
+    return failOnFile("Damaged picture file (shorter than its header):", path);
   }
   opened.length = size_t(length);
-  return opened;
+  return {};
 }
 
 // The rest of the file after its headers, whole, in one read (the 8-bit form). Closes the file.
-FileBytes readWholeFile(OpenedFile& opened, const char* path) {
-  FileBytes bytes{std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[opened.length]), 0};
+LoadFailure readWholeFile(OpenedFile& opened, const char* path, FileBytes& bytes) {
+  bytes = {std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[opened.length]), 0};
   if (!bytes.data) {
     std::fclose(opened.file);
-    failOnFile("Not enough memory to read picture file", path);
+    return failOnFile("Not enough memory to read picture file", path);
   }
   std::copy(opened.header, opened.header + PixelStart, bytes.data.get());
   bytes.length = PixelStart + std::fread(bytes.data.get() + PixelStart, 1, opened.length - PixelStart, opened.file);
   std::fclose(opened.file);
-  return bytes;
+  return {};
 }
 
 // Packs the first `count` pixels of the run into `to`, reading the run in blocks of a buffer that
 // is used again for every block and every picture, so that it stays in the processor's cache
 // and no fresh memory is touched for the file's bytes. Closes the file.
-void packFromFile(OpenedFile& opened, size_t count, Rgb565* to, Brightness brightness, const char* path) {
+LoadFailure packFromFile(OpenedFile& opened, size_t count, Rgb565* to, Brightness brightness, const char* path) {
   constexpr size_t BlockPixels = 65536;  // 192 KB a read
   static uint8_t block[3 * BlockPixels];
   while (count > 0) {
     const size_t pixels = std::min(count, BlockPixels);
     if (std::fread(block, 1, 3 * pixels, opened.file) != 3 * pixels) {
       std::fclose(opened.file);
-      failOnFile("Can't read picture file", path);
+      return failOnFile("Can't read picture file", path);
     }
     packBmpPixels(block, pixels, to, brightness);
     to += pixels;
     count -= pixels;
   }
   std::fclose(opened.file);
+  return {};
 }
 
 // What each picture of the table holds, and all of them together.
 uint64_t NotedPixels[PictureCapacity];
 uint64_t NotedTotal = 0;
 
-Rgb565* reservePixels(int picture, size_t count, const char* path) {
+LoadFailure reservePixels(int picture, size_t count, const char* path, Picture& target) {
   if (!notePicturePixels(picture, count))
-    failStartup(("Picture " + std::to_string(picture) + ": the pictures together would take more than " +
-                 std::to_string(PicturePixelBudget) + " pixels (500 full screens)")
-                    .c_str());
-  Rgb565* pixels = new (std::nothrow) Rgb565[count];
-  if (!pixels) failOnFile("Not enough memory for the pixels of picture file", path);
-  return pixels;
+    return loadFailure(path, "Picture " + std::to_string(picture) + ": the pictures together would take more than " +
+                                 std::to_string(PicturePixelBudget) + " pixels (500 full screens)");
+  target.pixels = new (std::nothrow) Rgb565[count];
+  if (!target.pixels) return failOnFile("Not enough memory for the pixels of picture file", path);
+  return {};
 }
 
 int brightnessShift(Brightness brightness) { return brightness == Brightness::Quarter ? 2 : 0; }
@@ -159,35 +156,45 @@ bool notePicturePixels(int picture, uint64_t pixels) {
   return true;
 }
 
-void readBmpPicture(const char* path, int picture) {
-  if (picture < 0 || picture >= PictureCapacity) failOnFile("Picture number out of range for", path);
-  OpenedFile opened = openPictureFile(path);
-  Picture& target = PictureTable[picture];
+LoadFailure readBmpPicture(const char* path, int picture, Picture& target) {
+  if (picture < 0 || picture >= PictureCapacity) return failOnFile("Picture number out of range for", path);
+  OpenedFile opened{};
+  if (LoadFailure failure = openPictureFile(path, opened); failure.failed) return failure;
 
   if (isIndexedForm(opened.header)) {
-    const FileBytes file = readWholeFile(opened, path);
+    FileBytes file;
+    if (LoadFailure failure = readWholeFile(opened, path, file); failure.failed) return failure;
     const IndexedImage image = indexedImage(file, 0);
     const size_t count = size_t(image.width) * image.height;
-    target = {image.width, image.height, reservePixels(picture, count, path)};
+    target = {image.width, image.height, nullptr};
+    if (LoadFailure failure = reservePixels(picture, count, path, target); failure.failed) return failure;
     unpackIndexed(image, target.pixels, count);
-    return;
+    return {};
   }
 
   const size_t count = (opened.length - PixelStart) / 3;
   target.width = uint16_t(le32(opened.header + 18));
   target.height = uint16_t(le32(opened.header + 22));
-  target.pixels = reservePixels(picture, count, path);
-  packFromFile(opened, count, target.pixels, Brightness::Full, path);
+  if (LoadFailure failure = reservePixels(picture, count, path, target); failure.failed) {
+    std::fclose(opened.file);
+    return failure;
+  }
+  if (LoadFailure failure = packFromFile(opened, count, target.pixels, Brightness::Full, path); failure.failed)
+    return failure;
   // Drawing reads width x height pixels: a file with fewer keeps only its complete rows.
   if (target.width > 0 && count < size_t(target.width) * target.height) target.height = uint16_t(count / target.width);
+  return {};
 }
 
-void readBmpScreenBuffer(const char* path, Rgb565* buffer, Brightness brightness) {
-  OpenedFile opened = openPictureFile(path);
+LoadFailure readBmpScreenBuffer(const char* path, Rgb565* buffer, Brightness brightness) {
+  OpenedFile opened{};
+  if (LoadFailure failure = openPictureFile(path, opened); failure.failed) return failure;
   if (isIndexedForm(opened.header)) {
-    unpackIndexed(indexedImage(readWholeFile(opened, path), brightnessShift(brightness)), buffer, ScreenBufferPixels);
-    return;
+    FileBytes file;
+    if (LoadFailure failure = readWholeFile(opened, path, file); failure.failed) return failure;
+    unpackIndexed(indexedImage(file, brightnessShift(brightness)), buffer, ScreenBufferPixels);
+    return {};
   }
   const size_t count = std::min((opened.length - PixelStart) / 3, ScreenBufferPixels);
-  packFromFile(opened, count, buffer, brightness, path);
+  return packFromFile(opened, count, buffer, brightness, path);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "process/load_failure.h"
 
 // The largest picture a member may hold: 4096 pixels each way, far more than the 640x480 screen
 // and small enough that a hostile header cannot make the viewer or the tools reserve gigabytes.
@@ -23,12 +24,19 @@ constexpr uint64_t PicturePixelBudget = uint64_t(PictureCapacity) * ScreenWidth 
 // nothing noted, when all pictures together would then pass the budget.
 bool notePicturePixels(int picture, uint64_t pixels);
 
-// Decompresses `jpegPath` with libjpeg into the BMP file `bmpPath`. A picture above the limit is
-// refused from its header, before anything is reserved for it: the answer is then
-// checkPictureSize's text and the BMP file stays empty. Fatal errors print the library's message
-// on standard error and end the program with status 255. A file that can't be opened ends it the
-// same way after "tarnwick: can't open PATH".
-[[nodiscard]] std::string convertJpegToBmp(const char* jpegPath, const char* bmpPath);
+// How a conversion of `item` reports: a refusal's line starts with `refusalPrefix`; the library's
+// warnings go to `warnings` (none when null).
+struct JpegReport {
+  std::string item;
+  std::string refusalPrefix;
+  std::FILE* warnings = stderr;
+};
+// Decompresses `jpegPath` with libjpeg into the BMP file `bmpPath` (working files or any files).
+// A picture above the limit is refused from its header, before anything is reserved for it: the
+// failure's line is then the prefix and checkPictureSize's text (status 1), and the BMP file stays
+// empty. A fatal library error fails with the library's message for standard error and status
+// 255; so does a file that can't be opened, with "tarnwick: can't open PATH".
+[[nodiscard]] LoadFailure convertJpegToBmp(const char* jpegPath, const char* bmpPath, const JpegReport& report);
 // The same conversion between files the caller has opened (and closes). With a `source`, the
 // library's messages are printed after it and ": ".
 [[nodiscard]] std::string convertJpegStream(std::FILE* input, std::FILE* output, const char* source);
@@ -37,7 +45,7 @@ enum class Brightness { Full, Quarter };
 
 // Packs `count` blue, green, red triples (a 24-bit BMP file's pixel bytes) into Rgb565 pixels.
 void packBmpPixels(const uint8_t* triples, size_t count, Rgb565* pixels, Brightness brightness);
-// Reads the BMP file into PictureTable[picture].
-void readBmpPicture(const char* path, int picture);
+// Reads the BMP file into `target`, picture `picture` of the table. Failures name the file.
+[[nodiscard]] LoadFailure readBmpPicture(const char* path, int picture, Picture& target);
 // Reads the BMP file's pixels into a 640x480 screen buffer of 350,000 pixels, from its start.
-void readBmpScreenBuffer(const char* path, Rgb565* buffer, Brightness brightness);
+[[nodiscard]] LoadFailure readBmpScreenBuffer(const char* path, Rgb565* buffer, Brightness brightness);

@@ -2,6 +2,7 @@
 
 #include <jerror.h>
 
+#include <csetjmp>
 #include <memory>
 
 #include "imaging/imaging.h"
@@ -49,14 +50,28 @@ static_assert(BmpColourSpaceMessage - FirstAddonMessage == 5);
   fatalExit(255);
 }
 
-[[noreturn]] void exitCantOpen(const char* path) {
-  std::fprintf(stderr, "%s: can't open %s\n", ConversionProgramName, path);
-  fatalExit(255);
+LoadFailure cantOpen(const JpegReport& report, const char* path) {
+  return loadFailure(report.item, std::string(ConversionProgramName) + ": can't open " + path, 255, true, false);
 }
 
-[[noreturn]] void exitCantWrite(const char* path) {
-  std::fprintf(stderr, "%s: can't write %s\n", ConversionProgramName, path);
-  fatalExit(255);
+// The conversion of the working files: one at a time, global so that the jump back from a fatal
+// library error never skips a frame that owns it.
+JpegConversion WorkingConversion;
+std::jmp_buf Recovery;
+char LibraryMessage[JMSG_LENGTH_MAX];
+std::FILE* WarningsTo = nullptr;
+
+[[noreturn]] void jumpBackWithMessage(j_common_ptr common) {
+  common->err->format_message(common, LibraryMessage);
+  std::longjmp(Recovery, 1);
+}
+
+// As the library's own output_message prints them, to WarningsTo.
+void printWarning(j_common_ptr common) {
+  if (!WarningsTo) return;
+  char text[JMSG_LENGTH_MAX];
+  common->err->format_message(common, text);
+  std::fprintf(WarningsTo, "%s\n", text);
 }
 
 // What the library's messages name, when the caller gives one.
@@ -127,6 +142,23 @@ std::string decompressJpegToBmp(JpegConversion& conversion, std::FILE* input, st
   return {};
 }
 
+namespace {
+
+// False, with the library's message in LibraryMessage, after a fatal library error.
+bool convertWithRecovery(std::FILE* input, std::FILE* output, std::string& refusal) {
+  setUpJpegErrors(WorkingConversion.errors);
+  WorkingConversion.errors.error_exit = jumpBackWithMessage;
+  WorkingConversion.errors.output_message = printWarning;
+  if (setjmp(Recovery) != 0) {
+    jpeg_destroy_decompress(&WorkingConversion.decompressor);
+    return false;
+  }
+  refusal = decompressJpegToBmp(WorkingConversion, input, output);
+  return true;
+}
+
+}  // namespace
+
 std::string convertJpegStream(std::FILE* input, std::FILE* output, const char* source) {
   JpegConversion conversion;
   setUpJpegErrors(conversion.errors);
@@ -138,19 +170,28 @@ std::string convertJpegStream(std::FILE* input, std::FILE* output, const char* s
   return decompressJpegToBmp(conversion, input, output);
 }
 
-std::string convertJpegToBmp(const char* jpegPath, const char* bmpPath) {
-  std::FILE* input = std::fopen(jpegPath, "rb");
-  if (!input) exitCantOpen(jpegPath);
+LoadFailure convertJpegToBmp(const char* jpegPath, const char* bmpPath, const JpegReport& report) {
+  std::FILE* input = openWorkingFile(jpegPath);
+  if (!input) return cantOpen(report, jpegPath);
   std::FILE* output = createWorkingFile(bmpPath);
-  if (!output) exitCantOpen(bmpPath);
+  if (!output) {
+    std::fclose(input);
+    return cantOpen(report, bmpPath);
+  }
   // The library asks for 4 KB at a time and the rows go out one by one: both move in large
   // transfers instead, through buffers of our own (given none, stdio takes the 4 KB block size).
   auto inputBuffer = std::make_unique_for_overwrite<char[]>(TransferBufferBytes);
   auto outputBuffer = std::make_unique_for_overwrite<char[]>(OutputBufferBytes);
   std::setvbuf(input, inputBuffer.get(), _IOFBF, TransferBufferBytes);
   std::setvbuf(output, outputBuffer.get(), _IOFBF, OutputBufferBytes);
-  std::string refusal = convertJpegStream(input, output, nullptr);
+  std::string refusal;
+  WarningsTo = report.warnings;
+  const bool converted = convertWithRecovery(input, output, refusal);
   std::fclose(input);
-  if (!closeWorkingFile(output)) exitCantWrite(bmpPath);
-  return refusal;
+  const bool written = closeWorkingFile(output);
+  if (!converted) return loadFailure(report.item, LibraryMessage, 255, true, false);
+  if (!written)
+    return loadFailure(report.item, std::string(ConversionProgramName) + ": can't write " + bmpPath, 255, true, false);
+  if (!refusal.empty()) return loadFailure(report.item, report.refusalPrefix + refusal);
+  return {};
 }

@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "platform/dos.h"
+#include "process/load_failure.h"
 #include "process/output_file.h"
 #include "process/working_files.h"
 
 namespace {
 CleanupStep FatalCleanup = nullptr;
-}
+constexpr const char* ProgramPrefix = "tarnwick: ";  // before each line of the program's own
+}  // namespace
 
 void setFatalCleanup(CleanupStep step) { FatalCleanup = step; }
 
@@ -24,6 +26,13 @@ void fatalExit(int status) {
 }
 
 void failStartup(const char* message) {
-  std::printf("%s\n", message);
+  std::printf("%s%s\n", ProgramPrefix, message);
   fatalExit(1);
+}
+
+void endStartup(const LoadFailure& failure) {
+  if (!failure.message.empty())
+    std::fprintf(failure.onStandardError ? stderr : stdout, "%s%s\n", failure.ownLine ? ProgramPrefix : "",
+                 failure.message.c_str());
+  fatalExit(failure.status);
 }

@@ -1,7 +1,10 @@
 #include "process/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,6 +34,46 @@ void notePending(const std::string& temporary) {
   std::memcpy(PendingTemporary, temporary.c_str(), temporary.size() + 1);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   PendingSet = 1;
+}
+
+// The scratch folder of the output folder being written, kept the same way.
+char PendingFolder[4096];
+volatile std::sig_atomic_t PendingFolderSet = 0;
+
+void notePendingFolder(const std::string& folder) {
+  PendingFolderSet = 0;
+  if (folder.size() >= sizeof PendingFolder) return;
+  std::memcpy(PendingFolder, folder.c_str(), folder.size() + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  PendingFolderSet = 1;
+}
+
+// Removes `name` in the folder `parent` and, when it is a folder, all it holds, with system calls
+// alone (a signal handler may run it): the entries are read with getdents64 and unlinked, again
+// from the start while a pass removes any. Links are removed, never followed. True when `name`
+// is gone.
+bool removeTree(int parent, const char* name, int depth) {
+  if (unlinkat(parent, name, 0) == 0) return true;
+  int folder = depth > 16 ? -1 : openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return false;
+  alignas(8) char entries[4096];
+  bool removedAny = true;
+  while (removedAny) {
+    removedAny = false;
+    lseek(folder, 0, SEEK_SET);
+    long length;
+    while ((length = syscall(SYS_getdents64, folder, entries, sizeof entries)) > 0) {
+      for (long at = 0; at < length;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+        at += entry->d_reclen;
+        const char* entryName = entry->d_name;
+        if (entryName[0] == '.' && (entryName[1] == 0 || (entryName[1] == '.' && entryName[2] == 0))) continue;
+        if (removeTree(folder, entryName, depth + 1)) removedAny = true;
+      }
+    }
+  }
+  close(folder);
+  return unlinkat(parent, name, AT_REMOVEDIR) == 0;
 }
 
 bool failWith(std::string& error, const std::string& what, int reason) {
@@ -140,7 +183,75 @@ void abandonOutput(OutputFile& output) {
   PendingSet = 0;
 }
 
+namespace {
+
+bool isEmptyFolder(const fs::path& path) {
+  std::error_code problem;
+  return fs::is_directory(path, problem) && fs::is_empty(path, problem) && !problem;
+}
+
+}  // namespace
+
+bool openOutputFolder(const std::string& path, OutputFolder& output, std::string& error) {
+  output = OutputFolder{};
+  if (path.empty()) {
+    error = "'' (an empty path): not a folder name";
+    return false;
+  }
+  std::error_code problem;
+  fs::path target = fs::absolute(path, problem).lexically_normal();
+  if (problem) return failWith(error, path, problem.value());
+  if (!target.has_filename()) target = target.parent_path();  // "web/" names the folder web
+  if (fs::exists(fs::symlink_status(target, problem)) && !isEmptyFolder(target)) {
+    error = path + ": exists and is not empty";
+    return false;
+  }
+  const fs::path parent = target.parent_path();
+  fs::create_directories(parent, problem);
+  if (problem) return failWith(error, parent.string(), problem.value());
+  std::string scratch = (parent / ("." + target.filename().string() + "." + std::to_string(getpid()))).string();
+  scratch += ".XXXXXX";
+  // No termination signal between making the folder and noting it for removal.
+  sigset_t termination, previous;
+  sigemptyset(&termination);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&termination, signal);
+  pthread_sigmask(SIG_BLOCK, &termination, &previous);
+  const bool made = mkdtemp(scratch.data()) != nullptr;
+  const int reason = errno;
+  if (made) notePendingFolder(scratch);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (!made) return failWith(error, "cannot make a folder beside " + path, reason);
+  // The permissions of a folder made by mkdir, not mkdtemp's private ones.
+  const mode_t mask = umask(0);
+  umask(mask);
+  chmod(scratch.c_str(), 0777 & ~mask);
+  output = {target.string(), scratch};
+  return true;
+}
+
+bool commitOutputFolder(OutputFolder& output, std::string& error) {
+  // rename(2) puts a folder in place of an empty one, and of nothing.
+  if (std::rename(output.scratch.c_str(), output.target.c_str()) != 0) {
+    int reason = errno;
+    abandonOutputFolder(output);
+    return failWith(error, "cannot make " + output.target, reason);
+  }
+  PendingFolderSet = 0;
+  output.scratch.clear();
+  return true;
+}
+
+void abandonOutputFolder(OutputFolder& output) {
+  if (output.scratch.empty()) return;
+  std::error_code problem;
+  fs::remove_all(output.scratch, problem);
+  PendingFolderSet = 0;
+  output.scratch.clear();
+}
+
 void removePendingOutput() {
   if (PendingSet) unlink(PendingTemporary);
   PendingSet = 0;
+  if (PendingFolderSet) (void)removeTree(AT_FDCWD, PendingFolder, 0);
+  PendingFolderSet = 0;
 }

@@ -31,6 +31,20 @@ bool commitOutput(OutputFile& output, std::string& error);
 // Closes the output and removes the new file, leaving the target as it was.
 void abandonOutput(OutputFile& output);
 
-// Removes the new file of an output still open, if there is one. Only async-signal-safe calls:
-// the fatal exit and the termination signals use it on their way out.
+// A folder written whole (an edition, an issue folder): made under a hidden scratch name beside
+// `target`, ".NAME.PID.XXXXXX", and given the target's name only once everything is in it. The
+// target must be missing or an empty folder; its parent folders are made when missing.
+struct OutputFolder {
+  std::string target;
+  std::string scratch;  // where the files go until commitOutputFolder
+};
+bool openOutputFolder(const std::string& path, OutputFolder& output, std::string& error);
+// Renames the scratch folder onto the target; false with the reason, the scratch folder then gone.
+bool commitOutputFolder(OutputFolder& output, std::string& error);
+// Removes the scratch folder and all it holds.
+void abandonOutputFolder(OutputFolder& output);
+
+// Removes the new file and the scratch folder of outputs still open, if there are any: the one
+// clean-up of partial outputs. Only async-signal-safe calls: the fatal exit, the termination
+// signals and running out of memory use it on their way out.
 void removePendingOutput();

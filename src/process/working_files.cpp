@@ -1,6 +1,7 @@
 #include "process/working_files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,22 +10,43 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
 #include <system_error>
 
 namespace {
+
 std::string WorkingDirectory;
+constexpr int WorkingFileCount = sizeof WorkingFileNames / sizeof WorkingFileNames[0];
+int MemoryFiles[WorkingFileCount] = {-1, -1, -1};  // by WorkingFileNames, when kept in memory
+
+// The working file in memory that `path` names, or -1.
+int memoryFile(const std::string& path) {
+  for (int i = 0; i < WorkingFileCount; ++i)
+    if (MemoryFiles[i] >= 0 && path == WorkingFileNames[i]) return MemoryFiles[i];
+  return -1;
+}
+
+// A new descriptor of a working file in memory, at its start; -1 when it can't be had.
+int fromStart(int memory) {
+  if (lseek(memory, 0, SEEK_SET) != 0) return -1;
+  return fcntl(memory, F_DUPFD_CLOEXEC, 0);
+}
+
+std::FILE* streamOf(int descriptor, const char* mode) {
+  if (descriptor < 0) return nullptr;
+  std::FILE* file = fdopen(descriptor, mode);
+  if (!file) close(descriptor);
+  return file;
+}
 
 // The paths removeWorkingDirectoryNow removes, laid out before any signal can ask for them: the
 // working files, then the directory. Set only while the directory exists.
 constexpr size_t PathCapacity = 4096;
-constexpr size_t WorkingFileCount = std::size(WorkingFileNames);
 char SignalSafePaths[WorkingFileCount + 1][PathCapacity];
 volatile std::sig_atomic_t SignalSafePathsSet = 0;
 
 void noteSignalSafePaths() {
   SignalSafePathsSet = 0;
-  for (size_t i = 0; i <= WorkingFileCount; ++i) {
+  for (int i = 0; i <= WorkingFileCount; ++i) {
     const std::string path = i < WorkingFileCount ? workingFile(WorkingFileNames[i]) : WorkingDirectory;
     if (path.size() >= PathCapacity) return;
     std::memcpy(SignalSafePaths[i], path.c_str(), path.size() + 1);
@@ -32,6 +54,7 @@ void noteSignalSafePaths() {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   SignalSafePathsSet = 1;
 }
+
 }  // namespace
 
 bool makeWorkingDirectory() {
@@ -48,6 +71,12 @@ bool makeWorkingDirectory() {
   return true;
 }
 
+bool keepWorkingFilesInMemory() {
+  for (int i = 0; i < WorkingFileCount; ++i)
+    if (MemoryFiles[i] < 0 && (MemoryFiles[i] = memfd_create(WorkingFileNames[i], MFD_CLOEXEC)) < 0) return false;
+  return true;
+}
+
 std::string workingFile(const char* name) {
   // Before the directory exists (tools that use the codec on their own) names stand as they are.
   if (WorkingDirectory.empty()) return name;
@@ -55,11 +84,21 @@ std::string workingFile(const char* name) {
 }
 
 std::FILE* createWorkingFile(const std::string& path) {
-  int descriptor = open(path.c_str(), O_WRONLY | O_CREAT, 0666);
-  if (descriptor < 0) return nullptr;
-  std::FILE* file = fdopen(descriptor, "wb");
-  if (!file) close(descriptor);
-  return file;
+  int memory = memoryFile(path);
+  return streamOf(memory >= 0 ? fromStart(memory) : open(path.c_str(), O_WRONLY | O_CREAT, 0666), "wb");
+}
+
+std::FILE* openWorkingFile(const std::string& path) {
+  int memory = memoryFile(path);
+  return memory >= 0 ? streamOf(fromStart(memory), "rb") : std::fopen(path.c_str(), "rb");
+}
+
+void removeWorkingFile(const std::string& path) {
+  int memory = memoryFile(path);
+  if (memory >= 0)
+    (void)!ftruncate(memory, 0);
+  else
+    std::remove(path.c_str());
 }
 
 // Only a file that held more before is cut: a truncation costs a file system far more than a look
@@ -85,6 +124,6 @@ void removeWorkingDirectory() {
 
 void removeWorkingDirectoryNow() {
   if (!SignalSafePathsSet) return;
-  for (size_t i = 0; i < WorkingFileCount; ++i) unlink(SignalSafePaths[i]);
+  for (int i = 0; i < WorkingFileCount; ++i) unlink(SignalSafePaths[i]);
   rmdir(SignalSafePaths[WorkingFileCount]);
 }

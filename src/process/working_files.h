@@ -10,6 +10,10 @@ constexpr const char* WorkingFileNames[] = {"temp", "temp2", "intro.bmp"};
 
 // Creates the directory; false when it cannot be made.
 bool makeWorkingDirectory();
+// The tools keep the working files in memory instead, as files without a name in any folder
+// (memfd), which the same reads and writes use under the bare names ("temp"). False when they
+// can't be had.
+bool keepWorkingFilesInMemory();
 // The path of working file `name` (for example "temp") inside the directory.
 std::string workingFile(const char* name);
 // Opens `path` for binary writing as a file whose contents are what is then written, creating it
@@ -20,6 +24,10 @@ std::string workingFile(const char* name);
 std::FILE* createWorkingFile(const std::string& path);
 // Cuts a file of createWorkingFile to the bytes written and closes it; false if a write failed.
 bool closeWorkingFile(std::FILE* file);
+// Opens a working file (or any other file) for binary reading from its start; null when it can't.
+std::FILE* openWorkingFile(const std::string& path);
+// Deletes a working file (one in memory is emptied).
+void removeWorkingFile(const std::string& path);
 // Deletes whatever is left in the directory and the directory itself. Safe to call twice.
 void removeWorkingDirectory();
 // The same from a signal handler: only async-signal-safe calls, which remove the working files by

@@ -68,7 +68,8 @@ bool PressReported = false;
 std::string Reported;
 
 void noteExportResult(const std::string& failure, const std::string& name = {}) {
-  const std::string line = failure.empty() ? "article exported: " + name : "article not exported: " + failure;
+  const std::string line =
+      failure.empty() ? "tarnwick: article exported: " + name : "tarnwick: article not exported: " + failure;
   if (PressReported && line == Reported) return;
   PressReported = true;
   Reported = line;

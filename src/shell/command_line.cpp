@@ -19,15 +19,15 @@ bool matchKeyword(const char* argument, const char* keyword) {
   return compared > 0;
 }
 
-namespace {
-
-constexpr const char* HelpScreen =
+const char* const HelpScreen =
     " [Tarnwick] Issue #02\n"
     " \n"
     " /h /? -h -?       this screen\n"
     " /ns               no sound\n"
     " /m1               use 1 Mb of video memory\n"
     " \n";
+
+namespace {
 
 bool isHelpKeyword(const char* argument) {
   return matchKeyword(argument, "/h") || matchKeyword(argument, "-h") || matchKeyword(argument, "/?") ||

@@ -18,6 +18,7 @@
 #include "music/music.h"
 #include "platform/dos.h"
 #include "process/fatal_exit.h"
+#include "process/load_failure.h"
 #include "process/termination.h"
 #include "process/working_files.h"
 #include "reader/reader.h"
@@ -89,7 +90,7 @@ void* obtainBlock(size_t bytes, const char* what) {
 
 void openWorkingDirectory() {
   if (!makeWorkingDirectory()) {
-    std::printf("Cannot make a directory for the working files\n");
+    std::printf("tarnwick: cannot make a directory for the working files\n");
     dosExit(1);
   }
 }
@@ -130,28 +131,64 @@ void chooseDrawTarget(uint8_t* frameBuffer) {
   DisplayState.backPage = 0;
 }
 
-void readHeaderAndFont() {
-  readArchiveHeader();
-  Font = static_cast<uint8_t*>(obtainBlock(FontBlockBytes, "font"));
-  readFont(Font);
-}
-
 void obtainReaderBackgrounds() {
   ReaderBackground = static_cast<Rgb565*>(obtainBlock(ScreenBufferBytes, "reader background"));
   CleanReaderBackground = static_cast<Rgb565*>(obtainBlock(ScreenBufferBytes, "reader background"));
 }
 
-// The intro goes through the working files into ReaderBackground and onto page 0, where it stays
-// while the content loads.
+// Start-up's part between the steps of the load: the intro and the progress lines on page 0.
+constexpr int ProgressRow = 408;
+constexpr int LabelX = 10;
+constexpr int BracketX = 360;
+constexpr int FirstMarkX = 100;
+constexpr int GlyphWidth = 8;
+constexpr char TextsLabel[] = "TEXTS    [";
+constexpr char PicturesLabel[] = "PICTURES [";
+constexpr char ProgressMark[] = {char(254), 0};
+
+// The intro stays on page 0 while the content loads; the progress lines are drawn over it.
 void showIntro() {
-  extractMember(introExtent(ArchiveHeader));
-  const std::string introBmp = workingFile("intro.bmp");
-  if (std::string refusal = convertJpegToBmp(workingFile("temp").c_str(), introBmp.c_str()); !refusal.empty())
-    failStartup((std::string(ArchiveName) + ": intro: " + refusal).c_str());
-  readBmpScreenBuffer(introBmp.c_str(), ReaderBackground, Brightness::Full);
-  std::remove(introBmp.c_str());
   copyPicture(ReaderBackground, 0);
   copyPageZeroToVideoMemory();
+  setSectionTable();
+}
+
+// The label, the bracket and the mark of item `item` over the intro on page 0. A glyph drawn at x
+// covers columns x + 1 to x + 8 and drawText does not clip, so a mark that would leave the 640
+// columns (item 67 on) is not drawn.
+void drawProgress(const char* label, int item) {
+  drawText(LabelX, ProgressRow, label, MenuTextColour, 0);
+  drawText(BracketX, ProgressRow, "]", MenuTextColour, 0);
+  int markX = FirstMarkX + GlyphWidth * item;
+  if (markX + GlyphWidth < ScreenWidth) drawText(markX, ProgressRow, ProgressMark, MenuTextColour, 0);
+  if (OneMegabyteMode) copyPageZeroToVideoMemory();
+}
+
+void showTextLoaded(int text) { drawProgress(TextsLabel, text); }
+void showPictureLoaded(int picture) { drawProgress(PicturesLabel, picture); }
+
+// The intro again, without the texts line; the screen shows it with the first pictures mark.
+void clearTextsLine() { copyPicture(ReaderBackground, 0); }
+
+// A termination signal ends start-up between items: a large issue takes a while.
+LoadFailure terminationAsked() {
+  endStartupIfTerminated();
+  return {};
+}
+
+const LoadSteps StartupSteps = {showIntro, showTextLoaded, clearTextsLine, showPictureLoaded, terminationAsked, stderr};
+
+// The issue, from tkm02.dat in the current directory, into the viewer's tables; a failure ends
+// start-up with its line and status.
+void loadIssueFromArchive() {
+  static LoadedIssue issue;
+  Font = static_cast<uint8_t*>(obtainBlock(FontBlockBytes, "font"));
+  obtainReaderBackgrounds();
+  issue.font = Font;
+  issue.readerBackground = ReaderBackground;
+  issue.cleanReaderBackground = CleanReaderBackground;
+  if (LoadFailure failure = loadIssue(ArchiveSource{}, issue, StartupSteps); failure.failed) endStartup(failure);
+  adoptIssue(issue);
 }
 
 // The fire buffers come zero-filled, which clears the first 64,000 bytes the fire starts from.
@@ -161,19 +198,6 @@ void prepareScreens() {
   FireImage = static_cast<Rgb565*>(obtainBlock(FireBufferBytes, "fire"));
   drawReaderStrips();
 }
-
-}  // namespace
-
-void loadIssueAtStartup() {
-  readHeaderAndFont();
-  obtainReaderBackgrounds();
-  showIntro();
-  setSectionTable();
-  loadContent();
-  prepareScreens();
-}
-
-namespace {
 
 void resetScreenState() {
   ScreenState = Screen::MenuScreen;
@@ -215,7 +239,8 @@ void viewerMain(int argc, char** argv) {
   findController();
   uint8_t* frameBuffer = setDisplayMode();
   chooseDrawTarget(frameBuffer);
-  loadIssueAtStartup();
+  loadIssueFromArchive();
+  prepareScreens();
   setMouseRange();
   resetScreenState();
   initParticles();

@@ -4,13 +4,11 @@
 // `keyword`.
 bool matchKeyword(const char* argument, const char* keyword);
 
+// The help screen that "/h" shows, six lines.
+extern const char* const HelpScreen;
+
 // Reads the first two arguments: the help screen (then exit status 1), "/ns" and "/m1".
 void readCommandLine(int argc, char** argv);
-
-// The start-up steps that take the issue from the archive, from the header to the reader's
-// strips: a failure ends the process as start-up does. Needs the working directory and a draw
-// target; `tkmtool check` runs it to learn whether the viewer starts on an archive.
-void loadIssueAtStartup();
 
 // The whole program: start-up, the main loop, shutdown. Returns only through dosExit.
 [[noreturn]] void viewerMain(int argc, char** argv);

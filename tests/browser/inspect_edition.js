@@ -1,20 +1,31 @@
 // Opens every page of a web edition in headless Chromium, driven over its DevTools pipe, and
 // prints what the browser made of it, one record a line (fields separated by tabs):
-//   page NAME | title TEXT | line N TEXT | span N COLUMN COLOUR TEXT |
-//   image SRC NATURALWIDTH NATURALHEIGHT LEFT TOP WIDTH HEIGHT (box against the text's origin) |
-//   font STATUS | request URL | link HREF |
-//   keys PAGE KEYS... -> PAGE SCROLLY (where the viewer's keys lead, JavaScript on) |
-//   music SECONDS (the length of the menu's music as the browser decodes it, or none)
-// and saves a 640x480 screenshot of one page, one at twice the size (NAME-2x.png) and one with
-// JavaScript turned off (NAME-nojs.png).
-// usage: node inspect_edition.js CHROMIUM EDITION_DIR SCREENSHOT_PAGE SCREENSHOT_FILE
+//   page NAME | head TITLE DESCRIPTION OG:TITLE OG:DESCRIPTION OG:IMAGE | structure MAINS H1S ok|bad |
+//   title TEXT | line N TEXT | span N COLUMN COLOUR TEXT | link HREF TEXT | entry HREF SECTION |
+//   digest HREF SHA256 | image SRC NATURALWIDTH NATURALHEIGHT LEFT TOP WIDTH HEIGHT (box against the
+//   text's origin) | font FAMILY STATUS | request URL | music SECONDS (or none)
+// then, page by page in other windows and modes:
+//   fit WINDOW PAGE INNERWIDTH SCROLLWIDTH LEFT TOP WIDTH HEIGHT LOOK (the frame's box, device pixels) |
+//   wide WIDTH PAGE SCROLLWIDTH | phone PAGE SMALLESTFONT LOWESTLINK NARROWESTLINK PICTURESRIGHT
+//   INNERWIDTH SCROLLWIDTH | phonespan CLASS COLOUR | look switched|kept|back ... (as fit) |
+//   keys PAGE KEYS PAGE SCROLLY (where the keys lead, JavaScript on) | found WORD HREF MATCH |
+//   searched WORD COUNT | form SEARCH COUNT | nojs HREF... (the search page's links, JavaScript off) |
+//   focus HREF LEFT TOP WIDTH HEIGHT OUTLINE | hover LIT BAND | fallback PAGE PREWIDTH ARTICLEWIDTH
+//   FONT | print PAGE BARS FOOTERS SHOWNPICTURES PICTURES ARTICLE BACKGROUND | ink PAGE COLOUR |
+//   download STATE FILE
+// and saves screenshots beside SCREENSHOT_FILE: that one of SCREENSHOT_PAGE at 640x480, the same at
+// twice the size (-2x) and with JavaScript off (-nojs), size-WxH-PAGE.png of each kind of page in
+// five windows (the last two a phone upright and on its side), focus.png (a list row focused by the
+// keyboard) and download.txt (what F2 saved).
+// usage: node inspect_edition.js CHROMIUM EDITION_DIR SCREENSHOT_PAGE SCREENSHOT_FILE SEARCHWORD...
 "use strict";
 const { spawn } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 
-const [chromium, folder, shotPage, shotFile] = process.argv.slice(2);
+const [chromium, folder, shotPage, shotFile, ...searchWords] = process.argv.slice(2);
+const shotDir = path.dirname(shotFile);
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), "edition-browser-"));
 const flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
   "--disable-component-update", "--disable-sync", "--hide-scrollbars", "--remote-debugging-pipe",
@@ -56,29 +67,45 @@ function once(method) {
 const out = [];
 function record(...fields) { out.push(fields.map((f) => String(f).replace(/[\t\n]/g, " ")).join("\t")); }
 
-// Runs in the page: its titles, text lines, coloured spans and placed images.
+// Runs in the page: its titles, text lines, coloured spans, placed images and its structure.
 function pageFacts() {
   const facts = [];
   const add = (...f) => facts.push(f);
+  const meta = (name) => {
+    const e = document.querySelector(`meta[name="${name}"], meta[property="${name}"]`);
+    return e ? e.getAttribute("content") : "";
+  };
+  add("head", document.title, meta("description"), meta("og:title"), meta("og:description"), meta("og:image"));
+  const h1 = document.querySelectorAll("h1");
+  const shown = (e) => e.getBoundingClientRect().width > 1 && getComputedStyle(e).clipPath === "none";
+  const hiddenProperly = (e) => getComputedStyle(e).clipPath !== "none" && getComputedStyle(e).display !== "none";
+  add("structure", document.querySelectorAll("main").length, h1.length,
+      Array.from(h1).every((e) => shown(e) || hiddenProperly(e)) ? "ok" : "bad");
   document.querySelectorAll("h1, ol a").forEach((e) => add("title", e.textContent));
-  document.querySelectorAll("a[href]").forEach((a) => add("link", a.getAttribute("href")));
+  document.querySelectorAll("a[href]").forEach((a) => add("link", a.getAttribute("href"), a.textContent));
+  document.querySelectorAll(".issue li").forEach((li) =>
+    add("entry", li.querySelector("a").getAttribute("href"), li.querySelector(".section").textContent));
+  document.querySelectorAll(".originals li").forEach((li) =>
+    add("digest", li.querySelector("a").getAttribute("href"), li.querySelector(".digest").textContent));
   const pre = document.querySelector("pre");
   if (pre) {
     const origin = pre.getBoundingClientRect();
     pre.textContent.split("\n").forEach((text, n) => add("line", n, text));
     let line = 0, column = 0;
-    pre.childNodes.forEach((node) => {
+    const walker = document.createTreeWalker(pre, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
       const text = node.textContent;
-      if (node.nodeType === Node.ELEMENT_NODE) add("span", line, column, getComputedStyle(node).color, text);
+      if (node.parentNode !== pre && text !== "")
+        add("span", line, column, getComputedStyle(node.parentNode).color, text);
       for (const c of text) { if (c === "\n") { line++; column = 0; } else column++; }
-    });
+    }
     document.querySelectorAll("article img").forEach((img) => {
       const box = img.getBoundingClientRect();
       add("image", img.getAttribute("src"), img.naturalWidth, img.naturalHeight, box.left - origin.left,
           box.top - origin.top, box.width, box.height);
     });
   }
-  document.fonts.forEach((f) => add("font", f.status));
+  document.fonts.forEach((f) => add("font", f.family, f.status));
   return facts;
 }
 
@@ -90,22 +117,43 @@ async function main() {
     const url = m.params.request.url;
     record("request", url.startsWith("data:") ? url.slice(0, 40) : url);
   });
-  await send("Network.enable", {}, sessionId);
-  await send("Page.enable", {}, sessionId);
-  await send("Emulation.setDeviceMetricsOverride",
-      { width: 640, height: 480, deviceScaleFactor: 1, mobile: false }, sessionId);
+  const call = (method, params = {}) => send(method, params, sessionId);
+  const evaluate = async (expression) => {
+    const answer = await call("Runtime.evaluate", { expression, awaitPromise: true, returnByValue: true });
+    if (answer.exceptionDetails) throw new Error(expression.slice(0, 80) + ": " + answer.exceptionDetails.text +
+      " " + (answer.exceptionDetails.exception || {}).description);
+    return answer.result.value;
+  };
+  const size = (width, height, mobile = false, deviceScaleFactor = 1) =>
+    call("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor, mobile });
+  const open = async (name) => {
+    const loaded = once("Page.loadEventFired");
+    await call("Page.navigate", { url: "file://" + path.resolve(folder, name) });
+    await loaded;
+    await evaluate("document.fonts.ready.then(() => 0)");
+  };
+  const shoot = async (file) => {
+    const shot = await call("Page.captureScreenshot", { format: "png" });
+    fs.writeFileSync(file, Buffer.from(shot.data, "base64"));
+  };
+  const press = async (key, code = key) => {
+    const codes = { ArrowDown: 40, ArrowUp: 38, Enter: 13, Escape: 27, PageDown: 34, PageUp: 33, F2: 113, s: 83,
+      Tab: 9 };
+    for (const type of ["rawKeyDown", "keyUp"])
+      await call("Input.dispatchKeyEvent", { type, key, code, windowsVirtualKeyCode: codes[key] });
+  };
+  const here = () => evaluate("location.pathname.split('/').pop() + ' ' + scrollY");
+  await call("Network.enable");
+  await call("Page.enable");
+  await size(640, 480);
   const pages = fs.readdirSync(folder).filter((f) => f.endsWith(".html")).sort();
   for (const name of pages) {
-    const loaded = once("Page.loadEventFired");
-    await send("Page.navigate", { url: "file://" + path.resolve(folder, name) }, sessionId);
-    await loaded;
-    await send("Runtime.evaluate", { expression: "document.fonts.ready", awaitPromise: true }, sessionId);
+    await open(name);
     record("page", name);
-    const { result } = await send("Runtime.evaluate",
-      { expression: "(" + pageFacts + ")()", returnByValue: true }, sessionId);
+    const { result } = await call("Runtime.evaluate", { expression: "(" + pageFacts + ")()", returnByValue: true });
     result.value.forEach((f) => record(...f));
     if (name === "index.html") {
-      const { result } = await send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
+      record("music", await evaluate(`
         new Promise((resolve) => {
           const audio = document.getElementById("music");
           if (!audio) return resolve("none");
@@ -113,54 +161,216 @@ async function main() {
           audio.onerror = () => resolve("error");
           audio.preload = "metadata";
           audio.load();
-        })` }, sessionId);
-      record("music", result.value);
+        })`));
     }
     if (name === shotPage) {
-      const shot = await send("Page.captureScreenshot", { format: "png" }, sessionId);
-      fs.writeFileSync(shotFile, Buffer.from(shot.data, "base64"));
+      await shoot(shotFile);
       // The same screen at twice the size, as a browser zoomed to 200% shows it.
-      await send("Emulation.setDeviceMetricsOverride",
-      { width: 640, height: 480, deviceScaleFactor: 2, mobile: false }, sessionId);
-      const double = await send("Page.captureScreenshot", { format: "png" }, sessionId);
-      fs.writeFileSync(shotFile.replace(/\.png$/, "-2x.png"), Buffer.from(double.data, "base64"));
-      await send("Emulation.setDeviceMetricsOverride",
-      { width: 640, height: 480, deviceScaleFactor: 1, mobile: false }, sessionId);
+      await size(640, 480, false, 2);
+      await shoot(shotFile.replace(/\.png$/, "-2x.png"));
+      await size(640, 480);
       // And with JavaScript turned off.
-      await send("Emulation.setScriptExecutionDisabled", { value: true }, sessionId);
+      await call("Emulation.setScriptExecutionDisabled", { value: true });
       const reloaded = once("Page.loadEventFired");
-      await send("Page.reload", {}, sessionId);
+      await call("Page.reload");
       await reloaded;
-      const plain = await send("Page.captureScreenshot", { format: "png" }, sessionId);
-      fs.writeFileSync(shotFile.replace(/\.png$/, "-nojs.png"), Buffer.from(plain.data, "base64"));
-      await send("Emulation.setScriptExecutionDisabled", { value: false }, sessionId);
+      await shoot(shotFile.replace(/\.png$/, "-nojs.png"));
+      await call("Emulation.setScriptExecutionDisabled", { value: false });
     }
   }
+  await inspectLooks({ call, evaluate, size, open, shoot, press, here });
+  await call("Browser.close");
+}
+
+// The page's frame (the screen or the long page) and how wide the document is against the window.
+function layoutFacts() {
+  const frame = document.querySelector(".screen, .page, .doc").getBoundingClientRect();
+  const root = document.documentElement;
+  const look = getComputedStyle(document.querySelector(".bar")).position === "static" &&
+      getComputedStyle(document.querySelector(".bar a")).lineHeight === "44px" ? "reading" : "screen";
+  return [innerWidth, root.scrollWidth, frame.left, frame.top, frame.width, frame.height, look];
+}
+
+// What a reader on a phone gets: the smallest text, the smallest link, the widest picture's edge,
+// every coloured run's colour.
+function phoneFacts() {
+  const facts = [];
+  let font = 1e9, tapHeight = 1e9, tapWidth = 1e9, right = 0;
+  document.querySelectorAll("pre span[class^=c]").forEach((e) => {
+    font = Math.min(font, parseFloat(getComputedStyle(e).fontSize));
+    facts.push(["phonespan", e.className, getComputedStyle(e).color]);
+  });
+  document.querySelectorAll("a[href]").forEach((a) => {
+    const box = a.getBoundingClientRect();
+    if (box.width === 0 || getComputedStyle(a).visibility === "hidden") return;
+    tapHeight = Math.min(tapHeight, box.height), tapWidth = Math.min(tapWidth, box.width);
+  });
+  document.querySelectorAll("img").forEach((img) => {
+    if (img.getBoundingClientRect().width > 0) right = Math.max(right, img.getBoundingClientRect().right);
+  });
+  facts.push(["phone", location.pathname.split("/").pop(), font, tapHeight, tapWidth, right, innerWidth,
+    document.documentElement.scrollWidth]);
+  return facts;
+}
+
+async function inspectLooks({ call, evaluate, size, open, shoot, press, here }) {
+  const facts = async (fn) => (await evaluate("(" + fn + ")()")).forEach((f) => record(...f));
+  const kinds = ["index.html", "section-1.html", shotPage, "contents.html", "search.html?q=the", "colophon.html"];
+  // Five windows, every kind of page: where the frame stands, at which scale, in which look.
+  const windows = [[640, 480], [1280, 800], [1920, 1080], [390, 844, true], [844, 390, true]];
+  for (const [width, height, mobile] of windows) {
+    await size(width, height, mobile);
+    await call("Emulation.setTouchEmulationEnabled", { enabled: !!mobile });
+    for (const name of kinds) {
+      await open(name);
+      record("fit", width + "x" + height, name, ...(await evaluate("(" + layoutFacts + ")()")));
+      if (!name.includes("?")) await shoot(path.join(shotDir, `size-${width}x${height}-${name}.png`));
+    }
+  }
+  await call("Emulation.setTouchEmulationEnabled", { enabled: false });
+  // Nothing sideways from 320 pixels up.
+  for (const width of [320, 360, 480, 639, 700]) {
+    await size(width, 600, width < 640);
+    for (const name of kinds) {
+      await open(name);
+      record("wide", width, name, await evaluate("document.documentElement.scrollWidth"));
+    }
+  }
+  // The phone: text, links and pictures of the article with pictures, then the switch of looks,
+  // kept from page to page.
+  await size(390, 844, true);
+  for (const name of [shotPage, "index.html", "section-1.html"]) {
+    await open(name);
+    await facts(phoneFacts);
+  }
+  await open(shotPage);
+  await evaluate("document.querySelector('a.look').click()");
+  record("look", "switched", ...(await evaluate("(" + layoutFacts + ")()")));
+  await open("index.html");
+  record("look", "kept", ...(await evaluate("(" + layoutFacts + ")()")));
+  await evaluate("document.querySelector('a.look').click()");
+  record("look", "back", ...(await evaluate("(" + layoutFacts + ")()")));
+  await evaluate("localStorage.clear()");
+
+  await size(640, 480);
   // The viewer's keys: on the menu, on a list, in the reader.
-  const press = async (key) => {
-    const codes = { ArrowDown: 40, ArrowUp: 38, Enter: 13, Escape: 27, PageDown: 34, PageUp: 33 };
-    for (const type of ["rawKeyDown", "keyUp"])
-      await send("Input.dispatchKeyEvent", { type, key, code: key, windowsVirtualKeyCode: codes[key] }, sessionId);
-  };
-  const here = async () => {
-    const { result } = await send("Runtime.evaluate",
-      { expression: "location.pathname.split('/').pop() + ' ' + scrollY", returnByValue: true }, sessionId);
-    return result.value;
-  };
   for (const [start, keys] of [["index.html", ["ArrowDown", "Enter"]],
                                ["section-1.html", ["ArrowDown", "ArrowDown", "Enter"]],
-                               ["article-00.html", ["PageDown", "ArrowDown"]], ["article-00.html", ["Escape"]]]) {
-    let loaded = once("Page.loadEventFired");
-    await send("Page.navigate", { url: "file://" + path.resolve(folder, start) }, sessionId);
-    await loaded;
+                               [shotPage, ["PageDown", "ArrowDown"]], [shotPage, ["Escape"]]]) {
+    await open(start);
     for (const key of keys) {
-      loaded = key === "Enter" || key === "Escape" ? once("Page.loadEventFired") : null;
+      const loaded = key === "Enter" || key === "Escape" ? once("Page.loadEventFired") : null;
       await press(key);
       if (loaded) await loaded;
     }
     record("keys", start, keys.join(" "), await here());
   }
-  await send("Browser.close");
+  // The search, from its address and as a form, and without JavaScript.
+  for (const word of searchWords) {
+    await open("search.html?q=" + encodeURIComponent(word));
+    const results = await evaluate(`Array.from(document.querySelectorAll("#results li")).map((li) =>
+      [li.querySelector("a").getAttribute("href"), (li.querySelector(".match") || { textContent: "" }).textContent])`);
+    results.forEach((r) => record("found", word, ...r));
+    record("searched", word, results.length);
+  }
+  await open("search.html");
+  const submitted = once("Page.loadEventFired");
+  await evaluate(`document.querySelector("input").value = "${searchWords[0]}";
+    document.querySelector("form").requestSubmit(); 0`);
+  await submitted;
+  record("form", await evaluate("location.search"), await evaluate("document.querySelectorAll('#results li').length"));
+  await call("Emulation.setScriptExecutionDisabled", { value: true });
+  await open("search.html?q=" + searchWords[0]);
+  record("nojs", ...(await evaluate(`Array.from(document.querySelectorAll("main a")).filter((a) =>
+    a.getClientRects().length).map((a) => a.getAttribute("href"))`)));
+  await call("Emulation.setScriptExecutionDisabled", { value: false });
+
+  // The list: focus by the keyboard, seen against what is around it; hover lights one row only.
+  await open("section-1.html");
+  await evaluate("document.querySelector('.bar a:last-of-type').focus(); 0");
+  let focused = "";
+  for (let tab = 0; tab < 12 && !focused.startsWith("article"); ++tab) {
+    await press("Tab");
+    focused = await evaluate("(document.activeElement.getAttribute('href') || '')");
+  }
+  const ring = await evaluate(`(() => { const b = document.activeElement.getBoundingClientRect();
+    return [b.left, b.top, b.width, b.height, getComputedStyle(document.activeElement).outlineWidth]; })()`);
+  record("focus", focused, ...ring);
+  await shoot(path.join(shotDir, "focus.png"));
+  await open("section-1.html");
+  const row = await evaluate(`(() => { const b = document.querySelectorAll("ol a")[2].getBoundingClientRect();
+    return [b.left + 20, b.top + 8]; })()`);
+  await call("Input.dispatchMouseEvent", { type: "mouseMoved", x: row[0], y: row[1] });
+  record("hover", await evaluate(`(() => { const lit = getComputedStyle(document.querySelector("ol a.selected")).color;
+    const all = Array.from(document.querySelectorAll("ol a")).map((a) => getComputedStyle(a).color);
+    const hovered = getComputedStyle(document.querySelectorAll("ol a")[2]).color;
+    return all.filter((c) => c === hovered).length + " " + (lit !== hovered ? "band-off" : "band-lit"); })()`));
+  let loaded = once("Page.loadEventFired");
+  await press("Enter");
+  await loaded;
+  record("keys", "section-1.html", "hover Enter", await here());
+
+  // Without the issue's font (its rule taken out of the style sheet) every line must still fit its
+  // 640 pixels.
+  const sheets = [];
+  listeners.push((m) => {
+    if (m.method === "CSS.styleSheetAdded" && m.params.header.sourceURL.endsWith("style.css"))
+      sheets.push(m.params.header.styleSheetId);
+  });
+  await call("DOM.enable");
+  await call("CSS.enable");
+  for (const name of fs.readdirSync(folder).filter((f) => f.startsWith("article-")).sort()) {
+    sheets.length = 0;
+    await open(name);
+    for (let wait = 0; wait < 20 && !sheets.length; ++wait) await new Promise((resolve) => setTimeout(resolve, 50));
+    const { text } = await call("CSS.getStyleSheetText", { styleSheetId: sheets[0] });
+    const styleSheetId = sheets[0];
+    await call("CSS.setStyleSheetText",
+      { styleSheetId, text: text.replace(/@font-face \{ font-family: "Tarnwick Issue";[^}]*\}/, "") });
+    record("fallback", name, ...(await evaluate(`document.fonts.ready.then(() =>
+      [document.querySelector("pre").scrollWidth, document.querySelector("article").clientWidth,
+       Array.from(document.fonts).some((f) => f.family.includes("Issue")) ? "issue-font" : "no-issue-font"])`)));
+  }
+  await call("CSS.disable");
+
+  // Print: what stays, what goes, the colours on paper.
+  await call("Emulation.setEmulatedMedia", { media: "print" });
+  for (const name of [shotPage, "section-1.html", "contents.html"]) {
+    await open(name);
+    record("print", name, ...(await evaluate(`(() => {
+      const shown = (s) => Array.from(document.querySelectorAll(s)).filter((e) => e.getClientRects().length).length;
+      const article = document.querySelector("article");
+      return [shown(".bar"), shown("footer"), shown("article img"), document.querySelectorAll("article img").length,
+        article ? getComputedStyle(article).overflow + " " + (article.scrollHeight <= article.clientHeight) : "-",
+        getComputedStyle(document.documentElement).backgroundColor];
+    })()`)));
+    (await evaluate(`Array.from(document.querySelectorAll("pre span[class^=c], ol a, h1")).filter((e) =>
+      e.textContent.trim()).map((e) => getComputedStyle(e).color)`)).forEach((c) => record("ink", name, c));
+  }
+  await call("Emulation.setEmulatedMedia", { media: "" });
+
+  // The footer's hints: F2 saves the text edition's file, S opens the live viewer or nothing.
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "edition-downloads-"));
+  await send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads, eventsEnabled: true });
+  await open(shotPage);
+  const done = new Promise((resolve) => {
+    const listener = (m) => {
+      if (m.method === "Browser.downloadWillBegin") record("download-name", m.params.suggestedFilename);
+      if (m.method === "Browser.downloadProgress" && m.params.state !== "inProgress") resolve(m.params.state);
+    };
+    listeners.push(listener);
+    setTimeout(() => resolve("timeout"), 5000);
+  });
+  await press("F2");
+  const state = await done;
+  const saved = fs.readdirSync(downloads);
+  if (saved.length) fs.copyFileSync(path.join(downloads, saved[0]), path.join(shotDir, "download.txt"));
+  fs.rmSync(downloads, { recursive: true, force: true });
+  record("download", state, saved.length ? saved[0] : "-");
+  await open(shotPage);
+  await press("s", "KeyS");
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  record("keys", shotPage, "s", await here());
 }
 
 // The profile goes only once the browser has let go of it.

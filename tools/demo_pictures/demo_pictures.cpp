@@ -103,17 +103,33 @@ void crescentMoon(Canvas& c, double cx, double cy, double radius) {
     }
 }
 
-// Letters drawn as their one-pixel outline over a faint fill: readable at full brightness, and
-// only thin lines once the reader dims the picture to a quarter.
-void neonText(Canvas& c, int x, int y, const std::string& s, int scale, Colour colour) {
-  Canvas mask(stringWidth(s, scale) + 2, 16 * scale + 2);
-  drawString(mask, *TheFont, 1, 1, s, scale, White);
-  auto inside = [&mask](int i, int j) { return mask.at(i, j).r != 0; };
-  for (int j = 1; j < mask.height - 1; ++j)
-    for (int i = 1; i < mask.width - 1; ++i) {
-      if (!inside(i, j)) continue;
-      bool edge = !inside(i - 1, j) || !inside(i + 1, j) || !inside(i, j - 1) || !inside(i, j + 1);
-      c.blend(x + i - 1, y + j - 1, colour, edge ? 1.0 : 0.2);
+// The reader dims picture 9 to a quarter: each channel divided by 4 and then cut to 5 bits (red,
+// blue) or 6 bits (green), so its dimmed pixel keeps only red >> 5, green >> 4, blue >> 5. A colour
+// moved within those steps dims to the same pixel as before.
+Colour topOfDimmedStep(Colour c) { return {uint8_t(c.r | 31), uint8_t(c.g | 15), uint8_t(c.b | 31)}; }
+Colour bottomOfDimmedStep(Colour c) { return {uint8_t(c.r & ~31), uint8_t(c.g & ~15), uint8_t(c.b & ~31)}; }
+
+// Letters that read at full brightness and vanish once dimmed: each letter pixel lifted to the top
+// of its dimmed step, a two-pixel rim around the letters lowered to the bottom of its step. The
+// dimmed copy behind the reader's text and inside the list window is the scenery alone.
+void dimmedAwayText(Canvas& c, int x, int y, const std::string& s, int scale) {
+  constexpr int Rim = 2;
+  Canvas mask(stringWidth(s, scale) + 2 * Rim, 16 * scale + 2 * Rim);
+  drawString(mask, *TheFont, Rim, Rim, s, scale, White);
+  auto inside = [&mask](int i, int j) {
+    return i >= 0 && j >= 0 && i < mask.width && j < mask.height && mask.at(i, j).r;
+  };
+  for (int j = 0; j < mask.height; ++j)
+    for (int i = 0; i < mask.width; ++i) {
+      int px = x + i - Rim, py = y + j - Rim;
+      if (px < 0 || py < 0 || px >= c.width || py >= c.height) continue;
+      bool rim = false;
+      for (int dj = -Rim; dj <= Rim; ++dj)
+        for (int di = -Rim; di <= Rim; ++di) rim = rim || inside(i + di, j + dj);
+      if (inside(i, j))
+        c.set(px, py, topOfDimmedStep(c.at(px, py)));
+      else if (rim)
+        c.set(px, py, bottomOfDimmedStep(c.at(px, py)));
     }
 }
 
@@ -140,14 +156,14 @@ Canvas drawMenu(int highlighted) {
     int w = e.right - e.left + 1, h = e.bottom - e.top + 1;
     int labelX = (e.left + e.right) / 2 - stringWidth(e.label, 2) / 2, labelY = (e.top + e.bottom) / 2 - 16;
     if (i == highlighted) {
-      // Only the lit entry has a box: unlit outlines alone keep the dimmed copy quiet behind the text.
+      // Only the lit entry has a box, and only the sprite shows it: the unlit entries vanish when dimmed.
       for (int y = e.top; y <= e.bottom; ++y)
         for (int x = e.left; x <= e.right; ++x) c.blend(x, y, {120, 60, 20}, 0.75);
       c.frameRect(e.left, e.top, w, h, Gold);
       for (int g = 1; g <= 3; ++g) c.frameRect(e.left - g, e.top - g, w + 2 * g, h + 2 * g, mix(Gold, Black, g / 4.0));
       text(c, labelX, labelY, e.label, 2, Gold);
     } else {
-      neonText(c, labelX, labelY, e.label, 2, {236, 200, 255});
+      dimmedAwayText(c, labelX, labelY, e.label, 2);
     }
   }
   return c;

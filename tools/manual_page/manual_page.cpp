@@ -1,6 +1,6 @@
 // Writes a manual page from its source: Markdown whose directive lines bring in the text that
-// already exists elsewhere, so the page says what the README, the format description and the
-// programs' own help say, and nothing different.
+// already exists elsewhere, so the page says what the format description and the programs' own
+// help say, and nothing different.
 //   manual_page SOURCE.md OUT --version V --source-dir DIR [--program NAME=PATH]...
 //
 // The source's first line is "% TITLE SECTION MANUAL NAME"; then Markdown, where a line
@@ -107,7 +107,7 @@ std::string manualPage(const Settings& settings) {
     markdown += line.starts_with("@") ? expandDirective(settings, line) : line + "\n";
   return ".\\\" Made by manual_page from " + settings.source.substr(settings.source.rfind('/') + 1) +
          "; edit that, not this file.\n.TH " + t[1] + " " + t[2] + " \"\" " + quoted("Tarnwick " + settings.version) +
-         " " + quoted(afterWords(title, 3)) + "\n" + troffOfMarkdown(markdown);
+         " " + quoted(afterWords(title, 3)) + "\n.nh\n" + troffOfMarkdown(markdown);  // no hyphens: names stay whole
 }
 
 Settings settingsOf(int argc, char** argv) {

@@ -25,6 +25,7 @@ int headingLevel(const std::string& line) {
 
 bool isListItem(const std::string& line) { return line.starts_with("- ") || line.starts_with("* "); }
 bool isTableRow(const std::string& line) { return line.starts_with("|"); }
+bool isCommentLine(const std::string& line) { return line.starts_with("<!--") && line.ends_with("-->"); }
 bool isImageLine(const std::string& line) {
   return line.starts_with("![") && line.find_first_not_of(" ", line.rfind(')') + 1) == std::string::npos;
 }
@@ -181,7 +182,7 @@ std::string troffOfMarkdown(const std::string& markdown) {
   };
   for (size_t i = 0; i < lines.size();) {
     const std::string& line = lines[i];
-    if (isBlank(line) || isImageLine(line)) {
+    if (isBlank(line) || isImageLine(line) || isCommentLine(line)) {
       ++i;
     } else if (isFence(line)) {
       out += ".PP\n.RS 4\n.nf\n";
@@ -243,24 +244,58 @@ std::string markdownSection(const std::string& markdown, const std::string& head
   return body;
 }
 
+namespace {
+
+std::string escapedPunctuation(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::ispunct(uint8_t(c))) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// "  --name  what it does": an option, its name and its text parted by two blanks or more.
+bool isOptionLine(const std::string& line, std::string& name, std::string& meaning) {
+  size_t start = line.find_first_not_of(' ');
+  if (start == 0 || start == std::string::npos || line[start] != '-') return false;
+  size_t gap = line.find("  ", start);
+  if (gap == std::string::npos) return false;
+  name = line.substr(start, gap - start);
+  meaning = line.substr(line.find_first_not_of(' ', gap));
+  return true;
+}
+
+}  // namespace
+
 std::string markdownOfPlainText(const std::string& text) {
   std::string out;
-  bool inCode = false;
-  for (const std::string& line : linesOf(text)) {
+  bool inCode = false, inOptions = false;
+  std::vector<std::string> lines = linesOf(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    std::string name, meaning;
+    if (isOptionLine(line, name, meaning)) {
+      // A line indented deeper than the option's name goes on with its text.
+      if (inCode) out += "```\n";
+      if (!inOptions) out += "| Option | Meaning |\n|---|---|\n";
+      inCode = false;
+      inOptions = true;
+      size_t indent = line.find_first_not_of(' ');
+      while (i + 1 < lines.size() && !isBlank(lines[i + 1]) && lines[i + 1].find_first_not_of(' ') > indent) {
+        const std::string& more = lines[++i];
+        meaning += " " + more.substr(more.find_first_not_of(' '));
+      }
+      out += "| **" + escapedPunctuation(name) + "** | " + escapedPunctuation(meaning) + " |\n";
+      continue;
+    }
+    inOptions = false;
     bool indented = line.starts_with(" ") || line.starts_with("\t");
     if (indented != inCode && !(inCode && isBlank(line))) {
       out += "```\n";
       inCode = indented;
     }
-    if (inCode) {
-      out += line + "\n";
-      continue;
-    }
-    for (char c : line) {
-      if (std::ispunct(uint8_t(c))) out += '\\';
-      out += c;
-    }
-    out += "\n";
+    out += inCode ? line + "\n" : escapedPunctuation(line) + "\n";
   }
   if (inCode) out += "```\n";
   return out;

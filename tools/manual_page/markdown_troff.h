@@ -2,7 +2,8 @@
 // The little Markdown the project's documents use, written as a manual page in troff (man macros):
 // headings (# becomes a section, ## a subsection, deeper ones a bold line), paragraphs, fenced code
 // blocks, "- " lists, tables (each row a tagged paragraph), `code`, **bold**, *italic*, links (their
-// text) and images (left out), backslash escapes. Characters outside ASCII become groff's \[uXXXX].
+// text), images and one-line <!-- comments --> (left out), backslash escapes. Characters outside ASCII become groff's
+// \[uXXXX].
 #include <string>
 
 std::string troffOfMarkdown(const std::string& markdown);
@@ -14,5 +15,6 @@ std::string troffOfMarkdown(const std::string& markdown);
 std::string markdownSection(const std::string& markdown, const std::string& heading, bool subsections);
 
 // Plain text (a program's help) as Markdown that reads back as the same words: punctuation escaped,
-// indented lines kept as they are in a code block.
+// indented option lines ("  --name  text", the text going on in deeper indented lines) as a table
+// of the options, other indented lines kept as they are in a code block.
 std::string markdownOfPlainText(const std::string& text);

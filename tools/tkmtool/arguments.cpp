@@ -9,26 +9,36 @@ namespace {
 bool isHelp(const char* argument) { return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0; }
 bool isOption(const char* argument) { return argument[0] == '-' && argument[1] != 0; }
 
-// "pack needs DIR and ARCHIVE", from the usage's first line "usage: tkmtool pack [--x] DIR ARCHIVE".
-std::string whatIsNeeded(const std::string& usage) {
+struct Usage {
+  std::string command;                // "pack"
+  std::vector<std::string> operands;  // "DIR", "ARCHIVE"
+};
+
+// The command and its operands from the usage's first line "usage: tkmtool pack [--x] DIR ARCHIVE".
+Usage usageOf(const std::string& usage) {
   std::istringstream words(usage.substr(0, usage.find('\n')));
-  std::string word, command, operands;
-  std::vector<std::string> names;
-  words >> word >> word >> command;
+  std::string word;
+  Usage out;
+  words >> word >> word >> out.command;
   int bracketed = 0;  // inside [--option VALUE]
   while (words >> word) {
     if (word.front() == '[') ++bracketed;
-    if (bracketed == 0) names.push_back(word);
+    if (bracketed == 0) out.operands.push_back(word);
     if (word.back() == ']') --bracketed;
   }
-  for (size_t i = 0; i < names.size(); ++i)
-    operands += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-  return command + " needs " + operands;
+  return out;
 }
 
-int usageError(const std::string& problem, const std::string& usage) {
-  std::fprintf(stderr, "tkmtool: %s\n", problem.c_str());
-  std::fputs(usage.c_str(), stderr);
+// "pack needs DIR and ARCHIVE"
+std::string whatIsNeeded(const Usage& usage) {
+  std::string operands;
+  for (size_t i = 0; i < usage.operands.size(); ++i)
+    operands += (i == 0 ? "" : i + 1 == usage.operands.size() ? " and " : ", ") + usage.operands[i];
+  return usage.command + " needs " + operands;
+}
+
+int usageError(const std::string& problem, const Usage& usage) {
+  std::fprintf(stderr, "tkmtool: %s\nTry 'tkmtool %s --help'.\n", problem.c_str(), usage.command.c_str());
   return 2;
 }
 
@@ -41,6 +51,7 @@ int readArguments(int argc, char** argv, int expected, const std::string& usage,
     std::fputs(usage.c_str(), stdout);
     return 0;
   }
+  Usage wanted = usageOf(usage);
   for (int i = 0; i < argc; ++i) {
     if (!isOption(argv[i])) {
       operands.push_back(argv[i]);
@@ -48,10 +59,12 @@ int readArguments(int argc, char** argv, int expected, const std::string& usage,
     }
     bool ok = false;
     for (const char* option : known) ok = ok || std::strcmp(argv[i], option) == 0;
-    if (!ok) return usageError(std::string("unknown option ") + argv[i], usage);
+    if (!ok) return usageError(wanted.command + ": unknown option " + argv[i], wanted);
     options.push_back(argv[i]);
   }
-  if (int(operands.size()) != expected) return usageError(whatIsNeeded(usage), usage);
+  if (int(operands.size()) < expected) return usageError(whatIsNeeded(wanted), wanted);
+  if (int(operands.size()) > expected)
+    return usageError(wanted.command + ": too many arguments (from '" + operands[expected] + "' on)", wanted);
   return -1;
 }
 

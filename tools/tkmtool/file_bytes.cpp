@@ -1,5 +1,9 @@
 #include "file_bytes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,17 +23,48 @@ bool writeAll(std::FILE* file, std::span<const uint8_t> bytes) {
   return written && std::fflush(file) == 0;
 }
 
+// A descriptor of the regular file at `path`, opened without blocking (on a FIFO it would wait
+// for a writer); -1 with `error` naming it.
+int openRegular(const std::filesystem::path& path, std::string& error) {
+  if (path.empty()) {
+    error = "'' (an empty path): no such file";
+    return -1;
+  }
+  int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return failWith(path, "cannot open", error), -1;
+  struct stat status {};
+  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) return descriptor;
+  close(descriptor);
+  error = path.string() + ": not a regular file";
+  return -1;
+}
+
 }  // namespace
 
-bool readFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return failWith(path, "cannot open", error);
+bool checkInputFile(const std::string& path, std::string& error) {
+  int descriptor = openRegular(path, error);
+  if (descriptor >= 0) close(descriptor);
+  return descriptor >= 0;
+}
+
+bool readFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& error, uint64_t limit,
+                   const char* what) {
+  int descriptor = openRegular(path, error);
+  if (descriptor < 0) return false;
   bytes.clear();
   uint8_t chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  bool ok = !std::ferror(file);
-  std::fclose(file);
+  ssize_t got;
+  while ((got = read(descriptor, chunk, sizeof chunk)) > 0 && bytes.size() <= limit)
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  bool ok = got >= 0;
+  int reason = errno;
+  close(descriptor);
+  if (bytes.size() > limit) {
+    bytes.clear();
+    error = path.string() + ": more than " + std::to_string(limit) + " bytes, the limit for " + what;
+    return false;
+  }
+  errno = reason;
   return ok || failWith(path, "cannot read", error);
 }
 

@@ -1,5 +1,12 @@
 #pragma once
-// The fixed files of the web edition: the style sheet (without the font and colour rules the
-// issue adds) and the script that gives the pages the viewer's keys.
-extern const char* const HtmlStyleSheet;
+// The fixed parts of the web edition's style sheet and its script. The style sheet has three
+// parts: the screen look (the viewer's 640x480 geometry, the default), the reading look (the text
+// reflowed for small windows, nested rules that the edition wraps in its selectors) and the
+// additions for print (nested as well). The issue adds its font, colours and pictures.
+extern const char* const ScreenLookStyle;
+extern const char* const ReadingLookStyle;
+extern const char* const PrintStyle;
+// Sets the look chosen before, ahead of the first paint (inline in every page's head).
+extern const char* const LookChoiceScript;
+// The viewer's keys, the music button, the look switch and the search page.
 extern const char* const HtmlScript;

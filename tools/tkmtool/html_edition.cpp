@@ -1,7 +1,8 @@
 // tkmtool html ARCHIVE DIR: the issue as a static web edition that reads from the folder alone,
 // drawn at the viewer's 640x480 geometry: index.html is the main menu, section-N.html the
 // contents lists, article-NN.html the articles, each one long page of real text in the issue's
-// font over the reader's background with its pictures where the reader places them.
+// font over the reader's background with its pictures where the reader places them. Beside them:
+// the whole issue's contents, a search, a colophon with the originals and the text edition.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,14 +14,20 @@
 #include "edition_folder.h"
 #include "edition_text.h"
 #include "file_bytes.h"
+#include "html_article_text.h"
 #include "html_assets.h"
+#include "html_issue_pages.h"
+#include "html_page.h"
 #include "html_pictures.h"
+#include "html_style.h"
 #include "issue_loading.h"
 #include "music_render.h"
 #include "png_files.h"
+#include "process/output_file.h"
 #include "reader/reader.h"
 #include "shell/screens.h"
 #include "subcommands.h"
+#include "text_edition.h"
 #include "web_font.h"
 
 namespace fs = std::filesystem;
@@ -33,214 +40,196 @@ constexpr const char* HtmlUsage =
     "from the folder alone: index.html is the main menu. The music is tk_theme.xm beside\n"
     "ARCHIVE unless --music names another module; without one the pages have no play button.\n";
 
-constexpr const char* MusicFile = "music.ogg";
 constexpr int MusicMaxSeconds = 15 * 60;
 constexpr int LineHeight = 16;
+constexpr size_t DescriptionLength = 160;
+constexpr int FloorRows = 96;  // the background's last rows, which show only its floor
 
 // The reader's default speed (step 8, factor 2) keeps a picture 2 pixels lower against the text
 // grid than its placement alone: picture row r stands on article row y + r + 1.
 constexpr int PictureDrop = 1;
 
-std::string hexColour(Rgb565 colour) {
-  const WidenedRgb c = widenRgb565Pixel(colour);
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.red, c.green, c.blue);
-  return text;
-}
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else if (c == '"')
-      out += "&quot;";
-    else
-      out += c;
-  }
-  return out;
-}
-
-std::string numberedName(const char* stem, int number, int digits, const char* extension) {
-  char name[48];
-  std::snprintf(name, sizeof name, "%s%0*d.%s", stem, digits, number, extension);
-  return name;
-}
-
-std::string pictureFile(int picture) { return numberedName("pictures/", picture, 3, "png"); }
-std::string articleFile(int article) { return numberedName("article-", article, 2, "html"); }
-std::string sectionFile(int section) { return numberedName("section-", section + 1, 1, "html"); }
+std::string sectionFile(int section) { return "section-" + std::to_string(section + 1) + ".html"; }
 
 bool isLoaded(int picture) {
   return picture >= 0 && picture < PictureCapacity && PictureTable[picture].pixels != nullptr &&
          PictureTable[picture].width > 0 && PictureTable[picture].height > 0;
 }
 
+std::string px(const char* property, int value) { return std::string(property) + ":" + std::to_string(value) + "px;"; }
+
 // A placed or sprite picture: row 0 is hidden by the style sheet, as the viewer never draws it.
-std::string pictureTag(int picture, int left, int top) {
+std::string pictureTag(int picture, int left, int top, const std::string& alt) {
   const Picture& p = PictureTable[picture];
-  return "<img class=\"picture\" src=\"" + pictureFile(picture) + "\" alt=\"\" width=\"" + std::to_string(p.width) +
-         "\" height=\"" + std::to_string(p.height) + "\" style=\"left:" + std::to_string(left) +
-         "px;top:" + std::to_string(top) + "px\">";
+  return "<img class=\"picture\" src=\"" + pictureFile(picture) + "\" alt=\"" + alt + "\" width=\"" +
+         std::to_string(p.width) + "\" height=\"" + std::to_string(p.height) + "\" style=\"" + px("--x", left) +
+         px("--y", top) + "\">";
+}
+
+// The opening words of an article, for its description.
+std::string opening(const Article& article) {
+  std::string text;
+  uint8_t colour = 0;
+  for (int line = 0; line < article.lineCount && text.size() < DescriptionLength; ++line) {
+    const std::string words = lineText(article, line, colour);
+    if (words.empty() || words == titleText(article)) continue;
+    if (!text.empty()) text += ' ';
+    for (char c : words)
+      if (c != ' ' || (!text.empty() && text.back() != ' ')) text += c;
+  }
+  if (text.size() <= DescriptionLength) return text;
+  size_t cut = text.rfind(' ', DescriptionLength);
+  if (cut == std::string::npos)  // one long word: cut it between two characters
+    for (cut = DescriptionLength; cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80;) --cut;
+  return text.substr(0, cut) + "\u2026";
 }
 
 struct Edition {
   fs::path folder;
   int textCount = 0;
-  bool music = false;
-  std::vector<int> readingOrder;  // the articles of the sections, in order
-  std::set<int> pictures;         // the pictures the pages show
+  EditionOptions options;
+  IssueIndex index;
+  std::set<int> pictures;  // the pictures the pages show
+  std::vector<std::string> textNames;
   std::string error;
 
   bool write(const std::string& name, const std::string& text) { return writeTextFile(folder / name, text, error); }
 
-  std::string page(const std::string& title, const std::string& bodyAttributes, const std::string& body) const {
-    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<meta name=\"viewport\" "
-           "content=\"width=640\">\n<title>" +
-           escaped(title) +
-           "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n"
-           "</head>\n<body " +
-           bodyAttributes + ">\n" + body + "<script src=\"edition.js\" defer></script>\n</body>\n</html>\n";
+  std::string issueLinks() const {
+    return link(ContentsPage, "Contents") + link(SearchPage, "Search") + link(ColophonPage, "Colophon");
   }
 
-  // The links of a page's top bar, and the music's play button where there is music.
-  std::string bar(const std::string& links) const {
-    std::string text = "<nav class=\"bar\">" + links;
-    if (music) text += "<a id=\"play\" href=\"" + std::string(MusicFile) + "\">\u266A Play</a>";
-    text += "</nav>\n";
-    if (music) text += "<audio id=\"music\" src=\"" + std::string(MusicFile) + "\" preload=\"none\" loop></audio>\n";
-    return text;
-  }
-
-  std::string screenBackground() {
-    if (!isLoaded(MenuBackgroundPicture)) return "";
-    pictures.insert(MenuBackgroundPicture);
-    return " style=\"background:url(" + pictureFile(MenuBackgroundPicture) + ")\"";
+  void useBackground() {
+    if (isLoaded(MenuBackgroundPicture)) pictures.insert(MenuBackgroundPicture);
   }
 
   bool writeMenu() {
-    std::string body =
-        "<main class=\"screen menu\"" + screenBackground() + ">\n" + bar("") + "<h1 class=\"hidden\">Contents</h1>\n";
+    useBackground();
+    std::string body = "<main class=\"screen menu\">\n" + linkBar(issueLinks(), options) + "<h1 class=\"hidden\">" +
+                       MagazineName + "</h1>\n";
     for (int s = 0; s < SectionCount; ++s) {
       const MenuZone& zone = MenuZones[s];
       const MenuHighlightSprite& sprite = MenuHighlight[s];
       body += "<a class=\"entry" + std::string(s == 0 ? " selected" : "") + "\" href=\"" + sectionFile(s) +
-              "\" style=\"left:" + std::to_string(zone.left) + "px;top:" + std::to_string(zone.top) +
-              "px;width:" + std::to_string(zone.right - zone.left + 1) +
-              "px;height:" + std::to_string(zone.bottom - zone.top + 1) + "px\"><span class=\"hidden\">Section " +
-              std::to_string(s + 1) + "</span>";
+              "\" style=\"" + px("--x", zone.left) + px("--y", zone.top) + px("--w", zone.right - zone.left + 1) +
+              px("--h", zone.bottom - zone.top + 1) + "\"><span class=\"hidden\">" + SectionNames[s] + "</span>";
       // blitRows puts picture row r on line y + r - 1.
       if (isLoaded(sprite.picture)) {
         pictures.insert(sprite.picture);
-        body += pictureTag(sprite.picture, sprite.x - zone.left, sprite.y - 1 - zone.top);
+        body += pictureTag(sprite.picture, sprite.x - zone.left, sprite.y - 1 - zone.top, "");
       }
       body += "</a>\n";
     }
     body += "</main>\n";
-    return write("index.html", page("Contents", "data-screen=\"menu\"", body));
-  }
-
-  std::vector<int> sectionArticles(int section) const {
-    std::vector<int> articles;
-    for (int k = 0; k < SectionTable[section].count; ++k) {
-      const int number = SectionTable[section].first + k;
-      if (number < ArticleCapacity) articles.push_back(number);
-    }
-    return articles;
+    const PageHead head{MagazineName, "The main menu of " + std::string(MagazineName) + ": " +
+                                          std::to_string(index.articles.size()) +
+                                          " articles in ARTICLES, TUTORIALS, TECHNIQUES and ABOUT."};
+    return write("index.html", htmlPage(head, "class=\"frame\" data-screen=\"menu\"", body));
   }
 
   bool writeList(int section) {
-    std::string body = "<main class=\"screen list\"" + screenBackground() + ">\n" +
-                       bar("<a href=\"index.html\">Menu</a>") +
-                       "<div class=\"window\"></div><div class=\"frame\"></div>\n" + "<h1 class=\"hidden\">Section " +
-                       std::to_string(section + 1) + "</h1>\n<ol>\n";
+    useBackground();
+    std::string body = "<main class=\"screen list\">\n" + linkBar(link("index.html", "Menu") + issueLinks(), options) +
+                       "<div class=\"window\"></div><div class=\"frame\"></div>\n" + "<h1 class=\"hidden\">" +
+                       SectionNames[section] + "</h1>\n<ol>\n";
+    std::string titles;
     bool first = true;
-    for (int number : sectionArticles(section)) {
-      body += "<li><a" + std::string(first ? " class=\"selected\"" : "") + " href=\"" + articleFile(number) + "\">" +
-              escaped(titleText(Articles[number])) + "</a></li>\n";
+    for (const IssueArticle& a : index.articles) {
+      if (a.section != section) continue;
+      body += "<li><a" + std::string(first ? " class=\"selected\"" : "") + " href=\"" + a.page + "\">" +
+              escapedHtml(a.listTitle) + "</a></li>\n";
+      titles += (first ? "" : ", ") + a.title;
       first = false;
     }
     body += "</ol>\n</main>\n";
+    const PageHead head{SectionNames[section], std::string(SectionNames[section]) + " in " + MagazineName + ": " +
+                                                   titles.substr(0, DescriptionLength)};
     return write(sectionFile(section),
-                 page("Section " + std::to_string(section + 1), "data-screen=\"list\" data-back=\"index.html\"", body));
+                 htmlPage(head, "class=\"frame\" data-screen=\"list\" data-back=\"index.html\"", body));
   }
 
-  int sectionOf(int article) const {
-    for (int s = 0; s < SectionCount; ++s)
-      if (article >= SectionTable[s].first && article < SectionTable[s].first + SectionTable[s].count) return s;
-    return 0;
+  // The neighbour's link, its article named for those who don't see the arrow.
+  static std::string neighbour(const IssueArticle& a, const char* rel, const std::string& shown) {
+    return "<a rel=\"" + std::string(rel) + "\" href=\"" + a.page + "\">" + shown +
+           "<span class=\"hidden\">: " + escapedHtml(a.title) + "</span></a>";
   }
 
-  // The text as the reader lays it out, the colour carried in from the article read before. (The
-  // page puts a line end straight after <pre>, which HTML drops, so that an empty first line stays.)
-  std::string articleText(const Article& article, uint8_t& colour) const {
-    std::string text;
-    for (int line = 0; line < article.lineCount; ++line) {
-      if (line > 0) text += "\n";
-      for (const ColourRun& run : lineRuns(article, line, colour))
-        text += "<span class=\"c" + std::to_string(run.colour) + "\">" + escaped(run.text) + "</span>";
-    }
-    return text;
+  std::string footer(const IssueArticle& a) const {
+    std::string hints;
+    if (a.number < int(textNames.size()))
+      hints += "<a class=\"hint save\" href=\"text/" + textNames[a.number] + "\" download style=\"" +
+               px("--x", SaveHint.left) + px("--w", SaveHint.width) + "\"><span class=\"hidden\">F2 SAVE</span></a>";
+    if (options.liveViewer)
+      hints += "<a class=\"hint options\" href=\"" + std::string(LiveViewerPage) + "\" style=\"" +
+               px("--x", OptionsHint.left) + px("--w", OptionsHint.width) +
+               "\"><span class=\"hidden\">S OPTIONS</span></a>";
+    return "<footer>" + hints + "</footer>\n";
   }
 
   bool writeArticle(size_t position, uint8_t& colour) {
-    const int number = readingOrder[position];
-    const Article& article = Articles[number];
-    const std::string back = sectionFile(sectionOf(number));
-    std::string links = "<a href=\"" + back + "\">Contents</a>";
-    std::string attributes = "data-screen=\"reader\" data-back=\"" + back + "\"";
+    const IssueArticle& a = index.articles[position];
+    const Article& article = Articles[a.number];
+    const std::string back = a.section >= 0 ? sectionFile(a.section) : ContentsPage;
+    std::string links = link(back, a.section >= 0 ? SectionNames[a.section] : "Contents");
     if (position > 0)
-      links += "<a rel=\"prev\" href=\"" + articleFile(readingOrder[position - 1]) + "\">\u25C4 Previous</a>";
-    if (position + 1 < readingOrder.size())
-      links += "<a rel=\"next\" href=\"" + articleFile(readingOrder[position + 1]) + "\">Next \u25BA</a>";
+      links += neighbour(index.articles[position - 1], "prev", "\u25C4<span class=\"word\"> Previous</span>");
+    if (position + 1 < index.articles.size())
+      links += neighbour(index.articles[position + 1], "next", "<span class=\"word\">Next </span>\u25BA");
+    if (a.section >= 0) links += link(ContentsPage, "Contents");
 
     int height = LineHeight * article.lineCount;
-    std::string placed;
+    std::vector<LineTag> placed;
     for (int k = 0; k < std::min<int>(article.placementCount, PlacementCapacity); ++k) {
       const Placement& p = article.placements[k];
       if (!isLoaded(p.picture)) continue;
       pictures.insert(p.picture);
-      placed += pictureTag(p.picture, p.x, p.y + PictureDrop) + "\n";
+      placed.push_back({(p.y + PictureDrop) / LineHeight,
+                        pictureTag(p.picture, p.x, p.y + PictureDrop, "Picture " + std::to_string(p.picture))});
       height = std::max(height, p.y + PictureDrop + PictureTable[p.picture].height);
     }
-    const std::string title = titleText(article).empty() ? "Article " + std::to_string(number) : titleText(article);
-    std::string body = "<div class=\"page\">\n<header>" + bar(links) + "<h1 class=\"hidden\">" + escaped(title) +
-                       "</h1></header>\n<article style=\"height:" + std::to_string(height) + "px\">\n<pre>\n" +
-                       articleText(article, colour) + "</pre>\n" + placed + "</article>\n<footer></footer>\n</div>\n";
-    return write(articleFile(number), page(title, attributes, body));
+    std::string body = "<div class=\"page\">\n" + linkBar(links, options) + "<header><h1 class=\"hidden\">" +
+                       escapedHtml(a.title) + "</h1></header>\n<main><article data-lines=\"" +
+                       std::to_string(article.lineCount) + "\" style=\"" + px("--height", height) + "\">\n<pre>\n" +
+                       articleMarkup(article, colour, placed) + "</pre>\n</article></main>\n" + footer(a) + "</div>\n";
+    const std::string attributes = "data-screen=\"reader\" data-back=\"" + back + "\"";
+    return write(a.page, htmlPage({a.title, opening(article)}, attributes, body));
   }
 
-  // The font and one class per colour index, then the fixed rules.
+  // The articles of the sections in the sections' order, each text in the colour carried from the
+  // one before as the reader carries it; an article in no section carries the colour of the
+  // article before it by number.
+  bool writeArticles() {
+    std::vector<uint8_t> endColour(index.articles.size());
+    uint8_t colour = 0;  // CurrentColour at start-up
+    for (int s = 0; s < SectionCount; ++s)
+      for (size_t i = 0; i < index.articles.size(); ++i)
+        if (index.articles[i].section == s) {
+          if (!writeArticle(i, colour)) return false;
+          endColour[i] = colour;
+        }
+    for (size_t i = 0; i < index.articles.size(); ++i) {
+      if (index.articles[i].section >= 0) continue;
+      colour = i > 0 ? endColour[i - 1] : 0;
+      if (!writeArticle(i, colour)) return false;
+      endColour[i] = colour;
+    }
+    return true;
+  }
+
   bool writeStyleSheet() {
-    std::string css = "@font-face { font-family: \"Tarnwick Issue\"; src: url(data:font/ttf;base64," +
-                      base64(trueTypeFont({Font, FontBytes}, shownCodePoint, "Tarnwick Issue")) +
-                      ") format(\"truetype\"); }\n";
-    for (int c = 0; c < 256; ++c) css += ".c" + std::to_string(c) + " { color: " + hexColour(ColourTable[c]) + "; }\n";
-    css += ".list li a { color: " + hexColour(ListNormalColour) + "; }\n";
-    css +=
-        ".list li a.selected, .list li a:hover, .list li a:focus { color: " + hexColour(ListHighlightColour) + "; }\n";
-    css += ".list .frame { border: 1px solid " + hexColour(ListFrameColour) + "; }\n";
-    css += frameStripRule("header", HeaderStripPicture, 0) + frameStripRule("footer", FooterStripPicture, 462);
-    if (isLoaded(PointerPicture)) {
-      pictures.insert(PointerPicture);
-      css += "body { cursor: url(" + pictureFile(PointerPicture) + ") 0 0, auto; }\n";
-    }
-    return write("style.css", css + HtmlStyleSheet);
-  }
-
-  // A strip is drawn when it is a whole-width one, as the reader's background takes it.
-  std::string frameStripRule(const char* box, int strip, int firstLine) {
-    std::string layers;
-    if (isLoaded(strip) && PictureTable[strip].width == ScreenWidth) {
-      pictures.insert(strip);
-      layers = "url(" + pictureFile(strip) + ") 0 0 no-repeat padding-box, ";
-    }
-    return ".page " + std::string(box) + " { background: " + layers + "url(clean.png) 0 -" + std::to_string(firstLine) +
-           "px border-box; }\n";
+    StylePictures shown;
+    shown.menuBackground = isLoaded(MenuBackgroundPicture);
+    auto strip = [&](int number) {
+      if (!isLoaded(number) || PictureTable[number].width != ScreenWidth) return false;
+      pictures.insert(number);
+      return true;
+    };
+    shown.headerStrip = strip(HeaderStripPicture);
+    shown.footerStrip = strip(FooterStripPicture);
+    shown.pointer = isLoaded(PointerPicture);
+    if (shown.pointer) pictures.insert(PointerPicture);
+    const std::string font = base64(trueTypeFont({Font, FontBytes}, shownCodePoint, "Tarnwick Issue"));
+    return write("style.css", editionStyleSheet(font, shown));
   }
 
   static std::string base64(const std::vector<uint8_t>& bytes) {
@@ -262,6 +251,30 @@ struct Edition {
     return encodePngRgba(width, height, rgba.data(), png, error) && writeFileBytes(folder / name, png, error);
   }
 
+  // Without a live viewer the footer's S hint promises what no page does: its letters go, the
+  // strip's blank column before them drawn in their place.
+  void withoutOptionsHint(std::vector<uint32_t>& rgba, int width, int height) const {
+    if (options.liveViewer || width < OptionsHint.left + OptionsHint.width) return;
+    const int blank = OptionsHint.left - 4;
+    for (int row = FooterHintTop; row < height; ++row)
+      for (int x = OptionsHint.left; x < OptionsHint.left + OptionsHint.width; ++x)
+        rgba[size_t(row) * width + x] = rgba[size_t(row) * width + blank];
+  }
+
+  // The darkened background, and below it its floor going on: the last rows mirrored, then as
+  // they are, in turn, for windows up to three frames tall.
+  bool writeBackground() {
+    const std::vector<uint32_t> picture = widenedPicture(CleanReaderBackground, ScreenWidth, ScreenHeight, false);
+    std::vector<uint32_t> rgba = picture;
+    auto row = [&](int y) { return picture.begin() + size_t(y) * ScreenWidth; };
+    for (int band = 0; band < 2 * ScreenHeight / FloorRows; ++band)
+      for (int k = 0; k < FloorRows; ++k) {
+        const int y = band % 2 == 0 ? ScreenHeight - 1 - k : ScreenHeight - FloorRows + k;
+        rgba.insert(rgba.end(), row(y), row(y + 1));
+      }
+    return writePng("clean.png", rgba, ScreenWidth, int(rgba.size() / ScreenWidth));
+  }
+
   // The pointer and the frame strips are the keyed pictures; the keyed blits never draw a row's
   // last column either.
   bool writePictures() {
@@ -277,31 +290,31 @@ struct Edition {
       std::vector<uint32_t> rgba = widenedPicture(p.pixels, p.width, p.height, keyed);
       if (keyed)
         for (int row = 0; row < p.height; ++row) rgba[size_t(row) * p.width + p.width - 1] = 0;
+      if (number == FooterStripPicture) withoutOptionsHint(rgba, p.width, p.height);
       if (!writePng(pictureFile(number), rgba, p.width, p.height)) return false;
     }
-    return writePng("clean.png", widenedPicture(CleanReaderBackground, ScreenWidth, ScreenHeight, false), ScreenWidth,
-                    ScreenHeight);
+    return writeBackground();
   }
 
   bool writeMusic(const std::string& modulePath, bool given) {
     std::error_code problem;
     if (!given && !fs::exists(modulePath, problem)) return true;  // no music beside the archive: no button
     std::vector<uint8_t> ogg;
-    if (!renderModuleToOgg(modulePath, MusicMaxSeconds, ogg, error)) return false;
-    music = true;
+    if (!checkInputFile(modulePath, error) || !renderModuleToOgg(modulePath, MusicMaxSeconds, ogg, error)) return false;
+    options.music = true;
     return writeFileBytes(folder / MusicFile, ogg, error);
   }
 
-  bool writeAll(const std::string& modulePath, bool musicGiven) {
-    for (int s = 0; s < SectionCount; ++s)
-      for (int number : sectionArticles(s)) readingOrder.push_back(number);
-    if (!writeMusic(modulePath, musicGiven) || !writeMenu()) return false;
+  bool writeAll(const std::string& archivePath, const std::string& modulePath, bool musicGiven) {
+    index = issueIndex(textCount);
+    if (!writeMusic(modulePath, musicGiven) || !writeTextEdition(folder / "text", textCount, textNames, error) ||
+        !writeMenu())
+      return false;
     for (int s = 0; s < SectionCount; ++s)
       if (!writeList(s)) return false;
-    uint8_t colour = 0;  // CurrentColour at start-up
-    for (size_t position = 0; position < readingOrder.size(); ++position)
-      if (!writeArticle(position, colour)) return false;
-    return writeStyleSheet() && write("edition.js", HtmlScript) && writePictures();
+    if (!writeArticles() || !writeStyleSheet() || !write("edition.js", HtmlScript) || !writePictures()) return false;
+    IssuePages pages{folder, index, options, archivePath, options.music ? modulePath : "", textNames, error};
+    return writeIssuePages(pages);
   }
 };
 
@@ -316,13 +329,21 @@ int runHtml(int argc, char** argv) {
     argc -= 2, argv += 2;
   }
   if (int status = checkArguments(argc, argv, 2, HtmlUsage); status >= 0) return status;
-  if (!musicGiven) modulePath = (fs::absolute(argv[0]).parent_path() / "tk_theme.xm").string();
 
+  // Written into a scratch folder that takes DIR's name only when whole.
   Edition edition;
-  edition.folder = fs::absolute(argv[1]);
-  modulePath = fs::absolute(modulePath).string();
-  if (!loadIssue(argv[0], edition.textCount, edition.error) || !makeEditionFolder(edition.folder, edition.error) ||
-      !edition.writeAll(modulePath, musicGiven)) {
+  OutputFolder output;
+  bool written = false;
+  if (musicGiven && modulePath.empty()) {
+    edition.error = "--music '' (an empty path): no module";
+  } else if (loadIssue(argv[0], edition.textCount, edition.error) && openOutputFolder(argv[1], output, edition.error)) {
+    modulePath = fs::absolute(musicGiven ? fs::path(modulePath) : fs::path(argv[0]).parent_path() / "tk_theme.xm");
+    edition.folder = output.scratch;
+    written = edition.writeAll(fs::absolute(argv[0]).string(), modulePath, musicGiven) &&
+              commitOutputFolder(output, edition.error);
+  }
+  if (!written) {
+    abandonOutputFolder(output);
     std::fprintf(stderr, "tkmtool html: %s\n", edition.error.c_str());
     return 1;
   }

@@ -1,27 +1,18 @@
 #include "issue_check.h"
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 #include "archive/codec.h"
 #include "archive/content.h"
 #include "display/display.h"
 #include "file_bytes.h"
+#include "issue_loading.h"
 #include "jpeg_memory.h"
 #include "picture_members.h"
 #include "viewer_load.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-// The viewer's messages name its archive; the report names the path already.
-std::string withoutArchiveName(const std::string& message) {
-  std::string prefix = std::string(ArchiveName) + ": ";
-  return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
-}
 
 // Keyed pictures lose their key colour to a lossy member.
 void checkKeyedPictures(const ArchiveImage& archive, Problems& problems) {
@@ -73,16 +64,11 @@ void diagnose(const ArchiveImage& archive, Problems& problems) {
   }
 }
 
-// The verdict of the viewer's start-up on the archive at `path` (whose image `archive` is, when
-// it could be read), with its warnings.
-void tryOnViewer(const std::string& path, const ArchiveImage* archive, const std::string& readError,
+// The verdict of the viewer's start-up on the archive `source` (whose image `archive` is, when it
+// could be read), with its warnings.
+void tryOnViewer(const ArchiveSource& source, const ArchiveImage* archive, const std::string& readError,
                  Problems& problems) {
-  ViewerVerdict verdict;
-  std::string error;
-  if (!runViewerLoad(path, verdict, error)) {
-    problems.add(Problem::Error, Problem::Issue, 0, 0, error);
-    return;
-  }
+  ViewerVerdict verdict = viewerVerdict(source);
   if (verdict.starts) {
     problems.list.insert(problems.list.end(), verdict.warnings.list.begin(), verdict.warnings.list.end());
     if (archive) checkKeyedPictures(*archive, problems);
@@ -100,15 +86,16 @@ void tryOnViewer(const std::string& path, const ArchiveImage* archive, const std
 }  // namespace
 
 void checkArchiveFile(const std::string& path, Problems& problems) {
-  std::vector<uint8_t> bytes;
+  const ArchiveSource source{path, {}};
+  ArchiveImage archive;
   std::string error;
-  if (!readFileBytes(path, bytes, error)) {
+  if (!checkInputFile(path, error)) {
+    if (error.starts_with(path + ": ")) error.erase(0, path.size() + 2);  // the report names the path already
     problems.add(Problem::Error, Problem::Issue, 0, 0, error);
     return;
   }
-  ArchiveImage archive;
-  bool readable = readArchiveImage(bytes, archive, error);
-  tryOnViewer(path, readable ? &archive : nullptr, error, problems);
+  bool readable = readArchiveImage(source, archive, error);
+  tryOnViewer(source, readable ? &archive : nullptr, error, problems);
 }
 
 void checkIssueFolder(const std::string& folder, const FolderOptions& options, FolderImage& image, Problems& problems) {
@@ -121,28 +108,15 @@ void checkIssueFolder(const std::string& folder, const FolderOptions& options, F
     problems.add(Problem::Error, Problem::Issue, 0, 0, problem.what());
     return;
   }
-  std::string scratch = (fs::temp_directory_path() / "tkmtool-pack-XXXXXX").string();
-  int descriptor = mkstemp(scratch.data());
-  std::string error;
-  if (descriptor < 0) {
-    problems.add(Problem::Error, Problem::Issue, 0, 0, "cannot make a scratch file to try the archive");
-    return;
-  }
-  close(descriptor);
-  if (writeFileBytes(scratch, bytes, error)) {
-    Problems found;
-    tryOnViewer(scratch, &image.archive, "", found);
-    // Text lines come from the article's file line for line (pack keeps every line whole).
-    for (Problem& problem : found.list) {
-      auto file = image.textFiles.find(problem.number);
-      if (problem.item == Problem::Article && file != image.textFiles.end() && problem.line > 0) {
-        problem.where = file->second + ":" + std::to_string(problem.line);
-        problem.line = 0;
-      }
-      problems.list.push_back(std::move(problem));
+  Problems found;
+  tryOnViewer(ArchiveSource{"", bytes}, &image.archive, "", found);
+  // Text lines come from the article's file line for line (pack keeps every line whole).
+  for (Problem& problem : found.list) {
+    auto file = image.textFiles.find(problem.number);
+    if (problem.item == Problem::Article && file != image.textFiles.end() && problem.line > 0) {
+      problem.where = file->second + ":" + std::to_string(problem.line);
+      problem.line = 0;
     }
-  } else {
-    problems.add(Problem::Error, Problem::Issue, 0, 0, error);
+    problems.list.push_back(std::move(problem));
   }
-  std::remove(scratch.c_str());
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "archive/codec.h"
 #include "archive/content.h"
@@ -33,9 +34,10 @@ struct FolderReader {
     return false;
   }
   bool failIssue(const std::string& text) { return fail(Problem::Issue, 0, "", text); }
-  bool readFile(Problem::Item item, int number, const std::string& name, std::vector<uint8_t>& bytes) {
+  bool readFile(Problem::Item item, int number, const std::string& name, std::vector<uint8_t>& bytes, uint64_t limit,
+                const char* what) {
     std::string error;
-    return readFileBytes(folder / name, bytes, error) || fail(item, number, "", error);
+    return readFileBytes(folder / name, bytes, error, limit, what) || fail(item, number, "", error);
   }
   Transliterations* transliterations(Transliterations& list) { return options.transliterate ? &list : nullptr; }
   void noteTransliterations(Problem::Item item, int number, const std::string& file, const Transliterations& list) {
@@ -47,13 +49,14 @@ struct FolderReader {
   void readFont(const std::string& name) {
     std::vector<uint8_t> file;
     std::string error;
-    if (readFile(Problem::Issue, 0, name, file) && !readFontBytes(file, image.archive.font, error))
+    if (readFile(Problem::Issue, 0, name, file, FontFileLimit, "a font file") &&
+        !readFontBytes(file, image.archive.font, error))
       fail(Problem::Issue, 0, name, error);
   }
 
   void readIntro(const IssueManifest& manifest) {
     std::vector<uint8_t> file;
-    if (!readFile(Problem::Issue, 0, manifest.intro, file)) return;
+    if (!readFile(Problem::Issue, 0, manifest.intro, file, IntroFileLimit, "an intro file")) return;
     if (manifest.introStored) {
       image.archive.intro = std::move(file);
       return;
@@ -113,7 +116,10 @@ struct FolderReader {
 
   bool readText(const ManifestArticle& article, std::vector<uint8_t>& member) {
     std::vector<uint8_t> file, text;
-    if (!article.text.empty() && !readFile(Problem::Article, article.number, article.text, file)) return false;
+    if (!article.text.empty() && !readFile(Problem::Article, article.number, article.text, file,
+                                           article.stored ? StoredTextLimit : TextFileLimit,
+                                           article.stored ? "a stored text member" : "an article text"))
+      return false;
     if (article.stored) {
       member = std::move(file);  // whether the viewer can read it, its start-up decides
     } else {
@@ -140,12 +146,18 @@ struct FolderReader {
     // A save name may fill the record's 20 bytes; it then has no terminating zero, and the viewer
     // does not export under it (a warning says so).
     if (article.saveName &&
-        readPlainText(article.number, "save name", *article.saveName, sizeof record.saveName, record.saveName, 0))
+        readPlainText(article.number, "save name", *article.saveName, sizeof record.saveName, record.saveName, 0)) {
+      const std::string_view used(reinterpret_cast<const char*>(record.saveName),
+                                  strnlen(reinterpret_cast<const char*>(record.saveName), sizeof record.saveName));
       // The export would refuse it; the archive's own name would even be written over.
-      if (const char* problem =
-              saveNameProblem({reinterpret_cast<const char*>(record.saveName),
-                               strnlen(reinterpret_cast<const char*>(record.saveName), sizeof record.saveName)}))
+      if (const char* problem = saveNameProblem(used))
         fail(Problem::Article, article.number, "", "save name \"" + *article.saveName + "\" " + problem);
+      // The name ends at its first zero byte, wherever the manifest goes on.
+      else if (article.saveName->find('\0') != std::string::npos)
+        fail(Problem::Article, article.number, "",
+             "the save name holds U+0000, where it ends: F2 saves the article as \"" + std::string(used) + "\"",
+             Problem::Warning);
+    }
     record.placementCount = uint16_t(article.placements.size());
     std::copy(article.placements.begin(), article.placements.end(), record.placements);
     readText(article, member);
@@ -155,7 +167,7 @@ struct FolderReader {
     auto failPicture = [&](const std::string& text) { fail(Problem::Picture, picture.number, picture.file, text); };
     member.kind = picture.kind;
     std::vector<uint8_t> file;
-    if (!readFile(Problem::Picture, picture.number, picture.file, file)) return;
+    if (!readFile(Problem::Picture, picture.number, picture.file, file, PictureFileLimit, "a picture file")) return;
     if (picture.stored) {
       member.bytes = std::move(file);
       return;
@@ -205,5 +217,9 @@ struct FolderReader {
 }  // namespace
 
 void readIssueFolder(const fs::path& folder, const FolderOptions& options, FolderImage& image, Problems& problems) {
+  if (folder.empty()) {  // not the current folder
+    problems.add(Problem::Error, Problem::Issue, 0, 0, "'' (an empty path): not a folder");
+    return;
+  }
   FolderReader{folder, options, image, problems}.readIssue();
 }

@@ -1,11 +1,7 @@
 #include "issue_loading.h"
 
-#include <filesystem>
 #include <memory>
-#include <vector>
 
-#include "archive/archive.h"
-#include "archive/archive_image.h"
 #include "archive/content.h"
 #include "display/display.h"
 #include "display/video_mode.h"
@@ -14,47 +10,11 @@
 #include "reader/reader.h"
 #include "shell/screens.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// The viewer opens its archive by its fixed name in the current folder: the loading runs in the
-// private working folder, where that name leads to the archive given.
-struct ArchiveInWorkingFolder {
-  fs::path previous;
-  bool entered = false;
-
-  bool enter(const std::string& archivePath, std::string& error) {
-    std::error_code problem;
-    const fs::path archive = fs::absolute(archivePath, problem);
-    previous = fs::current_path(problem);
-    if (problem || !makeWorkingDirectory()) {
-      error = "cannot make a working folder";
-      return false;
-    }
-    const fs::path folder = fs::path(workingFile(ArchiveName)).parent_path();
-    fs::create_symlink(archive, folder / ArchiveName, problem);
-    if (!problem) fs::current_path(folder, problem);
-    if (problem) {
-      error = "cannot prepare the working folder: " + problem.message();
-      removeWorkingDirectory();
-      return false;
-    }
-    entered = true;
-    return true;
-  }
-
-  ~ArchiveInWorkingFolder() {
-    if (!entered) return;
-    std::error_code problem;
-    fs::current_path(previous, problem);
-    removeWorkingDirectory();
-  }
-};
-
-// What start-up has in place before the content loads: a drawing surface for the progress lines,
-// the font and the two background blocks. They live as long as the loaded issue.
-void obtainStartupBlocks() {
+// What start-up has in place before the content loads: a drawing surface, the font and the two
+// background blocks. They live as long as the loaded issue.
+void obtainStartupBlocks(LoadedIssue& issue) {
   static std::unique_ptr<uint8_t[]> surface(new uint8_t[SurfaceBytes]());
   static std::unique_ptr<uint8_t[]> font(new uint8_t[FontBlockBytes]());
   static std::unique_ptr<Rgb565[]> reader(new Rgb565[ScreenBufferBytes / sizeof(Rgb565)]());
@@ -64,26 +24,51 @@ void obtainStartupBlocks() {
   ReaderBackground = reader.get();
   CleanReaderBackground = clean.get();
   OneMegabyteMode = false;
+  issue.font = Font;
+  issue.readerBackground = ReaderBackground;
+  issue.cleanReaderBackground = CleanReaderBackground;
+}
+
+void emptyWorkingFiles() {
+  for (const char* name : WorkingFileNames) removeWorkingFile(workingFile(name));
 }
 
 }  // namespace
 
-bool loadIssue(const std::string& archivePath, int& textCount, std::string& error) {
-  // The checked reading first, so that a damaged archive gets a message naming the block.
-  std::vector<uint8_t> bytes;
-  ArchiveImage image;
-  if (!readFileBytes(archivePath, bytes, error) || !readArchiveImage(bytes, image, error)) return false;
+std::string withoutArchiveName(const std::string& message) {
+  std::string prefix = std::string(ArchiveName) + ": ";
+  return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+}
 
-  textCount = int(image.texts.size());
-  ArchiveInWorkingFolder working;
-  if (!working.enter(archivePath, error)) return false;
-  releaseContent();  // what an earlier load reserved
-  obtainStartupBlocks();
-  readArchiveHeader();
-  readFont(Font);
+LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, std::FILE* libraryWarnings) {
+  static LoadedIssue issue;  // 36 KB of tables
+  releaseContent();          // what an earlier load reserved
+  releaseIssue(issue);
+  textCount = 0;
+  if (!keepWorkingFilesInMemory()) return loadFailure("", "Cannot keep the working files in memory");
+  obtainStartupBlocks(issue);
+  LoadSteps steps;  // no screen to draw on, no signal to look for
+  steps.libraryWarnings = libraryWarnings;
+  LoadFailure failure = loadIssue(source, issue, steps);
+  emptyWorkingFiles();
+  if (failure.failed) {
+    releaseIssue(issue);
+    return failure;
+  }
+  textCount = issue.textCount;
+  adoptIssue(issue);
   setSectionTable();
-  loadContent();
   initColourTable();
   drawReaderStrips();
-  return true;
+  return {};
+}
+
+bool loadIssue(const std::string& archivePath, int& textCount, std::string& error) {
+  if (!checkInputFile(archivePath, error)) return false;
+  LoadFailure failure = loadIssueLikeTheViewer({archivePath, {}}, textCount, stderr);
+  if (failure.failed)
+    error =
+        archivePath + ": the viewer stops: " +
+        (failure.message.empty() ? "status " + std::to_string(failure.status) : withoutArchiveName(failure.message));
+  return !failure.failed;
 }

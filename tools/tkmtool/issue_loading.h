@@ -1,11 +1,20 @@
 #pragma once
-// An archive loaded the way the viewer loads it at start-up, for the editions: the viewer's own
-// reads, codec, JPEG conversion and BMP reading fill its Articles, PictureTable, reader
-// backgrounds (with the frame strips), ColourTable and SectionTable, so every pixel and every
-// line is the one the viewer shows.
+// An archive loaded the way the viewer loads it at start-up, in this process: the viewer's own
+// loading (its reads, codec, JPEG conversion and BMP reading, with its working files kept in
+// memory) fills its Articles, PictureTable, Font, reader backgrounds (with the frame strips),
+// ColourTable and SectionTable, so every pixel and every line is the one the viewer shows.
+#include <cstdio>
 #include <string>
 
-// False with `error` when the archive is no whole archive. A member the viewer can't load ends
-// the program with the viewer's own message and status.
-// A load replaces the issue loaded before. `textCount` receives the number of texts (articles) the archive holds.
+#include "archive/archive.h"
+
+// The viewer's verdict on the archive: its failure, or the issue in the viewer's tables (replacing
+// the one loaded before). `textCount` receives the number of texts (articles); the JPEG library's
+// warnings on a member it still decodes go to `libraryWarnings` (none when null).
+LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, std::FILE* libraryWarnings);
+// The viewer's line without the archive's name it starts with: the tools name the path already.
+std::string withoutArchiveName(const std::string& message);
+// For the editions: false with `error`, the archive's path and what the viewer stops on, when
+// the viewer would not start on the archive. The library's warnings go to standard error, as the
+// viewer's do.
 bool loadIssue(const std::string& archivePath, int& textCount, std::string& error);

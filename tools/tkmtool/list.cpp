@@ -38,22 +38,20 @@ void printHeader(const ArchiveHeaderRecord& header) {
                 (unsigned long long)block.offset + HeaderBytes, block.length);
 }
 
-void printPictures(const uint8_t* file, const ArchiveHeaderRecord& header, const ArchiveImage& image) {
+void printPictures(const ArchiveImage& image) {
   std::printf("pictures: %zu\n", image.pictures.size());
-  const uint8_t* index = file + HeaderBytes + header.pictureIndexOffset + CountBytes;
   for (size_t picture = 0; picture < image.pictures.size(); ++picture) {
-    PictureIndexEntry entry = parsePictureIndexEntry(index + PictureIndexEntryBytes * picture);
+    const PictureIndexEntry& entry = image.pictureEntries[picture];
     std::printf("  picture %3zu  offset %10u  length %9u  kind %u %-16s  %s\n", picture, entry.offset, entry.length,
                 entry.kind, entry.kind == JpegPicture ? "(JPEG)" : "(compressed BMP)",
                 pictureSummary(entry.kind, image.pictures[picture].bytes).c_str());
   }
 }
 
-void printTexts(const uint8_t* file, const ArchiveHeaderRecord& header, const ArchiveImage& image) {
+void printTexts(const ArchiveImage& image) {
   std::printf("texts: %zu\n", image.texts.size());
-  const uint8_t* index = file + HeaderBytes + header.textIndexOffset + CountBytes;
   for (size_t text = 0; text < image.texts.size(); ++text) {
-    TextIndexEntry entry = parseTextIndexEntry(index + TextIndexEntryBytes * text);
+    const TextIndexEntry& entry = image.textEntries[text];
     std::printf("  text %3zu  offset %10u  length %6u  %s\n", text, entry.offset, unsigned(entry.length),
                 textSummary(image.texts[text]).c_str());
   }
@@ -79,22 +77,20 @@ void printArticles(const ArchiveImage& image) {
 
 int runList(int argc, char** argv) {
   if (int status = checkArguments(argc, argv, 1, ListUsage); status >= 0) return status;
-  std::vector<uint8_t> file;
   std::string error;
-  if (!readFileBytes(argv[0], file, error)) {
+  if (!checkInputFile(argv[0], error)) {
     std::fprintf(stderr, "tkmtool: %s\n", error.c_str());
     return 1;
   }
   ArchiveImage image;
-  if (!readArchiveImage(file, image, error)) {
+  if (!readArchiveImage(ArchiveSource{argv[0], {}}, image, error)) {
     std::fprintf(stderr, "tkmtool: %s: %s\n", argv[0], error.c_str());
     return 1;
   }
-  ArchiveHeaderRecord header = parseArchiveHeader(file.data());
-  std::printf("archive %s: %zu bytes\n", argv[0], file.size());
-  printHeader(header);
-  printPictures(file.data(), header, image);
-  printTexts(file.data(), header, image);
+  std::printf("archive %s: %llu bytes\n", argv[0], (unsigned long long)image.fileSize);
+  printHeader(image.header);
+  printPictures(image);
+  printTexts(image);
   printArticles(image);
   return 0;
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "process/output_file.h"
 #include "process/termination.h"
@@ -28,23 +29,25 @@ constexpr Subcommand Subcommands[] = {
     {"text", "ARCHIVE DIR", "write every article as UTF-8 text, with an index", runText},
 };
 
-void printUsage(std::FILE* to) {
-  std::fprintf(to, "usage: tkmtool COMMAND ARGUMENTS\n\ncommands:\n");
-  for (const Subcommand& s : Subcommands) std::fprintf(to, "  %-8s %-15s %s\n", s.name, s.arguments, s.summary);
-  std::fprintf(to, "\n'tkmtool COMMAND --help' shows the usage of one command.\n");
-  std::fprintf(to, "'tkmtool --version' shows the version.\n");
+void printUsage() {
+  std::printf("usage: tkmtool COMMAND ARGUMENTS\n\ncommands:\n");
+  for (const Subcommand& s : Subcommands) std::printf("  %-8s %-15s %s\n", s.name, s.arguments, s.summary);
+  std::printf("\n'tkmtool COMMAND --help' shows the usage of one command.\n");
+  std::printf("'tkmtool --version' shows the version.\n");
+}
+
+int usageError(const std::string& problem) {
+  std::fprintf(stderr, "tkmtool: %s\nTry 'tkmtool --help'.\n", problem.c_str());
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   endOnTerminationSignals();
-  if (argc < 2) {
-    printUsage(stderr);
-    return 2;
-  }
+  if (argc < 2) return usageError("no command given");
   if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    printUsage(stdout);
+    printUsage();
     return 0;
   }
   if (std::strcmp(argv[1], "--version") == 0) {
@@ -61,7 +64,5 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::fprintf(stderr, "tkmtool: unknown command '%s'\n", argv[1]);
-  printUsage(stderr);
-  return 2;
+  return usageError(std::string("unknown command '") + argv[1] + "'");
 }

@@ -6,6 +6,8 @@
 
 #include <toml++/toml.h>
 
+#include "file_bytes.h"
+
 namespace {
 
 // Reads one table of the manifest, collecting the first problem with its line.
@@ -174,9 +176,15 @@ void appendKey(std::string& out, const char* key, const std::string& value) {
 
 bool readManifest(const std::filesystem::path& file, IssueManifest& manifest, std::vector<std::string>& errors) {
   std::string fileName = file.string();
+  std::vector<uint8_t> bytes;
+  std::string readError;
+  if (!readFileBytes(file, bytes, readError, ManifestFileLimit, "a manifest")) {
+    errors.push_back(readError);
+    return false;
+  }
   toml::table table;
   try {
-    table = toml::parse_file(fileName);
+    table = toml::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), fileName);
   } catch (const toml::parse_error& problem) {
     errors.push_back(fileName + ":" + std::to_string(problem.source().begin.line) + ": " +
                      std::string(problem.description()));

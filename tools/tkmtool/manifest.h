@@ -10,6 +10,9 @@
 #include "archive/archive.h"
 
 constexpr int DefaultQuality = 90;
+// The most of issue.toml that is read: 100 articles with 30 placements and 500 pictures take a
+// small part of it.
+constexpr uint64_t ManifestFileLimit = 1 << 20;
 
 struct ManifestArticle {
   int number = 0;

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* PackUsage =
     "usage: tkmtool pack [--transliterate] DIR ARCHIVE\n"
     "Builds ARCHIVE from the issue folder DIR: its manifest issue.toml, the article\n"
-    "texts, the pictures, the font and the intro (see tools/tkmtool/FORMAT.md).\n"
+    "texts, the pictures, the font and the intro (see tarnwick-issue(5)).\n"
     "The checks of 'tkmtool check' run first: with any error, all are listed and\n"
     "ARCHIVE is left as it was; warnings are listed and the archive is written.\n"
     "  --transliterate  write characters outside code page 437 in their nearest form\n"
@@ -28,6 +28,10 @@ int runPack(int argc, char** argv) {
   if (int status = readArguments(argc, argv, 2, PackUsage, {"--transliterate"}, options, operands); status >= 0)
     return status;
   const std::string folder = operands[0], archivePath = operands[1];
+  if (archivePath.empty()) {
+    std::fprintf(stderr, "tkmtool pack: '' (an empty path): not a file name\n");
+    return 1;
+  }
   FolderImage image;
   Problems problems;
   checkIssueFolder(folder, {.transliterate = !options.empty()}, image, problems);

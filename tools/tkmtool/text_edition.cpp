@@ -11,8 +11,10 @@
 #include "edition_text.h"
 #include "file_bytes.h"
 #include "issue_loading.h"
+#include "process/output_file.h"
 #include "shell/screens.h"
 #include "subcommands.h"
+#include "text_edition.h"
 
 namespace fs = std::filesystem;
 
@@ -99,20 +101,30 @@ std::string indexText(const std::vector<std::string>& names) {
 
 }  // namespace
 
+bool writeTextEdition(const fs::path& folder, int textCount, std::vector<std::string>& names, std::string& error) {
+  std::error_code problem;
+  fs::create_directory(folder, problem);  // the html edition's text/, or the text edition's own folder
+  if (problem) {
+    error = folder.string() + ": " + problem.message();
+    return false;
+  }
+  names = articleFileNames(textCount);
+  for (int number = 0; number < textCount; ++number)
+    if (!writeTextFile(folder / names[number], articleText(Articles[number]), error)) return false;
+  return writeTextFile(folder / "index.txt", indexText(names), error);
+}
+
 int runText(int argc, char** argv) {
   if (int status = checkArguments(argc, argv, 2, TextUsage); status >= 0) return status;
+  // Written into a scratch folder that takes DIR's name only when whole.
   std::string error;
-  const fs::path folder = fs::absolute(argv[1]);
   int textCount = 0;
-  if (!loadIssue(argv[0], textCount, error) || !makeEditionFolder(folder, error)) {
-    std::fprintf(stderr, "tkmtool text: %s\n", error.c_str());
-    return 1;
-  }
-  const std::vector<std::string> names = articleFileNames(textCount);
-  bool written = true;
-  for (int number = 0; number < textCount && written; ++number)
-    written = writeTextFile(folder / names[number], articleText(Articles[number]), error);
-  if (!written || !writeTextFile(folder / "index.txt", indexText(names), error)) {
+  OutputFolder output;
+  std::vector<std::string> names;
+  const bool written = loadIssue(argv[0], textCount, error) && openOutputFolder(argv[1], output, error) &&
+                       writeTextEdition(output.scratch, textCount, names, error) && commitOutputFolder(output, error);
+  if (!written) {
+    abandonOutputFolder(output);
     std::fprintf(stderr, "tkmtool text: %s\n", error.c_str());
     return 1;
   }

@@ -1,7 +1,5 @@
 // tkmtool unpack ARCHIVE DIR: writes an archive's members into a new issue folder (FORMAT.md),
 // each in the form that pack turns back into exactly that member.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "issue_folder.h"
 #include "manifest.h"
 #include "picture_members.h"
+#include "process/output_file.h"
 #include "subcommands.h"
 #include "text_markup.h"
 
@@ -223,36 +222,22 @@ struct Unpacker {
 
 int runUnpack(int argc, char** argv) {
   if (int status = checkArguments(argc, argv, 2, UnpackUsage); status >= 0) return status;
-  std::vector<uint8_t> bytes;
   ArchiveImage archive;
   std::string error;
-  if (!readFileBytes(argv[0], bytes, error) || !readArchiveImage(bytes, archive, error)) {
+  if (!checkInputFile(argv[0], error) || !readArchiveImage(ArchiveSource{argv[0], {}}, archive, error)) {
     std::fprintf(stderr, "tkmtool unpack: %s\n", error.c_str());
     return 1;
   }
   // The folder is made under a scratch name beside DIR and takes DIR's name only when whole, so
   // a failure leaves no partial folder.
-  fs::path target = argv[1];
-  std::error_code problem;
-  if (fs::exists(target, problem) && !fs::is_empty(target, problem)) {
-    std::fprintf(stderr, "tkmtool unpack: %s: exists and is not empty\n", argv[1]);
+  OutputFolder output;
+  if (!openOutputFolder(argv[1], output, error)) {
+    std::fprintf(stderr, "tkmtool unpack: %s\n", error.c_str());
     return 1;
   }
-  fs::path parent = fs::absolute(target, problem).parent_path();
-  std::string scratch = (parent / ("." + target.filename().string() + ".unpack-XXXXXX")).string();
-  if (!mkdtemp(scratch.data())) {
-    std::fprintf(stderr, "tkmtool unpack: %s: cannot make a folder beside it\n", argv[1]);
-    return 1;
-  }
-  Unpacker unpacker{scratch, {}};
-  bool ok = unpacker.unpackIssue(archive) && unpacker.comesBack(archive);
-  if (ok) {
-    fs::rename(scratch, target, problem);
-    if (problem) unpacker.error = target.string() + ": " + problem.message();
-    ok = !problem;
-  }
-  if (!ok) {
-    fs::remove_all(scratch, problem);
+  Unpacker unpacker{output.scratch, {}};
+  if (!unpacker.unpackIssue(archive) || !unpacker.comesBack(archive) || !commitOutputFolder(output, unpacker.error)) {
+    abandonOutputFolder(output);
     std::fprintf(stderr, "tkmtool unpack: %s\n", unpacker.error.c_str());
     return 1;
   }

@@ -1,0 +1,43 @@
+#pragma once
+// The frame every page of the web edition shares: the head with its title, description and link
+// preview, the link bar, and the names and places the pages take from the issue's art.
+#include <string>
+
+#include "shell/screens.h"
+
+constexpr const char* MagazineName = "Tarnwick #02";
+// The menu's entries as the menu picture reads.
+constexpr const char* SectionNames[SectionCount] = {"ARTICLES", "TUTORIALS", "TECHNIQUES", "ABOUT"};
+
+// What the edition holds besides its pages, set by the code that writes those files.
+struct EditionOptions {
+  bool liveViewer = false;  // LiveViewerPage: the viewer itself, running in the browser
+  bool music = false;       // music.ogg
+};
+constexpr const char* LiveViewerPage = "viewer.html";
+constexpr const char* MusicFile = "music.ogg";
+
+// A hint of the footer strip: its columns; it stands on the strip's rows 3 to 19.
+struct FooterHint {
+  int left, width;
+};
+constexpr FooterHint OptionsHint{264, 72};  // "S OPTIONS"
+constexpr FooterHint SaveHint{352, 56};     // "F2 SAVE"
+constexpr int FooterHintTop = 3;
+
+struct PageHead {
+  std::string title;  // the page's own; the magazine's name is added
+  std::string description;
+};
+
+// The whole page. `scripts` are the page's own script files, loaded before edition.js.
+std::string htmlPage(const PageHead& head, const std::string& bodyAttributes, const std::string& body,
+                     const std::string& scripts = "");
+
+// The link bar: `links`, then the live viewer, the switch of looks and the music's button.
+std::string linkBar(const std::string& links, const EditionOptions& options);
+// `text` with &, <, > and " escaped, for text and attribute values.
+std::string escapedHtml(const std::string& text);
+// pictures/NNN.png
+std::string pictureFile(int picture);
+std::string link(const std::string& href, const std::string& text, const std::string& attributes = "");
