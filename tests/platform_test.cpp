@@ -754,9 +754,7 @@ TEST(RegularFile, OnlyARegularFileOpensAndNothingWaits) {
           write ? openRegularFileToWrite(c.path.c_str(), reason) : openRegularFileToRead(c.path.c_str(), reason);
       const char* expected = write ? c.writing : c.reading;
       EXPECT_EQ(file != nullptr, expected == nullptr) << reason;
-      if (expected) {
-        EXPECT_EQ(reason, expected);
-      }
+      if (expected) { EXPECT_EQ(reason, expected); }
       if (file) std::fclose(file);
     }
   }
