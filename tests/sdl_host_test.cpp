@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/page_texture.h"
@@ -23,6 +25,8 @@
 #include "host/sdl_audio.h"
 #include "host/sdl_input.h"
 #include "host/sdl_settings.h"
+#include "host/smooth_scaling.h"
+#include "host/window_memory.h"
 #include "host/window_scaling.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
@@ -214,6 +218,70 @@ TEST(HostMouse, ClicksAndMotionReachTheDriver) {
   EXPECT_EQ(readDriver().cx, 105);
 }
 
+SDL_MouseWheelEvent wheelEvent(int steps, bool flipped = false) {
+  SDL_MouseWheelEvent event{};
+  event.type = SDL_MOUSEWHEEL;
+  event.y = steps;
+  event.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+  return event;
+}
+
+// Each step a press of Up or Down held for 50 ms and two retraces, released for a retrace; port
+// 60h shows the last byte the program was sent (the E0h prefix comes before each).
+TEST(HostWheel, EachStepIsOnePressOfAnArrowKey) {
+  bootWithCard(nullptr);
+  SdlInput input;
+  constexpr uint64_t Ms = 1'000'000;
+  handleMouseWheel(input, wheelEvent(2));
+  struct Step {
+    uint64_t ms, retrace;
+    uint8_t latch;
+  };
+  const std::vector<Step> steps = {
+      {0, 0, 0x48},   {55, 1, 0x48},   // held for two retraces ...
+      {60, 2, 0xC8},  {65, 2, 0xC8},   // ... then released for a retrace
+      {70, 3, 0x48},  {110, 5, 0x48},  // the second step, held for 50 ms
+      {125, 5, 0xC8}, {200, 9, 0xC8},  // two steps, two presses
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    advanceWheel(input, steps[i].ms * Ms, steps[i].retrace);
+    EXPECT_EQ(inPort(0x60), steps[i].latch) << "step " << i;
+  }
+  // Towards the user (or away with the direction flipped): Down. A step the other way drops the
+  // queue; more than eight steps at once are not all kept.
+  uint64_t ms = 310, retrace = 10;
+  auto presses = [&](uint8_t make) {
+    int count = 0;
+    for (const uint64_t end = ms + 3000; ms < end; ms += 17, ++retrace) {
+      const uint8_t before = inPort(0x60);
+      advanceWheel(input, ms * Ms, retrace);
+      count += before != make && inPort(0x60) == make;
+    }
+    return count;
+  };
+  handleMouseWheel(input, wheelEvent(-1));
+  handleMouseWheel(input, wheelEvent(-2, true));
+  EXPECT_EQ(presses(0x50), 0);
+  handleMouseWheel(input, wheelEvent(2, true));
+  EXPECT_EQ(presses(0x50), 2);
+  handleMouseWheel(input, wheelEvent(20));
+  EXPECT_EQ(presses(0x48), 8);
+  EXPECT_EQ(inPort(0x60), 0xC8);
+
+  // A key the keyboard holds is left to it; focus lost ends a press under way.
+  handleKeyEvent(input, keyEvent(SDL_SCANCODE_UP, true));
+  handleMouseWheel(input, wheelEvent(1));
+  advanceWheel(input, (ms += 1000) * Ms, retrace += 5);
+  advanceWheel(input, (ms += 1000) * Ms, retrace += 5);
+  EXPECT_EQ(inPort(0x60), 0x48) << "the wheel released a held key";
+  handleKeyEvent(input, keyEvent(SDL_SCANCODE_UP, false));
+  handleMouseWheel(input, wheelEvent(-1));
+  advanceWheel(input, (ms += 1000) * Ms, retrace += 5);
+  EXPECT_EQ(inPort(0x60), 0x50);
+  releaseEverything(input);
+  EXPECT_EQ(inPort(0x60), 0xD0);
+}
+
 TEST(WindowScaling, PagePlacedWithAspectKept) {
   struct Case {
     int width, height;
@@ -360,24 +428,39 @@ TEST(SdlSettings, ReadFromTheEnvironmentWithBadValuesIgnored) {
   struct Case {
     std::map<std::string, std::string> environment;
     int scale;
-    bool smooth, fullscreen;
+    bool smooth;
+    std::optional<bool> fullscreen;  // unset: as the window was left
     std::string folder;
+    std::string memory;
   };
   const std::vector<Case> cases = {
-      {{}, 0, false, false, "."},
+      {{}, 0, false, std::nullopt, ".", ""},
       {{{"TARNWICK_SCALE", "3"},
         {"TARNWICK_SMOOTH", "1"},
         {"TARNWICK_FULLSCREEN", "1"},
-        {"TARNWICK_SCREENSHOTS", "/tmp/shots"}},
+        {"TARNWICK_SCREENSHOTS", "/tmp/shots"},
+        {"HOME", "/home/reader"}},
        3,
        true,
        true,
-       "/tmp/shots"},
-      {{{"TARNWICK_SCALE", "0"}}, 0, false, false, "."},
-      {{{"TARNWICK_SCALE", "17"}}, 0, false, false, "."},
-      {{{"TARNWICK_SCALE", "2x"}}, 0, false, false, "."},
-      {{{"TARNWICK_SMOOTH", "yes"}, {"TARNWICK_FULLSCREEN", "0"}}, 0, false, false, "."},
-      {{{"TARNWICK_SCREENSHOTS", ""}}, 0, false, false, "."},
+       "/tmp/shots",
+       "/home/reader/.config/tarnwick/window"},
+      {{{"TARNWICK_SCALE", "0"}, {"XDG_CONFIG_HOME", "/cfg"}, {"HOME", "/home/reader"}},
+       0,
+       false,
+       std::nullopt,
+       ".",
+       "/cfg/tarnwick/window"},
+      // A relative config folder is no config folder.
+      {{{"TARNWICK_SCALE", "17"}, {"XDG_CONFIG_HOME", "cfg"}, {"HOME", "/h"}},
+       0,
+       false,
+       std::nullopt,
+       ".",
+       "/h/.config/tarnwick/window"},
+      {{{"TARNWICK_SCALE", "2x"}, {"XDG_CONFIG_HOME", "cfg"}}, 0, false, std::nullopt, ".", ""},
+      {{{"TARNWICK_SMOOTH", "yes"}, {"TARNWICK_FULLSCREEN", "0"}}, 0, false, false, ".", ""},
+      {{{"TARNWICK_SCREENSHOTS", ""}, {"TARNWICK_FULLSCREEN", "on"}}, 0, false, std::nullopt, ".", ""},
   };
   for (const Case& c : cases) {
     FakeEnvironment = c.environment;
@@ -386,7 +469,48 @@ TEST(SdlSettings, ReadFromTheEnvironmentWithBadValuesIgnored) {
     EXPECT_EQ(settings.smooth, c.smooth);
     EXPECT_EQ(settings.fullscreen, c.fullscreen);
     EXPECT_EQ(settings.screenshotFolder, c.folder);
+    EXPECT_EQ(settings.windowMemory, c.memory);
   }
+}
+
+TEST(WindowMemory, RecordsReadBackAndDamagedOnesAreRefused) {
+  const WindowPlace place{-20, 35, 1280, 960, true};
+  const std::optional<WindowPlace> back = parseWindowPlace(formatWindowPlace(place));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(std::tie(back->x, back->y, back->width, back->height, back->fullscreen),
+            std::tie(place.x, place.y, place.width, place.height, place.fullscreen));
+  for (const char* damaged : {
+           "",
+           "position 1 2\nsize 640 480\n",                         // a line missing
+           "position 1 2\nsize 640 480\nfullscreen 2\n",           // not 0 or 1
+           "position 1 2\nsize 0 480\nfullscreen 0\n",             // no size
+           "position 1 2\nsize 640 99999\nfullscreen 0\n",         // beyond any display
+           "position 1 2 3\nsize 640 480\nfullscreen 0\n",         // a word too many
+           "position 1 x\nsize 640 480\nfullscreen 0\n",           // not a number
+           "position 1 2\nsize 640 480\nfullscreen 0\nwidth 9\n",  // a line it does not know
+       })
+    EXPECT_FALSE(parseWindowPlace(damaged)) << damaged;
+}
+
+// Written whole into folders made as needed, read back; a missing file is no window and no
+// message; a folder that can't be made is said in one line.
+TEST(WindowMemory, RememberedInTheConfigFolder) {
+  TestFolder scratch;
+  const std::string path = scratch.file("config/tarnwick/window");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(recallWindowPlace(path));
+  rememberWindowPlace(path, {100, 150, 800, 600, false});
+  const std::optional<WindowPlace> back = recallWindowPlace(path);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(std::make_tuple(back->x, back->y, back->width, back->height), std::make_tuple(100, 150, 800, 600));
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::ofstream(scratch.file("plain")) << "a file, not a folder";
+  testing::internal::CaptureStderr();
+  rememberWindowPlace(scratch.file("plain/tarnwick/window"), {0, 0, 640, 480, false});
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(said.rfind("tarnwick: cannot remember the window in ", 0), 0u) << said;
 }
 
 TEST(PageTexture, FormatChoiceAndWidening) {
@@ -455,6 +579,54 @@ TEST(PixelWidening, ScaledIntoRowsWithPadding) {
         const uint32_t expected = x < width ? single[size_t(y / scale) * 3 + x / scale] : 0x12345678u;
         EXPECT_EQ(out[size_t(y) * (pitch / 4) + x], expected) << "scale " << scale << " at " << x << "," << y;
       }
+  }
+}
+
+// Against bilinear filtering worked out in floating point: centres onto centres, the edges
+// repeating the outermost pixels; within 2 of 255 per channel (weights in 256ths, twice), at the
+// page's own size exactly the page, and never past the rows' width. Widths of every remainder
+// take the vector code and the plain loop alike.
+TEST(SmoothScaling, MatchesBilinearFiltering) {
+  constexpr int PageW = 9, PageH = 6;
+  std::vector<uint16_t> page(PageW * PageH);
+  std::mt19937 random(5);
+  for (uint16_t& p : page) p = uint16_t(random());
+  std::vector<uint32_t> wide(page.size());
+  widenRgb565(page.data(), wide.data(), int(page.size()), SDL_PIXELFORMAT_RGB888);
+  auto channel = [&](int x, int y, int shift) { return double((wide[size_t(y) * PageW + x] >> shift) & 0xFF); };
+  auto axis = [](int i, int inputs, int outputs, int& low, double& weight) {
+    const double at = std::clamp((i + 0.5) * inputs / outputs - 0.5, 0.0, double(inputs - 1));
+    low = std::min(int(at), inputs - 2);
+    weight = at - low;
+  };
+  SmoothScaler scaler;
+  for (auto [width, height] : {std::pair{9, 6}, {20, 13}, {21, 14}, {22, 15}, {23, 16}, {5, 4}, {40, 3}}) {
+    const int pitch = (width + 3) * 4;
+    std::vector<uint32_t> out(size_t(pitch / 4) * height, 0x12345678);
+    smoothScaleRgb565(scaler, page.data(), PageW, PageH, SDL_PIXELFORMAT_RGB888, reinterpret_cast<uint8_t*>(out.data()),
+                      pitch, width, height);
+    int worst = 0, untouchedWrong = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < pitch / 4; ++x) {
+        const uint32_t got = out[size_t(y) * (pitch / 4) + x];
+        if (x >= width) {
+          untouchedWrong += got != 0x12345678u;
+          continue;
+        }
+        int x0 = 0, y0 = 0;
+        double fx = 0, fy = 0;
+        axis(x, PageW, width, x0, fx);
+        axis(y, PageH, height, y0, fy);
+        for (int shift : {0, 8, 16, 24}) {
+          const double top = channel(x0, y0, shift) * (1 - fx) + channel(x0 + 1, y0, shift) * fx;
+          const double bottom = channel(x0, y0 + 1, shift) * (1 - fx) + channel(x0 + 1, y0 + 1, shift) * fx;
+          const double expected = top * (1 - fy) + bottom * fy;
+          worst = std::max(worst, int(std::lround(std::abs(double((got >> shift) & 0xFF) - expected))));
+        }
+        if (width == PageW && height == PageH) { EXPECT_EQ(got, wide[size_t(y) * PageW + x]) << x << "," << y; }
+      }
+    EXPECT_LE(worst, 2) << width << "x" << height;
+    EXPECT_EQ(untouchedWrong, 0) << width << "x" << height;
   }
 }
 

@@ -1,8 +1,9 @@
-// The real SDL window on a virtual X server without a window manager, driven with key and mouse
-// events of the X server's test extension (xdotool), as a keyboard and mouse send them: held keys
-// that never stick, the mouse capture and its release key, full screen that fills the display with
-// the page whole, "/m1" paced by the card's refresh, the scale clamped to the display, and what
-// needs no display. Skipped only where Xvfb or xdotool is not installed.
+// The real SDL window on a virtual X server without a window manager (and in one test with one), driven with key and
+// mouse events of the X server's test extension (xdotool), as a keyboard and mouse send them: held keys that never
+// stick, the mouse capture and its release key, one pointer, full screen that fills the display with the page whole,
+// "/m1" paced by the card's refresh, the scale clamped to the display, the minimum size and no software rasterizer on
+// either presentation path, a hidden window that costs nothing, the window's place remembered, the wheel scrolling as
+// the arrow keys, and what needs no display. Skipped only where Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -23,6 +24,11 @@
 #include <vector>
 
 #include "support/viewer_run.h"
+
+#ifdef TARNWICK_TEST_XFIXES
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+#endif
 
 namespace {
 
@@ -90,9 +96,11 @@ struct Process {
     }
     return !running();
   }
-  // Processor time used so far, in seconds.
-  double cpuSeconds() const {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  // Processor time used so far, in seconds: by the whole process, or by its first thread alone
+  // (the one SDL and the window run on).
+  double cpuSeconds(bool firstThreadOnly = false) const {
+    const std::string task = firstThreadOnly ? "/task/" + std::to_string(pid) : "";
+    std::ifstream stat("/proc/" + std::to_string(pid) + task + "/stat");
     std::string line;
     std::getline(stat, line);
     std::istringstream fields(line.substr(line.rfind(')') + 2));
@@ -101,6 +109,13 @@ struct Process {
     for (int i = 3; i <= 15 && fields >> field; ++i)
       if (i >= 14) ticks += std::stod(field);
     return ticks / double(sysconf(_SC_CLK_TCK));
+  }
+  int threads() const {
+    int count = 0;
+    for ([[maybe_unused]] const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task"))
+      ++count;
+    return count;
   }
 };
 
@@ -149,7 +164,46 @@ struct XServer {
 
 struct Geometry {
   int x = -1, y = -1, width = -1, height = -1;
+  bool operator==(const Geometry&) const = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const Geometry& g) {
+  return out << g.width << "x" << g.height << " at " << g.x << "," << g.y;
+}
+
+// The widening the window applies to a page pixel, as 0xRRGGBB.
+uint32_t widened(uint16_t p) {
+  const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+  return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+}
+
+// Where two pages differ in the contents list's rows, counting only the coloured pixels of its
+// titles (the falling particles, white and grey, pass across it all the time; a moved highlight
+// changes thousands).
+int listTitlesDiffer(const Capture& a, const Capture& b) {
+  auto coloured = [](uint16_t p) {
+    const int r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
+    return std::max({r, g, b}) - std::min({r, g, b}) > 80;
+  };
+  int differ = 0;
+  for (int y = 240; y < 350; ++y)
+    for (int x = 8; x < 300; ++x) differ += (coloured(a.at(x, y)) || coloured(b.at(x, y))) && a.at(x, y) != b.at(x, y);
+  return differ;
+}
+
+// How many rows the reader's text moved up from `before` to `after`: the shift that brings most of
+// the bright (text) pixels of one onto the other, left of the pointer's parking column excluded.
+int textShift(const Capture& before, const Capture& after) {
+  auto bright = [](uint16_t p) { return (p >> 11) > 20 && ((p >> 5) & 63) > 40; };
+  int best = 0, bestCount = -1;
+  for (int shift = -80; shift <= 80; ++shift) {
+    int count = 0;
+    for (int y = 120; y < 420; ++y)
+      for (int x = 24; x < 640; ++x) count += bright(before.at(x, y)) && bright(after.at(x, y - shift));
+    if (count > bestCount) best = shift, bestCount = count;
+  }
+  return best;
+}
 
 class SdlWindowTest : public ::testing::Test {
  protected:
@@ -166,11 +220,13 @@ class SdlWindowTest : public ::testing::Test {
     environment.push_back({"DISPLAY", x->display});
     environment.push_back({"TARNWICK_VIDEO", ""});
     environment.push_back({"TARNWICK_SCREENSHOTS", folder.path});
+    environment.push_back({"XDG_CONFIG_HOME", folder.file("config")});
     // In the sanitizer build: the window system's libraries (D-Bus, the GL driver SDL loads and
     // unloads) keep memory until the process ends; the viewer's own code is leak-checked headless.
     environment.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
     auto viewer = std::make_unique<Process>(folder.path, args, environment);
-    // The window may be made again once its renderer is chosen: its id counts when it stays.
+    // The window may be made again for its renderer before it is shown: its id counts when it stays.
+    window.clear();
     std::string seen;
     for (int i = 0; i < 200 && (window.empty() || window != seen) && viewer->running(); ++i) {
       std::this_thread::sleep_for(100ms);
@@ -178,8 +234,9 @@ class SdlWindowTest : public ::testing::Test {
       window = x->xdotool("search --name '^Tarnwick'");
       window = window.substr(0, window.find('\n'));
     }
-    // Keys go where the focus is; without a window manager nobody else moves it.
-    if (!window.empty()) x->xdotool("windowfocus --sync " + window);
+    // Keys go where the focus is; without a window manager nobody else moves it, with one it is
+    // asked for.
+    if (!window.empty()) x->xdotool((windowManager ? "windowactivate --sync " : "windowfocus --sync ") + window);
     std::this_thread::sleep_for(300ms);  // the first frames
     return viewer;
   }
@@ -199,10 +256,42 @@ class SdlWindowTest : public ::testing::Test {
     key("keydown " + name);
     key("keyup " + name);
   }
+  // The page as F12 saves it now.
+  Capture screenshot() {
+    tap("F12");
+    std::this_thread::sleep_for(300ms);
+    char name[32];
+    std::snprintf(name, sizeof name, "tarnwick-%04d.png", ++screenshots);
+    return readCapture(folder.file(name));
+  }
+  // Wheel steps away from the user (Up) or towards (Down), one at a time as a hand turns it.
+  void wheel(int steps) const {
+    for (int i = 0; i < std::abs(steps); ++i) key(steps > 0 ? "click 4" : "click 5");
+    std::this_thread::sleep_for(500ms);
+  }
+  // Openbox on the X server, once it has said it serves the screen; false when it is not installed.
+  bool startWindowManager() {
+    if (!installed("openbox")) return false;
+    windowManager = std::make_unique<Process>(
+        x->screenFolder.path, std::vector<std::string>{"/bin/sh", "-c", "exec openbox --sm-disable"},
+        std::vector<std::pair<std::string, std::string>>{{"DISPLAY", x->display}});
+    for (int i = 0; i < 100; ++i) {
+      if (output("DISPLAY=" + x->display + " xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+          std::string::npos)
+        return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+  std::string sizeHints() const {
+    return output("DISPLAY=" + x->display + " xprop -id " + window + " WM_NORMAL_HINTS");
+  }
 
   std::unique_ptr<XServer> x;
   TestFolder folder;
   std::string window;
+  int screenshots = 0;
+  std::unique_ptr<Process> windowManager;
 };
 
 // Enter held, Alt pressed while it repeats: no full screen, Enter's release reaches the program,
@@ -260,10 +349,6 @@ TEST_F(SdlWindowTest, FullScreenWithoutWindowManager) {
   const Capture page = readCapture(folder.file("tarnwick-0001.png"));
   ASSERT_TRUE(page.ok) << readFile(folder.file("err.txt"));
   ASSERT_EQ(screen.size(), size_t(ScreenWidth) * ScreenHeight);
-  auto widened = [](uint16_t p) {
-    const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-    return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
-  };
   const int left = (ScreenWidth - 1280) / 2, top = (ScreenHeight - 960) / 2;
   int wrong = 0;
   for (int y = 0; y < ScreenHeight; ++y)
@@ -277,6 +362,195 @@ TEST_F(SdlWindowTest, FullScreenWithoutWindowManager) {
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(geometry().width, 640);
   EXPECT_EQ(geometry().height, 480);
+}
+
+// On the default path (OpenGL on Mesa's software rasterizer is all this X server offers) as with
+// SDL's software renderer named, the window keeps its minimum size of one page, and no renderer's
+// threads are started (the viewer has its main thread, the program's, the timer's and SDL's own).
+TEST_F(SdlWindowTest, MinimumSizeAndNoRasterizerOnEveryPath) {
+  for (const char* renderer : {"", "software"}) {
+    for (const char* scale : {"1", "2"}) {
+      auto viewer = start({"/ns"}, {{"TARNWICK_SCALE", scale}, {"SDL_RENDER_DRIVER", renderer}});
+      ASSERT_FALSE(window.empty());
+      EXPECT_NE(sizeHints().find("program specified minimum size: 640 by 480"), std::string::npos)
+          << "renderer '" << renderer << "' scale " << scale << ": " << sizeHints();
+      EXPECT_LE(viewer->threads(), 6) << "renderer '" << renderer << "' scale " << scale;
+    }
+  }
+}
+
+// The host's arrow never shows over the window, where the program draws its pointer: not before
+// the first click, not while the mouse is captured, not after Ctrl+F10; beside the window it does.
+TEST_F(SdlWindowTest, OnePointerAtATime) {
+#ifdef TARNWICK_TEST_XFIXES
+  auto viewer = start({"/ns"}, {{"TARNWICK_SCALE", "1"}});
+  ASSERT_FALSE(window.empty());
+  Display* display = XOpenDisplay(x->display.c_str());
+  ASSERT_NE(display, nullptr);
+  auto arrowShown = [&] {
+    XSync(display, False);
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    if (image == nullptr) return true;
+    bool opaque = false;
+    for (int i = 0; i < image->width * image->height; ++i) opaque |= (image->pixels[i] >> 24) != 0;
+    XFree(image);
+    return opaque;
+  };
+  x->xdotool("mousemove 5 5");
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(arrowShown()) << "beside the window";
+  x->xdotool("mousemove --window " + window + " 320 240");
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(arrowShown()) << "before the first click";
+  key("click 1");
+  EXPECT_FALSE(arrowShown()) << "captured";
+  key("keydown ctrl");
+  tap("F10");
+  key("keyup ctrl");
+  EXPECT_EQ(x->xdotool("getwindowname " + window), "Tarnwick\n");
+  EXPECT_FALSE(arrowShown()) << "released";
+  XCloseDisplay(display);
+#else
+  GTEST_SKIP() << "built without the X fixes library";
+#endif
+}
+
+// Hidden, the window shows nothing and its thread sleeps while the program runs on; shown again
+// it has the page as it is now, pixel for pixel.
+TEST_F(SdlWindowTest, HiddenWindowCostsNothing) {
+  auto viewer = start({"/ns"}, {{"TARNWICK_SCALE", "1"}});
+  ASSERT_FALSE(window.empty());
+  tap("Return");
+  std::this_thread::sleep_for(300ms);
+  tap("Return");  // the first article: nothing on it moves
+  std::this_thread::sleep_for(300ms);
+  x->xdotool("windowunmap --sync " + window);
+  std::this_thread::sleep_for(300ms);
+  const double windowBefore = viewer->cpuSeconds(true), allBefore = viewer->cpuSeconds();
+  std::this_thread::sleep_for(3s);
+  const double windowUsed = viewer->cpuSeconds(true) - windowBefore, allUsed = viewer->cpuSeconds() - allBefore;
+  EXPECT_LT(windowUsed, 0.03) << "the window's thread used more than 1% of a core while hidden";
+  EXPECT_GT(allUsed - windowUsed, 0.0) << "the program stopped";
+  std::printf("hidden for 3 s: window thread %.2f s, whole viewer %.2f s of processor time\n", windowUsed, allUsed);
+  x->xdotool("windowmap --sync " + window);
+  x->xdotool("windowfocus --sync " + window);
+  std::this_thread::sleep_for(300ms);
+  const Capture page = screenshot();
+  ASSERT_TRUE(page.ok) << readFile(folder.file("err.txt"));
+  const Geometry at = geometry();
+  const std::vector<uint32_t> screen = x->screen();
+  ASSERT_EQ(screen.size(), size_t(ScreenWidth) * ScreenHeight);
+  int wrong = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) wrong += screen[size_t(y + at.y) * ScreenWidth + x + at.x] != widened(page.at(x, y));
+  EXPECT_EQ(wrong, 0);
+}
+
+// The place, size and full screen are as they were left; deleting the file forgets them.
+TEST_F(SdlWindowTest, WindowIsRememberedBetweenRuns) {
+  const Geometry moved{100, 150, 800, 600};
+  {
+    auto viewer = start({"/ns"}, {});
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(geometry(), (Geometry{160, 120, 1280, 960})) << "the first run: centred, as large as fits";
+    x->xdotool("windowsize --sync " + window + " 800 600");
+    x->xdotool("windowmove --sync " + window + " 100 150");
+    std::this_thread::sleep_for(300ms);
+    tap("Escape");
+    ASSERT_TRUE(viewer->endsWithin(5s));
+  }
+  {
+    auto viewer = start({"/ns"}, {});
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(geometry(), moved);
+    tap("F11");
+    std::this_thread::sleep_for(500ms);
+    tap("Escape");
+    ASSERT_TRUE(viewer->endsWithin(5s));
+  }
+  {
+    auto viewer = start({"/ns"}, {});
+    ASSERT_FALSE(window.empty());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(geometry(), (Geometry{0, 0, ScreenWidth, ScreenHeight})) << "left in full screen";
+    tap("F11");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(geometry(), moved) << "back from full screen";
+    tap("Escape");
+    ASSERT_TRUE(viewer->endsWithin(5s));
+  }
+  EXPECT_EQ(readFile(folder.file("err.txt")), "");
+  std::filesystem::remove(folder.file("config/tarnwick/window"));
+  auto viewer = start({"/ns"}, {});
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(geometry(), (Geometry{160, 120, 1280, 960})) << "forgotten";
+}
+
+// With a window manager: it keeps the window at least one page large, a minimised window's thread
+// sleeps, and the window opens again where it was left (inside the manager's frame, not moved by it).
+TEST_F(SdlWindowTest, WithAWindowManager) {
+  if (!startWindowManager()) GTEST_SKIP() << "openbox is not installed";
+  Geometry left;
+  {
+    auto viewer = start({"/ns"}, {{"TARNWICK_SCALE", "1"}});
+    ASSERT_FALSE(window.empty());
+    x->xdotool("windowsize " + window + " 500 300");  // (never reached: no --sync)
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(geometry().width, 640);
+    EXPECT_EQ(geometry().height, 480);
+    x->xdotool("windowminimize --sync " + window);
+    std::this_thread::sleep_for(300ms);
+    const double before = viewer->cpuSeconds(true);
+    std::this_thread::sleep_for(2s);
+    EXPECT_LT(viewer->cpuSeconds(true) - before, 0.02) << "the window's thread used more than 1% of a core minimised";
+    x->xdotool("windowactivate --sync " + window);
+    x->xdotool("windowmove --sync " + window + " 100 150");
+    std::this_thread::sleep_for(300ms);
+    left = geometry();
+    tap("Escape");
+    ASSERT_TRUE(viewer->endsWithin(5s));
+  }
+  auto viewer = start({"/ns"}, {});
+  ASSERT_FALSE(window.empty());
+  std::this_thread::sleep_for(1s);  // the manager's frame, then the move inside it
+  EXPECT_EQ(geometry(), left);
+}
+
+// Each wheel step is a press of Up or Down: the reader's text glides a little and back, and the
+// list's highlight moves one row and back, as with the keys.
+TEST_F(SdlWindowTest, WheelScrollsAsTheArrowKeys) {
+  auto viewer = start({"/ns"}, {{"TARNWICK_SCALE", "1"}});
+  ASSERT_FALSE(window.empty());
+  x->xdotool("mousemove --window " + window + " 320 240");
+  tap("Return");
+  std::this_thread::sleep_for(1s);  // the list, slid in
+  const Capture list = screenshot();
+  wheel(-1);
+  const Capture listMoved = screenshot();
+  wheel(1);
+  const Capture listBack = screenshot();
+  ASSERT_TRUE(list.ok && listMoved.ok && listBack.ok);
+  const int listMovedBy = listTitlesDiffer(list, listMoved), listBackBy = listTitlesDiffer(list, listBack);
+  EXPECT_GT(listMovedBy, 500) << "the highlight did not move";
+  EXPECT_LT(listBackBy, 50) << "the highlight did not come back (" << listMovedBy << " pixels moved)";
+
+  tap("Return");
+  std::this_thread::sleep_for(500ms);
+  const Capture top = screenshot();
+  wheel(-3);
+  const Capture down = screenshot();
+  wheel(3);
+  const Capture back = screenshot();
+  std::this_thread::sleep_for(300ms);
+  const Capture still = screenshot();
+  ASSERT_TRUE(top.ok && down.ok && back.ok && still.ok);
+  // A press lasts a few frames, a unit (2 rows) each; how many depends on how busy the machine is.
+  const int moved = textShift(top, down), movedBack = textShift(down, back);
+  EXPECT_GT(moved, 0) << "the text did not move up";
+  EXPECT_LT(moved, 80) << "more than three short presses' worth";
+  EXPECT_LT(movedBack, 0) << "the text did not come back down";
+  EXPECT_LT(std::abs(textShift(top, back)), moved) << "moved " << moved << ", back " << movedBack;
+  EXPECT_EQ(back.pixels, still.pixels) << "the text still moves: a key stayed down";
 }
 
 // "/m1" copies its pages at the card's refresh instead of as fast as it can: the program sleeps

@@ -46,15 +46,19 @@ void toggleFullscreen(SDL_Window* window, Fullscreen& state) {
     SDL_SetWindowFullscreen(window, 0);
     return;
   }
+  SDL_GetWindowPosition(window, &state.windowed.x, &state.windowed.y);
+  SDL_GetWindowSize(window, &state.windowed.w, &state.windowed.h);
   if (windowManagerServes(window)) {
     SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return;
   }
   SDL_Rect display{};
   if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) != 0) return;
-  SDL_GetWindowPosition(window, &state.windowed.x, &state.windowed.y);
-  SDL_GetWindowSize(window, &state.windowed.w, &state.windowed.h);
   SDL_SetWindowSize(window, display.w, display.h);
   SDL_SetWindowPosition(window, display.x, display.y);
   state.byHand = true;
+}
+
+bool isFullscreen(SDL_Window* window, const Fullscreen& state) {
+  return state.byHand || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }

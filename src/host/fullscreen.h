@@ -7,7 +7,9 @@
 
 struct Fullscreen {
   bool byHand = false;  // covering the display without a window manager
-  SDL_Rect windowed{};  // where the window was before
+  SDL_Rect windowed{};  // where the window was before it covered the display (either way)
 };
 
 void toggleFullscreen(SDL_Window* window, Fullscreen& state);
+// True while the window covers the display, either way.
+bool isFullscreen(SDL_Window* window, const Fullscreen& state);

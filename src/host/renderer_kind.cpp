@@ -1,5 +1,7 @@
 #include "host/renderer_kind.h"
 
+#include <SDL2/SDL_hints.h>
+#include <SDL2/SDL_syswm.h>
 #include <SDL2/SDL_video.h>
 
 #include <cstring>
@@ -22,7 +24,30 @@ bool glRasterizerIsSoftware() {
   return false;
 }
 
+bool softwareAskedFor() {
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  return driver != nullptr && SDL_strcasecmp(driver, "software") == 0;
+}
+
+bool xServerRendersNothingDirectly(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+    int opcode = 0, event = 0, error = 0;
+    if (XQueryExtension(info.info.x11.display, extension, &opcode, &event, &error)) return false;
+  }
+  return true;
+#else
+  (void)window;
+  return false;
+#endif
+}
+
 }  // namespace
+
+bool onlySoftwareRenderers(SDL_Window* window) { return softwareAskedFor() || xServerRendersNothingDirectly(window); }
 
 bool rendererDrawsInSoftware(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};

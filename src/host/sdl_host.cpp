@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "host/sdl_host.h"
 #include "host/sdl_input.h"
 #include "host/sdl_settings.h"
+#include "host/window_memory.h"
 #include "host/window_scaling.h"
 #include "host/window_surface.h"
 #include "platform/machine.h"
@@ -26,7 +28,7 @@ constexpr const char* Title = "Tarnwick";
 constexpr const char* CapturedTitle = "Tarnwick (Ctrl+F10 releases the mouse)";
 
 // The page goes through a renderer where a graphics card scales it, and straight into the
-// window's surface where the renderer would draw in software.
+// window's surface where a renderer would draw in software.
 struct HostWindow {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;  // null: the window surface is drawn on
@@ -35,8 +37,10 @@ struct HostWindow {
   Fullscreen fullscreen;
   bool smooth = false;
   std::vector<uint16_t> pixels = std::vector<uint16_t>(PageWidth * PageHeight);
-  bool showingPage = false;      // false: black (text mode, or nothing shown yet)
-  bool startFullscreen = false;  // TARNWICK_FULLSCREEN: once the window is shown
+  bool showingPage = false;          // false: black (text mode, or nothing shown yet)
+  bool startFullscreen = false;      // TARNWICK_FULLSCREEN or as remembered: once the window is shown
+  std::optional<SDL_Point> startAt;  // the remembered place, until the window stands there
+  int retracesPlacing = 0;
   int nextScreenshot = 1;
 };
 
@@ -60,30 +64,85 @@ int windowScale(const SdlSettings& settings) {
   return scale;
 }
 
-// A renderer that would scale in software is given up for the window surface: SDL's software
-// scaling costs several times more than widening and scaling the page in one pass. Smooth scaling
-// needs the renderer.
-void chooseRenderer(const SdlSettings& settings, HostWindow& host) {
+// True when at least a corner of `place` big enough to take hold of lies on a display.
+bool onADisplay(const WindowPlace& place) {
+  constexpr int Grip = 100;
+  const SDL_Rect window{place.x, place.y, place.width, place.height};
+  for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+    SDL_Rect bounds{}, shared{};
+    if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_IntersectRect(&window, &bounds, &shared) &&
+        shared.w >= std::min(Grip, place.width) && shared.h >= std::min(Grip, place.height))
+      return true;
+  }
+  return false;
+}
+
+// As the window was left, unless TARNWICK_SCALE or TARNWICK_FULLSCREEN says otherwise or it would
+// be off every display; else centred at the first scale.
+WindowPlace firstWindowPlace(const SdlSettings& settings) {
+  const std::optional<WindowPlace> remembered = recallWindowPlace(settings.windowMemory);
+  WindowPlace place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0, false};
+  place.fullscreen = settings.fullscreen.value_or(remembered && remembered->fullscreen);
+  if (remembered && settings.scale == 0 && onADisplay(*remembered)) {
+    place.x = remembered->x;
+    place.y = remembered->y;
+    place.width = std::max(remembered->width, PageWidth);
+    place.height = std::max(remembered->height, PageHeight);
+    return place;
+  }
+  const int scale = windowScale(settings);
+  place.width = PageWidth * scale;
+  place.height = PageHeight * scale;
+  return place;
+}
+
+// The window's place to remember: where it returns to from full screen while it covers the display
+// (as it is, when something other than the host's own keys made it cover the display).
+WindowPlace windowPlace(const HostWindow& host) {
+  WindowPlace place;
+  place.fullscreen = isFullscreen(host.window, host.fullscreen);
+  if (place.fullscreen && host.fullscreen.windowed.w > 0) {
+    const SDL_Rect& windowed = host.fullscreen.windowed;
+    place.x = windowed.x, place.y = windowed.y, place.width = windowed.w, place.height = windowed.h;
+  } else {
+    SDL_GetWindowPosition(host.window, &place.x, &place.y);
+    SDL_GetWindowSize(host.window, &place.width, &place.height);
+  }
+  return place;
+}
+
+// Where every renderer would draw in software, none is started: SDL's software scaling, or OpenGL
+// on Mesa's rasterizer (its threads and tens of megabytes), costs several times more than widening
+// and scaling the page in one pass of the host's own. One that turns out to draw in software once
+// made is given up as well.
+void chooseRenderer(HostWindow& host) {
   // In step with the host display where the renderer can; the card's own clock stays at its rate.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
   // The window's surface is the window system's own image (X11: shared memory), never a renderer
-  // behind it; a software renderer draws on the same surface.
+  // behind it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (onlySoftwareRenderers(host.window)) return;
   host.renderer = SDL_CreateRenderer(host.window, -1, 0);
-  if (host.renderer != nullptr && (settings.smooth || !rendererDrawsInSoftware(host.renderer))) return;
+  if (host.renderer != nullptr && !rendererDrawsInSoftware(host.renderer)) return;
   if (host.renderer != nullptr) SDL_DestroyRenderer(host.renderer);
   host.renderer = nullptr;
 }
 
+// The window is shown once its renderer is chosen: SDL makes it again for OpenGL, and that new
+// window has lost the minimum size, which is therefore set afterwards. The host's arrow never
+// shows over the window, where the program draws its own pointer.
 bool openWindow(const SdlSettings& settings, HostWindow& host) {
-  const int scale = windowScale(settings);
-  host.window = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, PageWidth * scale,
-                                 PageHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const WindowPlace place = firstWindowPlace(settings);
+  host.window = SDL_CreateWindow(Title, place.x, place.y, place.width, place.height,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (host.window == nullptr) return false;
-  SDL_SetWindowMinimumSize(host.window, PageWidth, PageHeight);
   host.smooth = settings.smooth;
-  host.startFullscreen = settings.fullscreen;
-  chooseRenderer(settings, host);
+  host.startFullscreen = place.fullscreen;
+  if (place.x != SDL_WINDOWPOS_CENTERED && !place.fullscreen) host.startAt = SDL_Point{place.x, place.y};
+  chooseRenderer(host);
+  SDL_SetWindowMinimumSize(host.window, PageWidth, PageHeight);
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_ShowWindow(host.window);
   if (host.renderer == nullptr) return SDL_GetWindowSurface(host.window) != nullptr;
   if (!createPageTexture(host.renderer, host.page)) return false;
   SDL_SetTextureScaleMode(host.page.texture, host.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
@@ -119,7 +178,7 @@ double mouseUnitsPerPoint(const HostWindow& host) {
 void draw(HostWindow& host) {
   const uint16_t* page = host.showingPage ? host.pixels.data() : nullptr;
   if (host.renderer == nullptr) {
-    showOnWindowSurface(host.window, host.surface, page);
+    showOnWindowSurface(host.window, host.surface, page, host.smooth);
     return;
   }
   SDL_SetRenderDrawColor(host.renderer, 0, 0, 0, 255);
@@ -177,15 +236,22 @@ bool handleEvent(HostWindow& host, SdlInput& input, const SdlSettings& settings,
     case SDL_MOUSEMOTION:
       handleMouseMotion(input, event.motion, mouseUnitsPerPoint(host));
       return false;
+    case SDL_MOUSEWHEEL:
+      handleMouseWheel(input, event.wheel);
+      return false;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           machineRequestClose();
           return false;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_HIDDEN:  // a window that shows nothing takes nothing in, and holds nothing down
+        case SDL_WINDOWEVENT_MINIMIZED:
           releaseEverything(input);
           return false;
         case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
           repaintWholeSurface(host.surface);
           return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -250,6 +316,25 @@ void showCapture(HostWindow& host, bool& shownTaken, const SdlInput& input) {
   SDL_SetWindowTitle(host.window, shownTaken ? CapturedTitle : Title);
 }
 
+// A window manager puts its frame where a new window asked to be, and the window itself inside it;
+// once the frame's size is known, a move puts the window where it was left. Without a frame in a
+// second of retraces there is none, and the window stands where it was made.
+void placeAsRemembered(HostWindow& host) {
+  constexpr int RetracesToWait = 60;
+  if (!host.startAt) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const bool framed = SDL_GetWindowBordersSize(host.window, &top, &left, &bottom, &right) == 0 && (top > 0 || left > 0);
+  if (!framed && ++host.retracesPlacing < RetracesToWait) return;
+  if (framed) SDL_SetWindowPosition(host.window, host.startAt->x, host.startAt->y);
+  host.startAt.reset();
+}
+
+// A hidden or minimised window shows nothing: no page is taken or drawn, and the host sleeps
+// until an event comes.
+bool showsNothing(const HostWindow& host) {
+  return host.window != nullptr && (SDL_GetWindowFlags(host.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
 // Until the program has ended: events as they come, and each new retrace's page once.
 bool runWindow(HostWindow& host, const SdlSettings& settings, const ProgramEnd& end) {
   SdlInput input;
@@ -257,14 +342,18 @@ bool runWindow(HostWindow& host, const SdlSettings& settings, const ProgramEnd& 
   bool redraw = true, windowOpened = true, shownTaken = false;
   while (!end.ended) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, millisecondsToNextLook(pacer, machineNanoseconds()))) {
+    const int wait = showsNothing(host) ? -1 : millisecondsToNextLook(pacer, machineNanoseconds());
+    if (SDL_WaitEventTimeout(&event, wait)) {
       do { redraw |= handleEvent(host, input, settings, event); } while (SDL_PollEvent(&event));
       showCapture(host, shownTaken, input);
     }
+    if (showsNothing(host)) continue;
     if (takeNewRetrace(pacer, machineRetraceCount(), machineNanoseconds())) {
+      advanceWheel(input, machineNanoseconds(), machineRetraceCount());
       redraw |= takeVisiblePage(host);
       if (windowOpened && host.window == nullptr && host.showingPage)
         windowOpened = openWindowWithGraphics(settings, host);
+      if (host.window != nullptr) placeAsRemembered(host);
     }
     if (redraw && host.window != nullptr) {
       draw(host);
@@ -296,6 +385,7 @@ int runWindowUntilTheEnd(const ProgramEnd& end) {
   HostWindow host;
   const bool windowOpened = runWindow(host, Settings, end);
   sdlAudioOutput().close();
+  if (host.window != nullptr) rememberWindowPlace(Settings.windowMemory, windowPlace(host));
   closeWindow(host);
   SDL_Quit();
   return windowOpened ? int(end.status) : 1;

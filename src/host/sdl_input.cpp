@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL_mouse.h>
 
+#include <algorithm>
+
 #include "host/scan_codes.h"
 #include "platform/machine.h"
 
@@ -9,6 +11,11 @@ namespace {
 
 constexpr uint16_t LeftButton = 1;
 constexpr uint16_t RightButton = 2;
+// A short tap: seen in two frames or more, and shorter than the menu's and the list's pace (three
+// 18.2 Hz ticks, 110 ms at the least), so that each press moves them once.
+constexpr uint64_t WheelHoldNanoseconds = 50'000'000;
+constexpr uint64_t WheelHoldRetraces = 2;
+constexpr int WheelQueueLimit = 8;
 
 uint16_t driverButton(uint8_t sdlButton) {
   if (sdlButton == SDL_BUTTON_LEFT) return LeftButton;
@@ -26,6 +33,12 @@ void setButtons(SdlInput& input, uint16_t buttons) {
   if (buttons == input.buttons) return;
   input.buttons = buttons;
   mouseDriverButtons(buttons);
+}
+
+// The wheel's press under way ends: its break, unless the keyboard has taken the key meanwhile.
+void releaseWheelKey(SdlInput& input) {
+  if (input.wheel.key != SDL_SCANCODE_UNKNOWN && !input.heldByProgram[input.wheel.key]) sendKey(input.wheel.key, true);
+  input.wheel.key = SDL_SCANCODE_UNKNOWN;
 }
 
 }  // namespace
@@ -86,6 +99,35 @@ void handleMouseMotion(SdlInput& input, const SDL_MouseMotionEvent& event, doubl
   if (step.dx != 0 || step.dy != 0) mouseDriverMove(step.dx, step.dy);
 }
 
+void handleMouseWheel(SdlInput& input, const SDL_MouseWheelEvent& event) {
+  const int steps = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.y : event.y;
+  if (steps == 0) return;
+  int& queued = input.wheel.queued;
+  if ((queued > 0 && steps < 0) || (queued < 0 && steps > 0)) queued = 0;
+  queued = std::clamp(queued + steps, -WheelQueueLimit, WheelQueueLimit);
+}
+
+void advanceWheel(SdlInput& input, uint64_t now, uint64_t retrace) {
+  WheelPresses& wheel = input.wheel;
+  if (wheel.key != SDL_SCANCODE_UNKNOWN) {
+    if (now - wheel.since < WheelHoldNanoseconds || retrace - wheel.sinceRetrace < WheelHoldRetraces) return;
+    releaseWheelKey(input);
+    wheel.released = true;
+    wheel.sinceRetrace = retrace;
+    return;
+  }
+  if (wheel.released && retrace == wheel.sinceRetrace) return;
+  wheel.released = false;
+  if (wheel.queued == 0) return;
+  const SDL_Scancode key = wheel.queued > 0 ? SDL_SCANCODE_UP : SDL_SCANCODE_DOWN;
+  wheel.queued += wheel.queued > 0 ? -1 : 1;
+  if (input.heldByProgram[key]) return;  // the keyboard's press already scrolls
+  sendKey(key, false);
+  wheel.key = key;
+  wheel.since = now;
+  wheel.sinceRetrace = retrace;
+}
+
 void releaseMouse(SdlInput& input) {
   SDL_SetRelativeMouseMode(SDL_FALSE);
   input.mouseTaken = false;
@@ -96,6 +138,8 @@ void releaseMouse(SdlInput& input) {
 
 void releaseEverything(SdlInput& input) {
   releaseMouse(input);
+  releaseWheelKey(input);
+  input.wheel = {};
   for (int key = 0; key < SDL_NUM_SCANCODES; ++key)
     if (input.heldByProgram[key]) sendKey(SDL_Scancode(key), true);
   input.heldByProgram = {};

@@ -4,15 +4,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/window_memory.h"
+
 namespace {
 
 constexpr int MaxScale = 16;
 
-bool readFlag(const char* name, const char* value) {
-  if (value == nullptr || std::strcmp(value, "0") == 0 || value[0] == '\0') return false;
-  if (std::strcmp(value, "1") == 0) return true;
+// Unset (or empty) gives nothing, as does a value other than 0 or 1 (with one line saying so).
+std::optional<bool> readFlag(const char* name, const char* value) {
+  if (value == nullptr || value[0] == '\0') return std::nullopt;
+  if (std::strcmp(value, "0") == 0 || std::strcmp(value, "1") == 0) return value[0] == '1';
   std::fprintf(stderr, "tarnwick: %s must be 0 or 1, not \"%s\"; ignored\n", name, value);
-  return false;
+  return std::nullopt;
 }
 
 int readScale(const char* value) {
@@ -34,10 +37,11 @@ const char* processEnvironment(const char* name) { return std::getenv(name); }
 SdlSettings parseSdlSettings(const char* (*getenv)(const char* name)) {
   SdlSettings settings;
   settings.scale = readScale(getenv("TARNWICK_SCALE"));
-  settings.smooth = readFlag("TARNWICK_SMOOTH", getenv("TARNWICK_SMOOTH"));
+  settings.smooth = readFlag("TARNWICK_SMOOTH", getenv("TARNWICK_SMOOTH")).value_or(false);
   settings.fullscreen = readFlag("TARNWICK_FULLSCREEN", getenv("TARNWICK_FULLSCREEN"));
   if (const char* folder = getenv("TARNWICK_SCREENSHOTS"); folder != nullptr && folder[0] != '\0')
     settings.screenshotFolder = folder;
+  settings.windowMemory = windowMemoryPath(getenv);
   return settings;
 }
 
