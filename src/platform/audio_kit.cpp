@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/machine_internal.h"
+#include "platform/regular_file.h"
 
 struct AudioModule {
   xmp_context context;
@@ -54,9 +56,10 @@ int moduleFailed(const char* path, const char* why) {
   return AudioLoadFailed;
 }
 
-bool readModuleFile(const char* path, uint32_t offset, std::vector<uint8_t>& bytes) {
-  std::FILE* file = std::fopen(path, "rb");
+bool readModuleFile(const char* path, uint32_t offset, std::vector<uint8_t>& bytes, std::string& reason) {
+  std::FILE* file = openRegularFileToRead(path, reason);
   if (!file) return false;
+  errno = 0;
   bool ok = std::fseek(file, 0, SEEK_END) == 0;
   long size = ok ? std::ftell(file) : -1;
   ok = size >= 0 && offset < size && size - long(offset) <= MaxModuleBytes &&
@@ -66,6 +69,7 @@ bool readModuleFile(const char* path, uint32_t offset, std::vector<uint8_t>& byt
     ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
   }
   std::fclose(file);
+  if (!ok) reason = errno != 0 ? std::strerror(errno) : "cannot be read whole";
   return ok;
 }
 
@@ -133,9 +137,8 @@ int audioDeviceCaps(uint32_t deviceNumber, AudioDeviceCaps& caps) {
 int audioLoadModule(const char* path, uint32_t offset, AudioModule** module) {
   *module = nullptr;
   std::vector<uint8_t> bytes;
-  errno = 0;
-  if (!readModuleFile(path, offset, bytes))
-    return moduleFailed(path, errno != 0 ? std::strerror(errno) : "cannot be read whole");
+  std::string reason;
+  if (!readModuleFile(path, offset, bytes, reason)) return moduleFailed(path, reason.c_str());
   xmp_context context = xmp_create_context();
   if (!context) return moduleFailed(path, "no memory for the player");
   if (xmp_load_module_from_memory(context, bytes.data(), long(bytes.size())) != 0) {
