@@ -196,6 +196,76 @@ TEST(CheckTest, SaveNamesTheExportRefuses) {
     EXPECT_NE(check.output.find(line), std::string::npos) << line << "\n" << check.output;
 }
 
+// The first character of `text` that a terminal takes as a control (C0 but the line feed, DEL, C1)
+// or a byte that is not UTF-8; npos when there is none.
+size_t firstControl(const std::string& text) {
+  for (size_t at = 0; at < text.size();) {
+    const uint8_t lead = text[at];
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : 0;
+    if (length == 0 || at + length > text.size()) return at;
+    char32_t c = length == 1 ? lead : lead & (length == 2 ? 0x1F : 0x0F);
+    for (size_t i = 1; i < length; ++i) {
+      if ((uint8_t(text[at + i]) & 0xC0) != 0x80) return at;
+      c = c << 6 | (text[at + i] & 0x3F);
+    }
+    if ((c < 0x20 && c != '\n') || (c >= 0x7F && c < 0xA0)) return at;
+    at += length;
+  }
+  return std::string::npos;
+}
+
+// Titles and save names with escape sequences, a bell, a carriage return and the 8-bit CSI: check,
+// list and the text edition show each byte as its code page 437 glyph, as the viewer draws it, and
+// none reaches the terminal as a control.
+TEST(CheckTest, NoControlByteOfTheArchiveReachesTheTerminal) {
+  ArchiveImage image = standardImage();
+  const char* const hostile[] = {"\x1b]0;title\x07", "\x1b[2J\x1b[H", "a\rb\x7f",
+                                 "\x9b"
+                                 "31m",
+                                 "\x90q\x9c"};
+  for (int article = 0; article < 5; ++article) {
+    std::memset(image.articles[article].title, ' ', sizeof image.articles[article].title);
+    std::memcpy(image.articles[article].title, hostile[article], std::strlen(hostile[article]));
+    std::memset(image.articles[article].saveName, 0, sizeof image.articles[article].saveName);
+    std::memcpy(image.articles[article].saveName, hostile[article], std::strlen(hostile[article]));
+  }
+  TestFolder folder;
+  writeBytes(folder.file("x.dat"), writeArchive(image));
+  const std::string archive = folder.file("x.dat");
+  struct Case {
+    std::string command;
+    std::string shows;  // a part of the output, the glyphs of an article's bytes
+  };
+  const Case cases[] = {
+      {"check " + archive, "article 1: the save name \"\u2190[2J\u2190[H\" is not a plain file name"},
+      {"list " + archive, "title \"\u2190]0;title\u2022\"  save name \"\u2190]0;title\u2022\""},
+      {"text " + archive + " " + folder.file("text") + " && cat " + folder.file("text/index.txt"),
+       "  _31m                \u00A231m\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const ToolResult result = runTkmtool(c.command);
+    EXPECT_NE(result.output.find(c.shows), std::string::npos) << result.output;
+    const size_t control = firstControl(result.output);
+    EXPECT_EQ(control, std::string::npos) << "a control at byte " << control << ":\n" << result.output;
+  }
+  // The viewer's F2 line names the file it wrote (article 3's name is a plain one) the same way.
+  writeBytes(folder.file("viewer/tkm02.dat"), writeArchive(image));
+  const ViewerResult viewer = runViewer({folder.file("viewer"),
+                                         "at 10 key down Enter\nat 12 key up Enter\nat 40 key down Down\n"
+                                         "at 42 key up Down\nat 60 key down Down\nat 62 key up Down\n"
+                                         "at 80 key down Down\nat 82 key up Down\nat 100 key down Enter\n"
+                                         "at 102 key up Enter\nat 150 key down F2\nat 152 key up F2\n",
+                                         "",
+                                         {"/ns"},
+                                         {},
+                                         60});
+  EXPECT_EQ(viewer.err, "tarnwick: article exported: \u00A231m\n");
+  EXPECT_TRUE(
+      fs::exists(folder.file("viewer/\x9b"
+                             "31m")));
+}
+
 // An issue folder of the given articles (title, save name, text) and pictures (number, image).
 struct Folder {
   TestFolder folder;

@@ -13,8 +13,8 @@
 #include <memory>
 #include <sstream>
 
+#include "archive/code_page_437.h"
 #include "archive/content.h"
-#include "code_page_437.h"
 #include "file_bytes.h"
 #include "html_page.h"
 #include "issue_loading.h"

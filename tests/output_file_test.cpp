@@ -113,6 +113,44 @@ TEST(OutputFile, FifoAndDeviceAreWrittenStraightInto) {
   EXPECT_EQ(namesIn(folder.path), std::vector<std::string>{"fifo"});
 }
 
+// Where only a file will do, a FIFO (no reader waits on it), a device or a folder under the name,
+// or at the end of a link, is refused at once and stays as it was; a file or a new name is written.
+TEST(OutputFile, WhereOnlyAFileWillDoTheRestIsRefused) {
+  TestFolder folder;
+  ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", folder.file("device"));
+  fs::create_symlink("fifo", folder.file("to-fifo"));
+  fs::create_directory(folder.file("folder"));
+  struct Case {
+    const char* name;
+    const char* error;  // null: written
+  };
+  const Case cases[] = {
+      {"fifo", "a FIFO, not a regular file"},
+      {"to-fifo", "a FIFO, not a regular file"},
+      {"device", "a device, not a regular file"},
+      {"folder", "a folder, not a regular file"},
+      {"new", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutputFile output;
+    std::string error;
+    const bool opened = openOutput(folder.file(c.name), output, error, OtherTargets::Refused);
+    EXPECT_EQ(opened, c.error == nullptr) << error;
+    if (opened) {
+      std::fputs("new bytes", output.file);
+      EXPECT_TRUE(commitOutput(output, error)) << error;
+    } else {
+      EXPECT_EQ(error, folder.file(c.name) + ": " + c.error);
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(folder.file("fifo")));
+  EXPECT_TRUE(fs::is_symlink(folder.file("device")));
+  EXPECT_EQ(readFile(folder.file("new")), "new bytes");
+  EXPECT_EQ(namesIn(folder.path), (std::vector<std::string>{"device", "fifo", "folder", "new", "to-fifo"}));
+}
+
 // Every failure names the file and leaves the folder as it was.
 TEST(OutputFile, FailuresLeaveEverythingAsItWas) {
   TestFolder folder;

@@ -98,6 +98,7 @@ TEST(TextMarkupTest, Errors) {
   const Case cases[] = {
       {"ok\nab€", "t.txt:2:3: character U+20AC '€' is not in code page 437"},
       {"\tx", "t.txt:1:1: character U+0009 is not in code page 437"},
+      {"a\u009B2J", "t.txt:1:2: character U+009B is not in code page 437"},  // a control, named only
       {"x{€}", "t.txt:1:3: colour U+20AC '€' is not in code page 437"},
       {"ab{cd", "t.txt:1:3: '{' starts no markup"},
       {"ab{", "t.txt:1:3: '{' starts no markup"},
@@ -490,6 +491,21 @@ TEST(PackTest, UnpackKeepsMembersItCannotWriteBack) {
   // The viewer starts on what pack made of it.
   fs::copy_file(folder.file("out.dat"), folder.file(ArchiveName));
   EXPECT_EQ(runViewer({folder.path, "at 1 quit\n", "", {"/ns"}, {}, 120}).status, 0);
+}
+
+// Through a pipe to standard output the archive comes alone: every message, the closing line
+// too, goes to standard error.
+TEST(PackTest, AnArchiveOnStandardOutputCarriesNoMessage) {
+  IssueFolder issue;
+  issue.write();
+  const std::string archive = issue.folder.file("a.dat");
+  ASSERT_EQ(runTkmtool("pack " + issue.path() + " " + archive).status, 0);
+  const std::string messages = issue.folder.file("messages");
+  ToolResult piped = runCommand(std::string(TKMTOOL_BIN) + " pack " + issue.path() + " /dev/stdout 2>" + messages);
+  ASSERT_EQ(piped.status, 0) << readFile(messages);
+  const std::vector<uint8_t> bytes = fileBytes(archive);
+  EXPECT_TRUE(piped.output == std::string(bytes.begin(), bytes.end())) << piped.output.size() << " bytes";
+  EXPECT_NE(readFile(messages).find("\ntkmtool pack: wrote /dev/stdout: "), std::string::npos) << readFile(messages);
 }
 
 TEST(PackTest, UnpackRefusesAFolderInUse) {

@@ -1,7 +1,10 @@
 // The machine the viewer runs on: the card and its video BIOS, DPMI, the ports, the clock and the
 // interrupts, the BIOS keyboard buffer, the audio kit, the exit check and the headless script.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include "platform/machine_internal.h"
 #include "platform/mouse_driver.h"
 #include "platform/ports.h"
+#include "platform/regular_file.h"
 #include "platform/video_bios.h"
 #include "support/machine_boot.h"
 #include "support/test_issue.h"
@@ -718,6 +722,53 @@ TEST(Script, FileIsOrderedByFrameAndErrorsNameTheLine) {
   EXPECT_FALSE(readScript("/nonexistent/script.txt", commands, error));
   std::remove(good.c_str());
   std::remove(bad.c_str());
+}
+
+// The opens that never wait: a regular file (or a link to one) opens; a FIFO, with or without a
+// process at its other end, a device and a folder are refused at once with what they are, and
+// stay as they were.
+TEST(RegularFile, OnlyARegularFileOpensAndNothingWaits) {
+  TestFolder folder;
+  std::ofstream(folder.file("file")) << "old bytes";
+  std::filesystem::create_symlink("file", folder.file("link"));
+  ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder.file("folder"));
+  struct Case {
+    std::string path;
+    const char* reading;  // the reason an open to read gives; null: it opens
+    const char* writing;  // the same for an open to write
+  };
+  const std::vector<Case> cases = {
+      {folder.file("file"), nullptr, nullptr},
+      {folder.file("link"), nullptr, nullptr},
+      {folder.file("missing"), "No such file or directory", nullptr},
+      {folder.file("fifo"), "a FIFO, not a regular file", "a FIFO, not a regular file"},
+      {"/dev/zero", "a device, not a regular file", "a device, not a regular file"},
+      {folder.file("folder"), "a folder, not a regular file", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    for (bool write : {false, true}) {
+      std::string reason;
+      std::FILE* file =
+          write ? openRegularFileToWrite(c.path.c_str(), reason) : openRegularFileToRead(c.path.c_str(), reason);
+      const char* expected = write ? c.writing : c.reading;
+      EXPECT_EQ(file != nullptr, expected == nullptr) << reason;
+      if (expected) { EXPECT_EQ(reason, expected); }
+      if (file) std::fclose(file);
+    }
+  }
+  EXPECT_EQ(readFile(folder.file("file")), "") << "an open to write starts the file anew";
+  EXPECT_EQ(readFile(folder.file("missing")), "") << "an open to write makes a missing file";
+  EXPECT_TRUE(std::filesystem::is_fifo(folder.file("fifo")));
+
+  // A reader at the FIFO's other end: the open to write is refused all the same.
+  int end = open(folder.file("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(end, 0);
+  std::string reason;
+  EXPECT_EQ(openRegularFileToWrite(folder.file("fifo").c_str(), reason), nullptr);
+  EXPECT_EQ(reason, "a FIFO, not a regular file");
+  close(end);
 }
 
 TEST(PngFile, ChannelsWidenToFullRange) {

@@ -198,7 +198,7 @@ int textShift(const Capture& before, const Capture& after) {
   int best = 0, bestCount = -1;
   for (int shift = -80; shift <= 80; ++shift) {
     int count = 0;
-    for (int y = 120; y < 420; ++y)
+    for (int y = std::max(120, shift); y < std::min(420, 480 + shift); ++y)
       for (int x = 24; x < 640; ++x) count += bright(before.at(x, y)) && bright(after.at(x, y - shift));
     if (count > bestCount) best = shift, bestCount = count;
   }

@@ -14,6 +14,7 @@
 #include "display/video_mode.h"
 #include "input/input.h"
 #include "process/termination.h"
+#include "process/working_files.h"
 #include "shell/startup.h"
 #include "support/test_issue.h"
 #include "support/viewer_run.h"
@@ -288,6 +289,23 @@ TEST(TerminationSignals, StartUpEndsBetweenItemsAndASecondSignalAtOnce) {
         std::exit(0);
       },
       testing::KilledBySignal(SIGINT), "");
+}
+
+// Even the second signal, which ends the process at once, leaves no working file behind.
+TEST(TerminationSignals, ASecondSignalStillRemovesTheWorkingFiles) {
+  TestFolder folder;
+  EXPECT_EXIT(
+      {
+        setenv("TMPDIR", folder.path.c_str(), 1);
+        if (!makeWorkingDirectory()) std::exit(3);
+        for (const char* name : WorkingFileNames) closeWorkingFile(createWorkingFile(workingFile(name)));
+        closeOnTerminationSignals();
+        std::raise(SIGTERM);
+        std::raise(SIGTERM);
+        std::exit(0);
+      },
+      testing::KilledBySignal(SIGTERM), "");
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path));
 }
 
 // A frame header that claims a huge picture ends start-up with one line naming the member, before

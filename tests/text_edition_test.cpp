@@ -77,6 +77,44 @@ TEST(TextEdition, OneFilePerArticleNamedSafelyWithAnIndex) {
   EXPECT_NE(index.find("In no section\n  art22.txt  Article 22\n"), std::string::npos) << index;
 }
 
+// Save names that take the numbered name of another article, or repeat one another: every article
+// still gets its own file, its save name's where it has one no earlier article took, and
+// index.txt names each file once.
+TEST(TextEdition, NoTwoArticlesShareAFile) {
+  TestIssue issue = standardIssue();
+  struct Named {
+    int article;
+    const char* saveName;
+    const char* file;
+  };
+  const Named named[] = {
+      {0, "article-05.txt", "article-05.txt"},  // article 5's numbered name
+      {5, "", "article-05-2.txt"},
+      {1, "Article-02.TXT", "Article-02.TXT"},  // the same name in another case
+      {2, "article-02.txt", "article-02-2.txt"},
+      {3, "x.txt", "x.txt"},
+      {4, "x.txt", "article-04-2.txt"},  // its numbered name is a later article's save name
+      {6, "article-04.txt", "article-04.txt"},
+  };
+  for (const Named& n : named) issue.articles[n.article].saveName = n.saveName;
+  for (const Named& n : named) issue.articles[n.article].text = textLines({"Text of " + std::to_string(n.article)});
+  TestFolder folder;
+  writeIssue(folder.path, issue);
+  const CommandResult result = tkmtool("text " + folder.file("tkm02.dat") + " " + folder.file("text"));
+  ASSERT_EQ(result.status, 0) << result.out;
+  for (const Named& n : named)
+    EXPECT_EQ(readFile(folder.file("text/" + std::string(n.file))), "Text of " + std::to_string(n.article) + "\n")
+        << n.article;
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.file("text")), fs::directory_iterator()), 33);
+  const std::string index = readFile(folder.file("text/index.txt"));
+  for (const Named& n : named) {
+    const std::string entry = "  " + std::string(n.file) + " ";
+    const size_t first = index.find(entry);
+    EXPECT_NE(first, std::string::npos) << n.file << "\n" << index;
+    EXPECT_EQ(index.find(entry, first + 1), std::string::npos) << n.file << " twice\n" << index;
+  }
+}
+
 TEST(Editions, RefuseWhatTheyCannotWrite) {
   TestFolder folder;
   writeIssue(folder.path, standardIssue());

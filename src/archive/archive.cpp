@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive/archive_layout.h"
+#include "platform/regular_file.h"
 #include "process/working_files.h"
 
 namespace {
@@ -20,8 +21,8 @@ LoadFailure archiveFailure(const std::string& item, const std::string& problem) 
   return loadFailure(item, std::string(ArchiveName) + ": " + problem);
 }
 
-LoadFailure cannotOpen(const std::string& block) {
-  return archiveFailure(block, "cannot open the archive to read the " + block + ": " + std::strerror(errno));
+LoadFailure cannotOpen(const std::string& block, const std::string& reason) {
+  return archiveFailure(block, "cannot open the archive to read the " + block + ": " + reason);
 }
 
 // Positions `archive` at `position`, where `what` starts, unless its extent check found `problem`;
@@ -39,8 +40,9 @@ std::string seekBlock(std::FILE* archive, const char* block, uint64_t position, 
 
 LoadFailure readBlock(const ArchiveSource& source, const char* block, uint64_t position, uint8_t* bytes,
                       size_t length) {
-  std::FILE* archive = openArchiveSource(source);
-  if (!archive) return cannotOpen(block);
+  std::string reason;
+  std::FILE* archive = openArchiveSource(source, reason);
+  if (!archive) return cannotOpen(block, reason);
   std::string problem = seekBlock(archive, block, position, length);
   if (problem.empty()) {
     size_t got = std::fread(bytes, 1, length, archive);
@@ -72,12 +74,14 @@ std::string shortRead(const char* block, size_t got, uint64_t length, uint64_t p
 }
 
 // Unbuffered: every read is of one whole block, straight into its destination. Bytes in memory
-// read through a stream of their own, so that both sources take one path.
-std::FILE* openArchiveSource(const ArchiveSource& source) {
+// read through a stream of their own, so that both sources take one path. A file only when it is
+// a regular one: a FIFO would hold the load in the open, a device such as /dev/zero never ends.
+std::FILE* openArchiveSource(const ArchiveSource& source, std::string& reason) {
   static uint8_t none = 0;  // what an empty span reads from (it may hold no pointer)
   uint8_t* bytes = source.bytes.empty() ? &none : const_cast<uint8_t*>(source.bytes.data());
-  std::FILE* archive =
-      source.path.empty() ? fmemopen(bytes, source.bytes.size(), "rb") : std::fopen(source.path.c_str(), "rb");
+  std::FILE* archive = source.path.empty() ? fmemopen(bytes, source.bytes.size(), "rb")
+                                           : openRegularFileToRead(source.path.c_str(), reason);
+  if (!archive && source.path.empty()) reason = std::strerror(errno);
   if (archive) std::setvbuf(archive, nullptr, _IONBF, 0);
   return archive;
 }
@@ -126,8 +130,9 @@ LoadFailure readTextIndex(const ArchiveSource& source, const ArchiveHeaderRecord
 }
 
 LoadFailure extractMember(const ArchiveSource& source, const MemberExtent& member) {
-  std::FILE* archive = openArchiveSource(source);
-  if (!archive) return cannotOpen(member.item);
+  std::string reason;
+  std::FILE* archive = openArchiveSource(source, reason);
+  if (!archive) return cannotOpen(member.item, reason);
   std::string problem = seekChecked(archive, member.item, member.position, checkMemberExtent(member, sizeOf(archive)));
   if (!problem.empty()) {
     std::fclose(archive);

@@ -59,8 +59,9 @@ struct ArchiveSource {
   std::span<const uint8_t> bytes;  // read instead when `path` is empty
 };
 
-// Opens the source for unbuffered binary reading; null (errno set) when it can't be opened.
-std::FILE* openArchiveSource(const ArchiveSource& source);
+// Opens the source for unbuffered binary reading; null, with the reason, when it can't be opened
+// or is no regular file (platform/regular_file.h).
+std::FILE* openArchiveSource(const ArchiveSource& source, std::string& reason);
 // The size of an open archive (0 when it has none, as a device may not).
 uint64_t sizeOf(std::FILE* file);
 // "BLOCK: only GOT of LENGTH bytes could be read at position POSITION".

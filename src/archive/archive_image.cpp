@@ -180,9 +180,10 @@ bool readFrom(Reader& read, ArchiveImage& image) {
 
 bool readArchiveImage(const ArchiveSource& source, ArchiveImage& image, std::string& error) {
   image = ArchiveImage{};
-  std::FILE* file = openArchiveSource(source);
+  std::string reason;
+  std::FILE* file = openArchiveSource(source, reason);
   if (!file) {
-    error = "cannot open the archive: " + std::string(std::strerror(errno));
+    error = "cannot open the archive: " + reason;
     return false;
   }
   Reader read{file, sizeOf(file), error};

@@ -7,8 +7,12 @@
 #include "host/host.h"
 #include "host/long_options.h"
 #include "host/sdl_host.h"
+#include "process/termination.h"
 
 int main(int argc, char** argv) {
+  // From the first moment, before any host opens: a signal then ends the run as soon as the
+  // program can act on it, and no message to a pipe whose reader went ends it by SIGPIPE.
+  closeOnTerminationSignals();
   // Line by line, so that a log (a pipe or a file) holds standard output and standard error in the
   // order the lines were written.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);

@@ -3,13 +3,12 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "display/display.h"
+#include "platform/regular_file.h"
 
 namespace {
 // Each channel widened to 8 bits with its top bits repeated below, so white stays 255.
@@ -46,9 +45,10 @@ bool writeRows(std::FILE* file, const uint16_t* pixels, int width, int height, u
 }  // namespace
 
 bool writePngRgb565(const char* path, const uint16_t* pixels, int width, int height, std::string& error) {
-  std::FILE* file = std::fopen(path, "wb");
+  std::string reason;
+  std::FILE* file = openRegularFileToWrite(path, reason);
   if (!file) {
-    error = std::string("cannot create ") + path + ": " + std::strerror(errno);
+    error = std::string("cannot create ") + path + ": " + reason;
     return false;
   }
   std::vector<uint8_t> row(size_t(width) * 3);

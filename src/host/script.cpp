@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <sstream>
+
+#include "platform/regular_file.h"
 
 namespace {
 struct KeyName {
@@ -25,6 +26,7 @@ constexpr KeyName KeyNames[] = {
 
 constexpr uint64_t MaxFrame = 100'000'000;  // about 19 days at 60 Hz
 constexpr long MaxCoordinate = 100'000;
+constexpr size_t MaxScriptBytes = 16u << 20;
 
 bool readWhole(const std::string& word, long low, long high, long& value) {
   if (word.empty() || !(std::isdigit(uint8_t(word[0])) || (word[0] == '-' && word.size() > 1))) return false;
@@ -107,6 +109,22 @@ std::string afterWords(const std::string& text, int count) {
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(" \t\r") + 1 - first);
 }
+
+// The script's bytes, from a regular file of at most MaxScriptBytes: a FIFO would hold the start,
+// and a device such as /dev/zero never ends.
+bool readScriptText(const char* path, std::string& text, std::string& reason) {
+  std::FILE* file = openRegularFileToRead(path, reason);
+  if (!file) return false;
+  char chunk[65536];
+  size_t got;
+  while (text.size() <= MaxScriptBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+  const bool failed = std::ferror(file);
+  std::fclose(file);
+  if (failed) reason = "cannot be read";
+  if (text.size() > MaxScriptBytes)
+    reason = "longer than the " + std::to_string(MaxScriptBytes >> 20) + " MiB a script may be";
+  return !failed && text.size() <= MaxScriptBytes;
+}
 }  // namespace
 
 bool parseScriptLine(const std::string& line, ScriptCommand& command, bool& isCommand, std::string& error) {
@@ -123,11 +141,12 @@ bool parseScriptLine(const std::string& line, ScriptCommand& command, bool& isCo
 }
 
 bool readScript(const char* path, std::vector<ScriptCommand>& commands, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = std::string("TARNWICK_SCRIPT: cannot open ") + path + ": " + std::strerror(errno);
+  std::string text, reason;
+  if (!readScriptText(path, text, reason)) {
+    error = std::string("TARNWICK_SCRIPT: cannot read ") + path + ": " + reason;
     return false;
   }
+  std::istringstream in(text);
   commands.clear();
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {

@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/machine_internal.h"
 #include "platform/module_player.h"
+#include "platform/regular_file.h"
 
 struct AudioModule {
   ModulePlayer* player;
@@ -57,9 +59,10 @@ int moduleFailed(const char* path, const char* why) {
   return AudioLoadFailed;
 }
 
-bool readModuleFile(const char* path, uint32_t offset, std::vector<uint8_t>& bytes) {
-  std::FILE* file = std::fopen(path, "rb");
+bool readModuleFile(const char* path, uint32_t offset, std::vector<uint8_t>& bytes, std::string& reason) {
+  std::FILE* file = openRegularFileToRead(path, reason);
   if (!file) return false;
+  errno = 0;
   bool ok = std::fseek(file, 0, SEEK_END) == 0;
   long size = ok ? std::ftell(file) : -1;
   ok = size >= 0 && uint64_t(offset) < uint64_t(size) && uint64_t(size) - offset <= uint64_t(MaxModuleBytes) &&
@@ -69,6 +72,7 @@ bool readModuleFile(const char* path, uint32_t offset, std::vector<uint8_t>& byt
     ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
   }
   std::fclose(file);
+  if (!ok) reason = errno != 0 ? std::strerror(errno) : "cannot be read whole";
   return ok;
 }
 
@@ -137,9 +141,8 @@ int audioDeviceCaps(uint32_t deviceNumber, AudioDeviceCaps& caps) {
 int audioLoadModule(const char* path, uint32_t offset, AudioModule** module) {
   *module = nullptr;
   std::vector<uint8_t> bytes;
-  errno = 0;
-  if (!readModuleFile(path, offset, bytes))
-    return moduleFailed(path, errno != 0 ? std::strerror(errno) : "cannot be read whole");
+  std::string reason;
+  if (!readModuleFile(path, offset, bytes, reason)) return moduleFailed(path, reason.c_str());
   uint16_t channels = 0;
   const char* why = nullptr;
   ModulePlayer* player = modulePlayerLoad(bytes.data(), bytes.size(), channels, why);

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/regular_file.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -116,12 +118,16 @@ bool openStraight(const std::string& path, OutputFile& output, std::string& erro
 
 }  // namespace
 
-bool openOutput(const std::string& path, OutputFile& output, std::string& error) {
+bool openOutput(const std::string& path, OutputFile& output, std::string& error, OtherTargets others) {
   output = OutputFile{};
   // Through the kernel's own resolution first: a link such as /dev/stdout may lead to a pipe
   // that has no name to follow.
   struct stat status {};
-  if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return openStraight(path, output, error);
+  if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (others == OtherTargets::WrittenInto) return openStraight(path, output, error);
+    error = path + ": " + notRegularReason(status.st_mode);
+    return false;
+  }
 
   fs::path target = path;
   if (!followLinks(target, error)) return false;

@@ -7,7 +7,8 @@
 // - a symbolic link is followed, through any number of links: the file it leads to is replaced,
 //   or made when missing, and the link stays;
 // - a FIFO, a terminal or another device (/dev/stdout, say) is written straight into: it cannot
-//   be replaced and holds nothing that a failure could destroy.
+//   be replaced and holds nothing that a failure could destroy. Or, where only a file will do (the
+//   viewer's export), it is refused at once: an open of a FIFO would wait for a reader.
 #include <cstdio>
 #include <string>
 
@@ -18,8 +19,12 @@ struct OutputFile {
   bool durable = false;   // commit also waits until the new file's bytes are on the disk
 };
 
+// What becomes of a name that holds something other than a regular file or a link to one.
+enum class OtherTargets { WrittenInto, Refused };
+
 // Opens `path` for binary writing; false with the reason in `error`.
-bool openOutput(const std::string& path, OutputFile& output, std::string& error);
+bool openOutput(const std::string& path, OutputFile& output, std::string& error,
+                OtherTargets others = OtherTargets::WrittenInto);
 // Closes the output and puts the new file in place of its target; false with the reason, and
 // then the target is as it was and the new file gone.
 bool commitOutput(OutputFile& output, std::string& error);

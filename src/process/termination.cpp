@@ -5,6 +5,7 @@
 #include "platform/machine.h"
 #include "process/fatal_exit.h"
 #include "process/output_file.h"
+#include "process/working_files.h"
 
 namespace {
 
@@ -18,8 +19,13 @@ void endBySignal(int signal) {
   std::raise(signal);
 }
 
+// The second signal ends the process at once, but still leaves nothing of the run behind.
 void askToClose(int signal) {
-  if (CaughtSignal != 0) endBySignal(signal);
+  if (CaughtSignal != 0) {
+    removePendingOutput();
+    removeWorkingDirectoryNow();
+    endBySignal(signal);
+  }
   CaughtSignal = signal;
   machineRequestClose();  // a lock-free atomic store
 }
@@ -39,7 +45,11 @@ void catchTerminationSignals(void (*handler)(int)) {
 
 }  // namespace
 
-void closeOnTerminationSignals() { catchTerminationSignals(askToClose); }
+// A write to a pipe whose reader has gone (standard output, say) fails with EPIPE instead.
+void closeOnTerminationSignals() {
+  catchTerminationSignals(askToClose);
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 int shutdownStatus() { return CaughtSignal == 0 ? 0 : 128 + CaughtSignal; }
 

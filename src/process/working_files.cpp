@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -35,6 +38,23 @@ std::FILE* streamOf(int descriptor, const char* mode) {
   return file;
 }
 
+// The paths removeWorkingDirectoryNow removes, laid out before any signal can ask for them: the
+// working files, then the directory. Set only while the directory exists.
+constexpr size_t PathCapacity = 4096;
+char SignalSafePaths[WorkingFileCount + 1][PathCapacity];
+volatile std::sig_atomic_t SignalSafePathsSet = 0;
+
+void noteSignalSafePaths() {
+  SignalSafePathsSet = 0;
+  for (int i = 0; i <= WorkingFileCount; ++i) {
+    const std::string path = i < WorkingFileCount ? workingFile(WorkingFileNames[i]) : WorkingDirectory;
+    if (path.size() >= PathCapacity) return;
+    std::memcpy(SignalSafePaths[i], path.c_str(), path.size() + 1);
+  }
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  SignalSafePathsSet = 1;
+}
+
 }  // namespace
 
 bool makeWorkingDirectory() {
@@ -44,6 +64,7 @@ bool makeWorkingDirectory() {
   std::string pattern = (base / "tarnwick-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return false;
   WorkingDirectory = pattern;
+  noteSignalSafePaths();
   // Also when a library ends the process through exit(), as Xlib does when its display is gone.
   static bool removedAtExit = false;
   if (!removedAtExit) removedAtExit = std::atexit(removeWorkingDirectory) == 0;
@@ -91,9 +112,18 @@ bool closeWorkingFile(std::FILE* file) {
   return std::fclose(file) == 0 && written;
 }
 
+// The signal-safe paths stay set until the directory is gone: a second signal may come while it
+// is being removed.
 void removeWorkingDirectory() {
   if (WorkingDirectory.empty()) return;
   std::error_code error;
   std::filesystem::remove_all(WorkingDirectory, error);
+  SignalSafePathsSet = 0;
   WorkingDirectory.clear();
+}
+
+void removeWorkingDirectoryNow() {
+  if (!SignalSafePathsSet) return;
+  for (int i = 0; i < WorkingFileCount; ++i) unlink(SignalSafePaths[i]);
+  rmdir(SignalSafePaths[WorkingFileCount]);
 }

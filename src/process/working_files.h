@@ -30,3 +30,6 @@ std::FILE* openWorkingFile(const std::string& path);
 void removeWorkingFile(const std::string& path);
 // Deletes whatever is left in the directory and the directory itself. Safe to call twice.
 void removeWorkingDirectory();
+// The same from a signal handler: only async-signal-safe calls, which remove the working files by
+// their names and then the directory.
+void removeWorkingDirectoryNow();

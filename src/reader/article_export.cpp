@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "archive/code_page_437.h"
 #include "archive/content.h"
 #include "process/output_file.h"
 #include "reader/colour_markup.h"
@@ -47,7 +48,7 @@ std::string_view nameInField(const uint8_t* field, size_t capacity) {
 std::string replaceFile(const std::string& name, const uint8_t* bytes, size_t size) {
   OutputFile output;
   std::string error;
-  if (!openOutput(name, output, error)) return error;
+  if (!openOutput(name, output, error, OtherTargets::Refused)) return error;
   if (isViewerFileByIdentity(output.target)) {
     abandonOutput(output);
     return RefusedName;
@@ -61,7 +62,8 @@ std::string replaceFile(const std::string& name, const uint8_t* bytes, size_t si
 }
 
 // One line for each press of F2 (the export runs in every frame while it is held): the file
-// written, or why not.
+// written, or why not. The name comes from the archive: it is shown in the font's code page, as
+// the viewer draws it, so no byte of it reaches the terminal as a control character.
 bool PressReported = false;
 std::string Reported;
 
@@ -71,7 +73,7 @@ void noteExportResult(const std::string& failure, const std::string& name = {}) 
   if (PressReported && line == Reported) return;
   PressReported = true;
   Reported = line;
-  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fprintf(stderr, "%s\n", shownText({reinterpret_cast<const uint8_t*>(line.data()), line.size()}).c_str());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "display/video_mode.h"
 #include "input/input.h"
 #include "platform/dos.h"
+#include "process/termination.h"
 #include "shell/startup.h"
 
 bool matchKeyword(const char* argument, const char* keyword) {
@@ -47,6 +48,7 @@ void readCommandLine(int argc, char** argv) {
     std::fputs(HelpScreen, stdout);
     std::fflush(stdout);
     dosDelay(2000);
+    endStartupIfTerminated();  // the wait ends early on a signal, which then gives the status
     dosExit(1);
   }
   if (optionGiven(first, second, "/ns")) SoundEnabled = 0;

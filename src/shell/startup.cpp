@@ -231,7 +231,7 @@ void drainConsoleInput() {
 
 void viewerMain(int argc, char** argv) {
   readCommandLine(argc, argv);
-  closeOnTerminationSignals();
+  endStartupIfTerminated();  // a signal while the host opened: nothing is started
   openWorkingDirectory();
   setFatalCleanup(undoStartup);
   startMusicIfWanted();

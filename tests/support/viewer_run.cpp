@@ -57,8 +57,10 @@ void writeFile(const std::string& path, const std::string& text) {
   int none = open("/dev/null", O_RDONLY);
   if (out < 0 || err < 0 || none < 0 || chdir(run.folder.c_str()) != 0) _exit(127);
   dup2(none, 0);
-  dup2(out, 1);
-  dup2(err, 2);
+  int pipeEnds[2];
+  if (run.readerGone && (pipe(pipeEnds) != 0 || close(pipeEnds[0]) != 0)) _exit(127);
+  dup2(run.readerGone ? pipeEnds[1] : out, 1);
+  dup2(run.readerGone ? pipeEnds[1] : err, 2);
   setenv("TARNWICK_VIDEO", "headless", 1);
   unsetenv("TARNWICK_SCRIPT");
   unsetenv("TARNWICK_CARD");

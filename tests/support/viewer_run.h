@@ -37,6 +37,8 @@ struct ViewerRun {
   int signal = 0;                // sent to the viewer once the file `signalAfter` exists (0: none)
   std::string signalAfter = {};  // in the folder, a capture of the script for instance
   std::string program{};         // what runs instead of the built viewer (an installed one, a launcher)
+  bool readerGone = false;       // standard output and error are a pipe whose reader has gone (out and err
+                                 // stay empty)
 };
 
 struct ViewerResult {

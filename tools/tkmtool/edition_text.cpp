@@ -1,21 +1,16 @@
 #include "edition_text.h"
 
-#include "code_page_437.h"
+#include "archive/code_page_437.h"
 #include "reader/reader.h"
 
 namespace {
 constexpr int ListTitleBytes = 78;  // the list draws title bytes 0 to 77
-constexpr char32_t SymbolForNul = 0x2400;
 }  // namespace
-
-char32_t editionCodePoint(uint8_t code) { return code == 0 ? SymbolForNul : codePoint437(code); }
 
 std::string titleText(const Article& article) {
   int length = ListTitleBytes;
   while (length > 0 && (article.title[length - 1] == ' ' || article.title[length - 1] == 0)) --length;
-  std::string text;
-  for (int i = 0; i < length; ++i) appendUtf8(text, editionCodePoint(article.title[i]));
-  return text;
+  return shownText({article.title, size_t(length)});
 }
 
 std::vector<ColourRun> lineRuns(const Article& article, int line, uint8_t& colour) {
@@ -28,7 +23,7 @@ std::vector<ColourRun> lineRuns(const Article& article, int line, uint8_t& colou
     // A blank shows no colour: it joins the run before it rather than starting one.
     const bool blank = laidOut.characters[c] == ' ';
     if (runs.empty() || (!blank && runs.back().colour != laidOut.colours[c])) runs.push_back({laidOut.colours[c], {}});
-    appendUtf8(runs.back().text, editionCodePoint(laidOut.characters[c]));
+    appendUtf8(runs.back().text, shownCodePoint(laidOut.characters[c]));
   }
   return runs;
 }

@@ -7,9 +7,7 @@
 
 #include "archive/content.h"
 
-// The character an edition writes for `code`: its code page 437 character, and U+2400 (the
-// symbol for NUL) for code 0, which the font draws like any other glyph but a text can't hold.
-char32_t editionCodePoint(uint8_t code);
+// Each character is written as shownCodePoint gives it (archive/code_page_437.h).
 
 // The list's part of a title (bytes 0 to 77), without trailing blanks and zero bytes.
 std::string titleText(const Article& article);

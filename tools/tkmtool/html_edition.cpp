@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "archive/code_page_437.h"
 #include "archive/content.h"
 #include "browser_viewer.h"
 #include "display/display.h"
@@ -229,7 +230,7 @@ struct Edition {
     shown.footerStrip = strip(FooterStripPicture);
     shown.pointer = isLoaded(PointerPicture);
     if (shown.pointer) pictures.insert(PointerPicture);
-    const std::string font = base64(trueTypeFont({Font, FontBytes}, editionCodePoint, "Tarnwick Issue"));
+    const std::string font = base64(trueTypeFont({Font, FontBytes}, shownCodePoint, "Tarnwick Issue"));
     return write("style.css", editionStyleSheet(font, shown));
   }
 

@@ -5,10 +5,10 @@
 
 #include "archive/archive_image.h"
 #include "archive/archive_layout.h"
+#include "archive/code_page_437.h"
 #include "file_bytes.h"
 #include "member_summary.h"
 #include "subcommands.h"
-#include "text_markup.h"
 
 namespace {
 
@@ -17,13 +17,6 @@ constexpr const char* ListUsage =
     "Shows the header; every picture member with its offset, length, kind and the size\n"
     "the viewer decodes it to; every text member with its line count; and each\n"
     "article's title, save name (as UTF-8) and placements.\n";
-
-// Archive text is in the font's code page: shown as UTF-8, a zero byte as \0.
-std::string printable(const uint8_t* bytes, size_t length) {
-  std::string text;
-  for (size_t i = 0; i < length; ++i) text += bytes[i] == 0 ? std::string("\\0") : encodePlainText({bytes + i, 1});
-  return text;
-}
 
 void printHeader(const ArchiveHeaderRecord& header) {
   struct Block {
@@ -72,7 +65,7 @@ void printArticles(const ArchiveImage& image) {
     while (titleLength > 0 && record.title[titleLength - 1] == ' ') --titleLength;
     size_t nameLength = strnlen(reinterpret_cast<const char*>(record.saveName), sizeof record.saveName);
     std::printf("  article %2zu  title \"%s\"  save name \"%s\"  placements %u\n", article,
-                printable(record.title, titleLength).c_str(), printable(record.saveName, nameLength).c_str(),
+                shownText({record.title, titleLength}).c_str(), shownText({record.saveName, nameLength}).c_str(),
                 unsigned(record.placementCount));
     for (int i = 0; i < record.placementCount; ++i)
       std::printf("    picture %3u at x %u, y %u\n", unsigned(record.placements[i].picture),

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "archive/code_page_437.h"
 #include "archive/content.h"
 #include "display/display.h"
 #include "display/glyph_cells.h"
@@ -119,12 +120,13 @@ void checkTitle(Warnings& warnings, int number, const Article& article) {
 void checkSaveName(Warnings& warnings, int number, const Article& article) {
   size_t length = strnlen(reinterpret_cast<const char*>(article.saveName), sizeof article.saveName);
   std::string name(reinterpret_cast<const char*>(article.saveName), length);
+  const std::string shown = "the save name \"" + shownText({article.saveName, length}) + "\"";
   if (length == 0)
     warnings.article(number, 0, "it has no save name: F2 exports nothing");
   else if (length == sizeof article.saveName)
-    warnings.article(number, 0, "the save name \"" + name + "\" has no terminating zero: F2 exports nothing");
+    warnings.article(number, 0, shown + " has no terminating zero: F2 exports nothing");
   else if (const char* refusal = saveNameProblem(name))
-    warnings.article(number, 0, "the save name \"" + name + "\" " + refusal + ": F2 exports nothing");
+    warnings.article(number, 0, shown + " " + refusal + ": F2 exports nothing");
 }
 
 // Walks the lines as the reader draws them, noting what shows badly.

@@ -1,6 +1,7 @@
 // tkmtool pack [--transliterate] DIR ARCHIVE: builds an archive from an issue folder (FORMAT.md)
 // after the checks of `tkmtool check`: every error is listed and nothing is written; warnings are
-// listed and the archive is written whole, replacing ARCHIVE only once it is complete.
+// listed and the archive is written whole, replacing ARCHIVE only once it is complete. Every
+// message, the closing summary too, goes to standard error: ARCHIVE may be standard output.
 #include <cstdio>
 
 #include "file_bytes.h"
@@ -47,8 +48,8 @@ int runPack(int argc, char** argv) {
     return 1;
   }
   int warnings = problems.count(Problem::Warning);
-  std::printf("tkmtool pack: wrote %s: %zu articles, %zu pictures, %zu bytes (%d warning%s)\n", archivePath.c_str(),
-              image.archive.texts.size(), image.archive.pictures.size(), bytes.size(), warnings,
-              warnings == 1 ? "" : "s");
+  std::fprintf(stderr, "tkmtool pack: wrote %s: %zu articles, %zu pictures, %zu bytes (%d warning%s)\n",
+               archivePath.c_str(), image.archive.texts.size(), image.archive.pictures.size(), bytes.size(), warnings,
+               warnings == 1 ? "" : "s");
   return 0;
 }

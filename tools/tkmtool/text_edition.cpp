@@ -43,20 +43,30 @@ std::string lowered(std::string name) {
   return name;
 }
 
-// File names for articles 0 to count - 1: the safe save name, or the number where there is none
-// or where it would repeat a name already given (letter case aside).
+// A numbered name no other article has: article-NN.txt, or article-NN-2.txt and on when an
+// article's own save name already took that.
+std::string numberedName(int number, const std::set<std::string>& taken) {
+  char name[48];
+  std::snprintf(name, sizeof name, "article-%02d.txt", number);
+  for (int repeat = 2; taken.count(lowered(name)); ++repeat)
+    std::snprintf(name, sizeof name, "article-%02d-%d.txt", number, repeat);
+  return name;
+}
+
+// File names for articles 0 to count - 1, all different (letter case aside, as a folder that
+// ignores case would take them) before any file is written: first each safe save name that no
+// earlier article took, then a numbered name for the others.
 std::vector<std::string> articleFileNames(int count) {
   std::set<std::string> taken{"index.txt"};
   std::vector<std::string> names(count);
   for (int number = 0; number < count; ++number) {
-    std::string name = safeName(Articles[number]);
-    if (name.empty() || taken.count(lowered(name))) {
-      char numbered[32];
-      std::snprintf(numbered, sizeof numbered, "article-%02d.txt", number);
-      name = numbered;
-    }
-    taken.insert(lowered(name));
-    names[number] = name;
+    const std::string name = safeName(Articles[number]);
+    if (!name.empty() && taken.insert(lowered(name)).second) names[number] = name;
+  }
+  for (int number = 0; number < count; ++number) {
+    if (!names[number].empty()) continue;
+    names[number] = numberedName(number, taken);
+    taken.insert(lowered(names[number]));
   }
   return names;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "code_page_437.h"
+#include "archive/code_page_437.h"
 #include "reader/colour_markup.h"
 
 namespace {
@@ -38,7 +38,7 @@ std::string describe(char32_t c) {
   char text[64];
   std::snprintf(text, sizeof text, "U+%04X", unsigned(c));
   std::string out = text;
-  if (c >= 0x20 && c != 0x7F) {
+  if (c >= 0xA0 || (c >= 0x20 && c < 0x7F)) {  // not a control character (C0, DEL or C1)
     out += " '";
     appendUtf8(out, c);
     out += "'";

@@ -1,6 +1,8 @@
-#include "code_page_437.h"
+#include "archive/code_page_437.h"
 
 namespace {
+
+constexpr char32_t SymbolForNul = 0x2400;
 
 // The glyph each code of the PC's code page 437 shows, as the font draws it: 01h-1Fh and 7Fh are
 // the graphic forms (smileys, card suits, arrows, the house), not control characters.
@@ -47,4 +49,12 @@ void appendUtf8(std::string& out, char32_t c) {
     out += char(0x80 | (c >> 6 & 0x3F));
     out += char(0x80 | (c & 0x3F));
   }
+}
+
+char32_t shownCodePoint(uint8_t code) { return code == 0 ? SymbolForNul : codePoint437(code); }
+
+std::string shownText(std::span<const uint8_t> bytes) {
+  std::string text;
+  for (uint8_t code : bytes) appendUtf8(text, shownCodePoint(code));
+  return text;
 }
