@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "browser_archive.h"
@@ -46,6 +47,17 @@ std::string base64(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
+// The browser build's module player reads no more of a module than its header (the page plays
+// the rendition): an XM module goes in as its header, which holds its length at offset 60.
+void keepModuleHeader(std::vector<uint8_t>& module) {
+  constexpr size_t HeaderSizeOffset = 60;
+  static const char signature[] = "Extended Module: ";
+  if (module.size() < HeaderSizeOffset + 4 || std::memcmp(module.data(), signature, sizeof signature - 1) != 0) return;
+  const uint8_t* size = &module[HeaderSizeOffset];
+  const uint32_t headerSize = uint32_t(size[0] | size[1] << 8 | size[2] << 16) | uint32_t(size[3]) << 24;
+  if (headerSize <= module.size() - HeaderSizeOffset) module.resize(HeaderSizeOffset + headerSize);
+}
+
 // A page opened from file:// may read no file of its folder, so the issue comes as a script.
 bool writeIssueScript(const fs::path& folder, const std::vector<uint8_t>& archive, const std::string& modulePath,
                       std::string& error) {
@@ -53,6 +65,7 @@ bool writeIssueScript(const fs::path& folder, const std::vector<uint8_t>& archiv
   if (!browserArchive(archive, decoded, error)) return false;
   if (!deflated(decoded, packed)) return error = "the browser archive could not be compressed", false;
   if (!modulePath.empty() && !readFileBytes(modulePath, module, error)) return false;
+  keepModuleHeader(module);
   std::string script = "window.tarnwickIssue = {\n  archive: \"" + base64(packed) +
                        "\",\n  music: " + (module.empty() ? "false" : "true") + ",\n  module: \"" + base64(module) +
                        "\"\n};\n";

@@ -1,7 +1,7 @@
 #pragma once
 // The viewer itself in a web edition: viewer.html and viewer.js as the browser build made them,
-// viewer-issue.js holding the archive with its JPEGs decoded ahead (and the music module, when the
-// edition has music).
+// viewer-issue.js holding the archive with its JPEGs decoded ahead (and the music module's header,
+// when the edition has music: the page plays music.ogg).
 #include <filesystem>
 #include <string>
 
