@@ -93,9 +93,9 @@ void Memcpy614400(benchmark::State& state) {
 }
 
 void readerFrame(benchmark::State& state, uint16_t article, int32_t position) {
-  CurrentArticle = article;
-  ScrollPosition = position;
-  FineCounter = 2;
+  ReaderState.article = article;
+  ReaderPosition.scroll = position;
+  ReaderPosition.fine = 2;
   for (auto _ : state) {
     drawBusyReaderFrame(0);
     benchmark::ClobberMemory();
@@ -111,7 +111,7 @@ void DemoDensestScreen(benchmark::State& state) {
 // One export of 3846 lines into a file of the current directory (the benchmark runs in a
 // temporary one).
 void ExportLongArticle(benchmark::State& state) {
-  CurrentArticle = LongArticle;
+  ReaderState.article = LongArticle;
   for (auto _ : state) {
     exportArticle();
     benchmark::ClobberMemory();

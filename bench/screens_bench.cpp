@@ -42,8 +42,8 @@ void MenuFrame(benchmark::State& state) {
 
 void ListFrame(benchmark::State& state) {
   SelectedSection = 0;
-  ListCursor = 7;
-  ListWindowInset = 1;
+  ListState.cursor = 7;
+  ListState.windowInset = 1;
   for (auto _ : state) {
     drawBusyListFrame(0);
     benchmark::ClobberMemory();

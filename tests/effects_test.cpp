@@ -139,7 +139,7 @@ struct FireFixture : ::testing::Test {
     buildFirePalette();
     TextBand = {80, 462, 25};
     ScrollSettings = {8, 2};
-    ScrollPosition = 240;
+    ReaderPosition.scroll = 240;
     RandomState = 1;
   }
   uint16_t cell(int row, int column) const { return FireHeat[(row + 1) * FireColumns + column]; }
@@ -225,10 +225,14 @@ TEST_F(FireFixture, ShownSixHundredPixelsBelowTheTextTopInsideTheBand) {
   };
   // The fire's first line is top + 600 - (16 / step) x position; lines strictly inside the band.
   const std::vector<Case> cases = {
-      {{80, 462, 25}, 8, 240, 200, 298}, {{80, 462, 25}, 8, 0, 1, 0},       // line 680: out of sight on entry
-      {{80, 462, 25}, 8, 1, 1, 0},       {{80, 462, 25}, 8, 300, 81, 178},  // from line 80 on, the band's own row is
-                                                                            // skipped
-      {{80, 462, 25}, 8, 130, 420, 461}, {{140, 396, 17}, 16, 400, 340, 395}, {{140, 396, 17}, 1, 40, 141, 198},
+      {{80, 462, 25}, 8, 240, 200, 298},
+      {{80, 462, 25}, 8, 0, 1, 0},  // line 680: out of sight on entry
+      {{80, 462, 25}, 8, 1, 1, 0},
+      {{80, 462, 25}, 8, 300, 81, 178},  // from line 80 on, the band's own row is
+                                         // skipped
+      {{80, 462, 25}, 8, 130, 420, 461},
+      {{140, 396, 17}, 16, 400, 340, 395},
+      {{140, 396, 17}, 1, 40, 141, 198},
       {{80, 462, 25}, 2, -10, 1, 0},  // a negative position moves it further down
   };
   for (int frame = 0; frame < 200; ++frame) stepFire(0);  // flames of different rows to tell apart
@@ -236,7 +240,7 @@ TEST_F(FireFixture, ShownSixHundredPixelsBelowTheTextTopInsideTheBand) {
     std::fill(page.begin(), page.end(), 0xEE);
     TextBand = c.band;
     ScrollSettings.step = c.step;
-    ScrollPosition = c.position;
+    ReaderPosition.scroll = c.position;
     stepFire(0);
     int start = c.band.top + 600 - (16 / c.step) * c.position;
     for (int line = 0; line < 480; ++line) {

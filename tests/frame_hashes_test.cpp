@@ -51,8 +51,8 @@ void reader(BusyScreens& screens) { screens.prepareReader(); }
 // Scrolls one unit a frame from `from`, with the fine counter running through its range.
 std::function<void(int, int)> scrolling(int32_t from) {
   return [from](int frame, int page) {
-    ScrollPosition = from + frame;
-    FineCounter = uint16_t(frame % 10);
+    ReaderPosition.scroll = from + frame;
+    ReaderPosition.fine = uint16_t(frame % 10);
     drawBusyReaderFrame(page);
   };
 }
@@ -69,17 +69,17 @@ const Sequence Sequences[] = {
     {"reader_with_the_fire",
      [](BusyScreens& screens) {
        screens.prepareReader();
-       CurrentArticle = FireArticle;
+       ReaderState.article = FireArticle;
      },
      [](int, int page) { drawBusyReaderFrame(page); }, 12, 0x79cc8bda0bd8f232},
     {"list_opening_and_sliding",
      [](BusyScreens& screens) {
        screens.prepareScreens();
        SelectedSection = 0;
-       ListCursor = 7;
-       ListWindowInset = 100;
-       ListScroll = 0;
-       ListScrollUp = 0;
+       ListState.cursor = 7;
+       ListState.windowInset = 100;
+       ListState.scroll = 0;
+       ListState.scrollUp = 0;
      },
      [](int frame, int page) {
        if (frame == 56) moveListUp();

@@ -52,10 +52,10 @@ class ReaderTest : public testing::Test {
     initColourTable();
     TextBand = {80, 462, 25};
     ScrollSettings = {8, 2};
-    ScrollPosition = 0;
-    FineCounter = 1;
-    CurrentColour = 0;
-    CurrentArticle = ShownArticle;
+    ReaderPosition.scroll = 0;
+    ReaderPosition.fine = 1;
+    ReaderState.colour = 0;
+    ReaderState.article = ShownArticle;
     setArticle({});
   }
 
@@ -139,8 +139,8 @@ TEST_F(ReaderTest, MarkupSetsTheColourOfTheFollowingGlyphs) {
     reset();
     setArticle({c.line});
     ScrollSettings = {1, 1};
-    ScrollPosition = -1;
-    CurrentColour = uint8_t(c.colourBefore);
+    ReaderPosition.scroll = -1;
+    ReaderState.colour = uint8_t(c.colourBefore);
     drawArticleText(0);
     const int y = 95;
     for (int column = 0; column < 78; ++column) {
@@ -148,15 +148,15 @@ TEST_F(ReaderTest, MarkupSetsTheColourOfTheFollowingGlyphs) {
       ASSERT_EQ(glyphAt(column, y), expected) << "column " << column;
       if (expected != ' ') { EXPECT_EQ(colourAt(column, y), ColourTable[uint8_t(c.colours[column])]); }
     }
-    EXPECT_EQ(CurrentColour, uint8_t(c.colourAfter));
+    EXPECT_EQ(ReaderState.colour, uint8_t(c.colourAfter));
   }
 }
 
 TEST_F(ReaderTest, EightiethColumnIsCutAtTheScreenEdge) {
   setArticle({std::string(130, 'A')});
   ScrollSettings = {1, 1};
-  ScrollPosition = -1;
-  CurrentColour = 'W';
+  ReaderPosition.scroll = -1;
+  ReaderState.colour = 'W';
   drawArticleText(0);
   for (int x = 633; x < 640; ++x) EXPECT_NE(pixel(x, 96), Background) << x;
   // Column 640 and the 80th text column would fall into the next rows' left margin.
@@ -191,13 +191,13 @@ TEST_F(ReaderTest, FineCounterRangeAndTextPlacement) {
                                     << " top " << c.band.top);
     reset();
     setArticle({"A", "A"});
-    CurrentColour = 'W';
+    ReaderState.colour = 'W';
     TextBand = c.band;
     ScrollSettings = {c.step, c.factor};
-    ScrollPosition = c.position;
-    FineCounter = c.counter;
+    ReaderPosition.scroll = c.position;
+    ReaderPosition.fine = c.counter;
     drawArticleText(0);
-    EXPECT_EQ(FineCounter, c.counterAfter);
+    EXPECT_EQ(ReaderPosition.fine, c.counterAfter);
     EXPECT_EQ(lastRowOfColumnZero(), c.lastRow);
     for (int x = 0; x < ScreenWidth; ++x) EXPECT_EQ(pixel(x, c.band.top), Background);
   }
@@ -208,12 +208,12 @@ TEST_F(ReaderTest, FineCounterRangeAndTextPlacement) {
 TEST_F(ReaderTest, ColourCarriesAcrossFrames) {
   setArticle({"A", markup('R') + "B", markup('G') + "C"});
   ScrollSettings = {1, 1};
-  ScrollPosition = -1;
-  CurrentColour = 'W';
+  ReaderPosition.scroll = -1;
+  ReaderState.colour = 'W';
   drawArticleText(0);
   EXPECT_EQ(colourAt(0, 95), ColourTable['W']);
   EXPECT_EQ(colourAt(0, 111), ColourTable['R']);
-  EXPECT_EQ(CurrentColour, 'G');
+  EXPECT_EQ(ReaderState.colour, 'G');
   clearPages();
   drawArticleText(0);
   EXPECT_EQ(colourAt(0, 95), ColourTable['G']);
@@ -274,8 +274,8 @@ TEST_F(ReaderTest, ScrollLimits) {
     Articles[ShownArticle].lineCount = c.lineCount;
     TextBand = c.band;
     ScrollSettings = {c.step, uint8_t(16 / c.step)};
-    ScrollPosition = c.position;
-    FineCounter = c.counter;
+    ReaderPosition.scroll = c.position;
+    ReaderPosition.fine = c.counter;
     TickCounter = c.ticks;
     MouseState.y = uint16_t(c.mouseY);
     switch (c.move) {
@@ -300,8 +300,8 @@ TEST_F(ReaderTest, ScrollLimits) {
     }
     KeyState.pageUp = 0;
     KeyState.pageDown = 0;
-    EXPECT_EQ(ScrollPosition, c.positionAfter);
-    EXPECT_EQ(FineCounter, c.counterAfter);
+    EXPECT_EQ(ReaderPosition.scroll, c.positionAfter);
+    EXPECT_EQ(ReaderPosition.fine, c.counterAfter);
     if (c.ticks >= 3) { EXPECT_EQ(TickCounter, 0); }
   }
 }
@@ -319,7 +319,7 @@ TEST_F(ReaderTest, PicturesFollowThePositionAlone) {
     Articles[ShownArticle].placements[1] = {200, 400, 600};
     Articles[ShownArticle].placements[2] = {300, 400, 300};
     ScrollSettings = {step, uint8_t(16 / step)};
-    ScrollPosition = step * 23;
+    ReaderPosition.scroll = step * 23;
     drawEmbeddedPictures(0);
     // Picture rows 1 and 2 land on band top + 400 - 368 + 0 and + 1.
     EXPECT_EQ(pixel(300, 80 + 32 - 1), Background);

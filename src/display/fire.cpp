@@ -152,7 +152,7 @@ static void paintImage() {
 // Image row 1 + k goes to line top + 600 - O + k, strictly inside the text band; O is the
 // embedded pictures' scroll offset, so the fire scrolls with the text.
 static void showFire(int page) {
-  int offset = (16 / ScrollSettings.step) * ScrollPosition;
+  int offset = (16 / ScrollSettings.step) * ReaderPosition.scroll;
   uint8_t* base = pageAddress(page);
   for (int k = 0; k < FireShownRows; ++k) {
     int line = TextBand.top + FireDepth - offset + k;

@@ -3,7 +3,7 @@
 
 TextBandRecord TextBand = {80, 462, 25};
 ScrollSettingsRecord ScrollSettings = {8, 2};
-int32_t ScrollPosition = 0;
+ReaderPositionRecord ReaderPosition;
 
 Rgb565* ReaderBackground = nullptr;
 Rgb565* CleanReaderBackground = nullptr;

@@ -18,7 +18,11 @@ extern ScrollSettingsRecord ScrollSettings;  // starts at 8, 2
 // Scroll units from the article's top. Wider than the 16 bits a position needs for most articles,
 // so that the bottom limit of a long article read at the slowest speed (up to 16 x 3846 units)
 // never wraps.
-extern int32_t ScrollPosition;
+struct ReaderPositionRecord {
+  int32_t scroll = 0;
+  uint16_t fine = 0;  // the frames left before the next scroll step
+};
+extern ReaderPositionRecord ReaderPosition;
 
 // 700,000-byte blocks holding 640x480 images: the darkened menu with the strips at the current
 // band, and the darkened menu alone.

@@ -79,8 +79,8 @@ void noteExportResult(const std::string& failure, const std::string& name = {}) 
 }  // namespace
 
 void exportArticle() {
-  if (CurrentArticle >= ArticleCapacity) return;
-  const Article& article = Articles[CurrentArticle];
+  if (ReaderState.article >= ArticleCapacity) return;
+  const Article& article = Articles[ReaderState.article];
   const std::string name(nameInField(article.saveName, sizeof article.saveName));
   if (saveNameProblem(name)) {
     noteExportResult(RefusedName);

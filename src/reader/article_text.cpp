@@ -25,7 +25,7 @@ void drawStrip(const Picture& strip, int stripRows, int firstLine) {
 // One stored line at screen row y, its columns drawn as one run.
 void drawLine(const uint8_t* line, int y, int page) {
   LaidOutLine laidOut;
-  layOutTextLine(line, CurrentColour, laidOut);
+  layOutTextLine(line, ReaderState.colour, laidOut);
   Rgb565 colours[VisibleColumns];
   for (int column = 0; column < laidOut.columns; ++column) colours[column] = ColourTable[laidOut.colours[column]];
   drawBandGlyphRun(8, y, laidOut.characters, colours, laidOut.columns, page);
@@ -83,13 +83,13 @@ void layOutTextLine(const uint8_t* line, uint8_t& colour, LaidOutLine& laidOut) 
 
 void drawArticleText(int page) {
   const uint16_t step = ScrollSettings.step;
-  if (FineCounter > step) FineCounter = 1;  // also a count taken below 0, which wrapped
-  if (FineCounter == 0) FineCounter = step;
-  if (CurrentArticle >= ArticleCapacity) return;
+  if (ReaderPosition.fine > step) ReaderPosition.fine = 1;  // also a count taken below 0, which wrapped
+  if (ReaderPosition.fine == 0) ReaderPosition.fine = step;
+  if (ReaderState.article >= ArticleCapacity) return;
 
-  const Article& article = Articles[CurrentArticle];
-  const int32_t topLine = ScrollPosition / step;
-  const int raised = ScrollSettings.factor * FineCounter;
+  const Article& article = Articles[ReaderState.article];
+  const int32_t topLine = ReaderPosition.scroll / step;
+  const int raised = ScrollSettings.factor * ReaderPosition.fine;
   for (int row = 0; row < TextBand.lines; ++row) {
     int32_t line = topLine + row;
     if (line < 0 || line >= article.lineCount) continue;

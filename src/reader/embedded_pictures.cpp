@@ -5,10 +5,10 @@
 #include "reader/reader.h"
 
 void drawEmbeddedPictures(int page) {
-  if (CurrentArticle >= ArticleCapacity) return;
-  const Article& article = Articles[CurrentArticle];
+  if (ReaderState.article >= ArticleCapacity) return;
+  const Article& article = Articles[ReaderState.article];
   // The offset follows the position alone: a line of `step` units moves a picture 16 pixels.
-  const int offset = (16 / ScrollSettings.step) * ScrollPosition;
+  const int offset = (16 / ScrollSettings.step) * ReaderPosition.scroll;
   const int count = std::min<int>(article.placementCount, PlacementCapacity);
   for (int k = 0; k < count; ++k) {  // later placements cover earlier ones
     const Placement& placement = article.placements[k];

@@ -6,16 +6,17 @@
 #include "display/display.h"
 #include "display/reader_band.h"
 
-extern uint16_t FineCounter;
-
 extern Rgb565 ColourTable[256];
-extern uint8_t CurrentColour;
 
 // A 700,000-byte block for the export records.
 extern uint8_t* ExportBuffer;
 
-// The article on screen (set by the contents list).
-extern uint16_t CurrentArticle;
+// What the reader shows: the article (set by the contents list) and the colour its text is in.
+struct ReaderStateRecord {
+  uint16_t article = 0;
+  uint8_t colour = 0;
+};
+extern ReaderStateRecord ReaderState;
 
 void initColourTable();
 void composeReaderBackground();  // the clean background, then the strips at the current band

@@ -101,6 +101,6 @@ void runReaderOptions() {
   copyPicture(ReaderBackground, 0);
   setDisplayStart(0, 0);
   composeReaderBackground();
-  ScrollPosition = 1;
-  FineCounter = 2;
+  ReaderPosition.scroll = 1;
+  ReaderPosition.fine = 2;
 }

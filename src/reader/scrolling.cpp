@@ -1,5 +1,5 @@
 // Moving through the article: the mouse at the band's edges, the page keys and the line keys.
-// A position counts `step` units per text line; FineCounter follows it as (position mod step) + 1
+// A position counts `step` units per text line; ReaderPosition.fine follows it as (position mod step) + 1
 // and the text drawing brings it back into range when a clamp has left it out of step.
 #include "archive/content.h"
 #include "input/input.h"
@@ -15,7 +15,7 @@ void parkPointer() { setMousePosition(0, 270); }
 // The position at which the article's last line stands on row lines - 2 of the band; negative
 // for an article shorter than the band.
 int32_t bottomLimit() {
-  uint16_t lineCount = CurrentArticle < ArticleCapacity ? Articles[CurrentArticle].lineCount : 0;
+  uint16_t lineCount = ReaderState.article < ArticleCapacity ? Articles[ReaderState.article].lineCount : 0;
   return int32_t(ScrollSettings.step) * (int32_t(lineCount) - TextBand.lines + 1);
 }
 
@@ -23,44 +23,44 @@ int32_t pageSize() { return int32_t(ScrollSettings.step) * (TextBand.lines - 2);
 
 // One unit up; false when that took the position below 1, where each caller has its own stop.
 bool unitUp() {
-  if (--ScrollPosition < 1) return false;
-  --FineCounter;
+  if (--ReaderPosition.scroll < 1) return false;
+  --ReaderPosition.fine;
   return true;
 }
 
 void unitDown() {
   int32_t limit = bottomLimit();
-  if (++ScrollPosition <= limit)
-    ++FineCounter;
+  if (++ReaderPosition.scroll <= limit)
+    ++ReaderPosition.fine;
   else
-    ScrollPosition = limit;
+    ReaderPosition.scroll = limit;
 }
 
 }  // namespace
 
 void scrollByMouseEdges() {
   // The mouse stops at 1 and leaves the counter as it is.
-  if (int(MouseState.y) < int(TextBand.top) - 10 && !unitUp()) ScrollPosition = 1;
+  if (int(MouseState.y) < int(TextBand.top) - 10 && !unitUp()) ReaderPosition.scroll = 1;
   if (MouseState.y > TextBand.bottom) unitDown();
 }
 
 void scrollByPageKeys() {
   if ((KeyState.left || KeyState.pageUp) && TickCounter >= PacedTicks) {
-    ScrollPosition -= pageSize();
+    ReaderPosition.scroll -= pageSize();
     TickCounter = 0;
-    if (ScrollPosition < 1) {
-      ScrollPosition = 0;
-      FineCounter = 1;
+    if (ReaderPosition.scroll < 1) {
+      ReaderPosition.scroll = 0;
+      ReaderPosition.fine = 1;
     }
     parkPointer();
   }
   if ((KeyState.right || KeyState.pageDown) && TickCounter >= PacedTicks) {
-    ScrollPosition += pageSize();
+    ReaderPosition.scroll += pageSize();
     TickCounter = 0;
     int32_t limit = bottomLimit();
-    if (ScrollPosition > limit) {
-      ScrollPosition = limit;
-      FineCounter = 1;
+    if (ReaderPosition.scroll > limit) {
+      ReaderPosition.scroll = limit;
+      ReaderPosition.fine = 1;
     }
     parkPointer();
   }
@@ -68,8 +68,8 @@ void scrollByPageKeys() {
 
 void scrollLineUp() {
   if (!unitUp()) {
-    ScrollPosition = 0;
-    FineCounter = 1;
+    ReaderPosition.scroll = 0;
+    ReaderPosition.fine = 1;
   }
   parkPointer();
 }

@@ -15,23 +15,23 @@ constexpr int CursorRow = 5;
 static const Section& selectedSection() { return SectionTable[SelectedSection]; }
 
 void moveListUp() {
-  --ListCursor;
-  ListScroll = SlideLength;
-  ListScrollUp = 1;
-  if (ListCursor < 0) {  // already at the top: no slide
-    ListCursor = 0;
-    ListScroll = 0;
+  --ListState.cursor;
+  ListState.scroll = SlideLength;
+  ListState.scrollUp = 1;
+  if (ListState.cursor < 0) {  // already at the top: no slide
+    ListState.cursor = 0;
+    ListState.scroll = 0;
   }
 }
 
 void moveListDown() {
-  ListScroll = 0;
-  ListScrollUp = 0;
-  ++ListCursor;
+  ListState.scroll = 0;
+  ListState.scrollUp = 0;
+  ++ListState.cursor;
   int last = selectedSection().count - 1;
-  if (ListCursor > last) {  // already at the bottom: no slide
-    ListCursor = int16_t(last);
-    ListScroll = SlideLength;
+  if (ListState.cursor > last) {  // already at the bottom: no slide
+    ListState.cursor = int16_t(last);
+    ListState.scroll = SlideLength;
   }
 }
 
@@ -64,9 +64,9 @@ static void drawFrame(int inset, uint8_t* page) {
 // At rest the cursor's title starts on line 264, so its glyph rows 1..15 fill the band 265..279.
 static void drawTitles(int inset, int scroll, int page) {
   const Section& section = selectedSection();
-  int firstLine = (ListScrollUp == 1 ? 184 : 200) - scroll;
+  int firstLine = (ListState.scrollUp == 1 ? 184 : 200) - scroll;
   for (int row = 0; row < TitleRows; ++row) {
-    int k = ListCursor + row - CursorRow;
+    int k = ListState.cursor + row - CursorRow;
     if (k < 0 || k >= section.count) continue;
     const uint8_t* title = Articles[section.first + k].title;
     drawListGlyphRun(8, firstLine + 16 * row, title, TitleColumns, ListHighlightColour, ListNormalColour, page,
@@ -75,14 +75,14 @@ static void drawTitles(int inset, int scroll, int page) {
 }
 
 void drawContentsList(int page) {
-  ListWindowInset = int16_t(ListWindowInset - 2 < 1 ? 1 : ListWindowInset - 2);
-  if (ListScrollUp == 0)
-    ListScroll = int16_t(ListScroll + 1 > SlideLength ? SlideLength : ListScroll + 1);
+  ListState.windowInset = int16_t(ListState.windowInset - 2 < 1 ? 1 : ListState.windowInset - 2);
+  if (ListState.scrollUp == 0)
+    ListState.scroll = int16_t(ListState.scroll + 1 > SlideLength ? SlideLength : ListState.scroll + 1);
   else
-    ListScroll = int16_t(ListScroll - 1 < 0 ? 0 : ListScroll - 1);
+    ListState.scroll = int16_t(ListState.scroll - 1 < 0 ? 0 : ListState.scroll - 1);
 
-  drawWindow(ListWindowInset, pageAddress(page));
-  drawFrame(ListWindowInset, pageAddress(page));
-  drawTitles(ListWindowInset, ListScroll, page);
-  CurrentArticle = uint16_t(selectedSection().first + ListCursor);
+  drawWindow(ListState.windowInset, pageAddress(page));
+  drawFrame(ListState.windowInset, pageAddress(page));
+  drawTitles(ListState.windowInset, ListState.scroll, page);
+  ReaderState.article = uint16_t(selectedSection().first + ListState.cursor);
 }

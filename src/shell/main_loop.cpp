@@ -12,10 +12,7 @@
 Screen ScreenState = Screen::MenuScreen;
 uint8_t PendingKey = 0;
 int16_t SelectedSection = 0;
-int16_t ListCursor = 0;
-int16_t ListWindowInset = 1;
-int16_t ListScroll = 0;
-uint16_t ListScrollUp = 0;
+ListStateRecord ListState;
 
 constexpr uint8_t EnterKey = 13;
 constexpr uint8_t EscapeKey = 27;
@@ -68,12 +65,12 @@ static void handleEnter() {
   if (!(PendingKey == EnterKey || KeyState.enter) || !takePacedTurn()) return;
   if (ScreenState == Screen::ListScreen) {
     ScreenState = Screen::ReaderScreen;
-    ScrollPosition = 1;
-    FineCounter = 2;
+    ReaderPosition.scroll = 1;
+    ReaderPosition.fine = 2;
   } else if (ScreenState == Screen::MenuScreen) {
     ScreenState = Screen::ListScreen;
-    ListCursor = 0;
-    ListWindowInset = 100;
+    ListState.cursor = 0;
+    ListState.windowInset = 100;
   }
 }
 
@@ -85,7 +82,7 @@ static void handleEscape() {
     ScreenState = Screen::MenuScreen;
   } else if (ScreenState == Screen::ReaderScreen) {
     ScreenState = Screen::ListScreen;
-    ScrollPosition = 1;
+    ReaderPosition.scroll = 1;
   }
 }
 
@@ -124,7 +121,7 @@ static void drawReader() {
     endExportPress();
   drawArticleText(backPage());
   drawEmbeddedPictures(backPage());
-  if (CurrentArticle == FireArticle) stepFire(backPage());
+  if (ReaderState.article == FireArticle) stepFire(backPage());
 }
 
 // The menu and the list stand on picture 9. An archive without a whole 640x480 picture 9 gets a

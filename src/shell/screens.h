@@ -25,10 +25,14 @@ extern const MenuZone MenuZones[SectionCount];
 extern Screen ScreenState;
 extern uint8_t PendingKey;  // 13, 27, 72 or 80 for one frame, else 0
 extern int16_t SelectedSection;
-extern int16_t ListCursor;
-extern int16_t ListWindowInset;
-extern int16_t ListScroll;
-extern uint16_t ListScrollUp;
+// The contents list's own state: the selected title, the window's slide-in inset and the scroll.
+struct ListStateRecord {
+  int16_t cursor = 0;
+  int16_t windowInset = 1;
+  int16_t scroll = 0;
+  uint16_t scrollUp = 0;
+};
+extern ListStateRecord ListState;
 
 void runMainLoop();
 

@@ -202,8 +202,8 @@ void prepareScreens() {
 void resetScreenState() {
   ScreenState = Screen::MenuScreen;
   SelectedSection = 0;
-  ListCursor = 0;
-  ScrollPosition = 0;
+  ListState.cursor = 0;
+  ReaderPosition.scroll = 0;
 }
 
 void startKeyboard() {

@@ -81,10 +81,10 @@ void BusyScreens::prepareReader() {
   buildFirePalette();
   TextBand = {80, 462, 25};
   ScrollSettings = {8, 2};
-  CurrentArticle = BusyArticle;
-  ScrollPosition = BusyPosition;
-  FineCounter = 2;
-  CurrentColour = 0;
+  ReaderState.article = BusyArticle;
+  ReaderPosition.scroll = BusyPosition;
+  ReaderPosition.fine = 2;
+  ReaderState.colour = 0;
 }
 
 void BusyScreens::prepareScreens() {
@@ -104,7 +104,7 @@ void drawBusyReaderFrame(int page) {
   copyPicture(ReaderBackground, page);
   drawArticleText(page);
   drawEmbeddedPictures(page);
-  if (CurrentArticle == FireArticle) stepFire(page);
+  if (ReaderState.article == FireArticle) stepFire(page);
   drawMousePointer(page);
 }
 

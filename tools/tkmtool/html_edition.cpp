@@ -202,7 +202,7 @@ struct Edition {
   // article before it by number.
   bool writeArticles() {
     std::vector<uint8_t> endColour(index.articles.size());
-    uint8_t colour = 0;  // CurrentColour at start-up
+    uint8_t colour = 0;  // ReaderState.colour at start-up
     for (int s = 0; s < SectionCount; ++s)
       for (size_t i = 0; i < index.articles.size(); ++i)
         if (index.articles[i].section == s) {
