@@ -14,6 +14,8 @@
 #include "archive/codec.h"
 #include "ratio_reporter.h"
 
+using namespace tarnwick;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

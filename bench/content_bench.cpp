@@ -40,6 +40,8 @@
 #include "rgb_image.h"
 #include "support/test_issue.h"
 
+using namespace tarnwick;
+
 extern char** environ;
 
 namespace {

@@ -16,6 +16,8 @@
 #include "file_bytes.h"
 #include "png_files.h"
 
+using namespace tarnwick;
+
 namespace fs = std::filesystem;
 
 namespace {

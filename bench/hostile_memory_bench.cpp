@@ -19,6 +19,8 @@
 #include "support/test_issue.h"
 #include "support/viewer_run.h"
 
+using namespace tarnwick;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

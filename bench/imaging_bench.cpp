@@ -22,6 +22,8 @@
 #include "display/display.h"
 #include "imaging/imaging.h"
 
+using namespace tarnwick;
+
 extern char** environ;
 
 namespace {

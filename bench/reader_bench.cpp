@@ -28,6 +28,8 @@
 #include "support/busy_screens.h"
 #include "support/test_issue.h"
 
+using namespace tarnwick;
+
 namespace {
 
 constexpr int LongArticle = 4;

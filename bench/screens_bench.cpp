@@ -18,6 +18,8 @@
 #include "shell/screens.h"
 #include "support/busy_screens.h"
 
+using namespace tarnwick;
+
 namespace {
 
 BusyScreens* Screens;

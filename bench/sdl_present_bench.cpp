@@ -22,6 +22,8 @@
 #include "host/window_surface.h"
 #include "ratio_reporter.h"
 
+using namespace tarnwick;
+
 namespace {
 
 constexpr size_t PageBytes = PageWidth * PageHeight * 2;

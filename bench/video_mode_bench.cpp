@@ -12,6 +12,8 @@
 #include "ratio_reporter.h"
 #include "support/machine_boot.h"
 
+using namespace tarnwick;
+
 namespace {
 
 std::vector<uint8_t> SystemPages(2 * PageStride, 0x5A);

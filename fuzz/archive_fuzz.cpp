@@ -9,6 +9,8 @@
 #include "archive/archive_image.h"
 #include "archive/archive_layout.h"
 
+using namespace tarnwick;
+
 namespace {
 
 bool sameImage(const ArchiveImage& a, const ArchiveImage& b) {

@@ -11,6 +11,8 @@
 
 #include "imaging/imaging.h"
 
+using namespace tarnwick;
+
 namespace {
 
 std::string WorkingFile;

@@ -6,6 +6,8 @@
 
 #include "archive/codec.h"
 
+using namespace tarnwick;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> decoded;
   expandBytes({data, size}, decoded);

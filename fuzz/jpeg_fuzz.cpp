@@ -9,6 +9,8 @@
 
 #include "imaging/jpeg_to_bmp.h"
 
+using namespace tarnwick;
+
 namespace {
 
 // Global, so that the jump back never skips a frame that owns it.

@@ -18,6 +18,8 @@
 #include "archive/archive_layout.h"
 #include "archive/codec.h"
 
+using namespace tarnwick;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

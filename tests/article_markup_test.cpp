@@ -9,6 +9,8 @@
 #include "archive/content.h"
 #include "html_article_text.h"
 
+using namespace tarnwick;
+
 namespace {
 
 struct Lines {

@@ -20,6 +20,8 @@
 #include "support/tool_run.h"
 #include "support/viewer_run.h"
 
+using namespace tarnwick;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -20,6 +20,8 @@
 #include "archive/codec.h"
 #include "support/tool_run.h"
 
+using namespace tarnwick;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -6,6 +6,8 @@
 
 #include "archive/content.h"
 
+using namespace tarnwick;
+
 namespace {
 
 std::string repeat(char c, size_t n) { return std::string(n, c); }

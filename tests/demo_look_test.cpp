@@ -8,6 +8,8 @@
 
 #include "support/viewer_run.h"
 
+using namespace tarnwick;
+
 namespace {
 
 // A pixel at quarter brightness, from the full one: each channel's top bits, as start-up keeps them.

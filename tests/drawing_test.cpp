@@ -10,6 +10,8 @@
 #include "input/input.h"
 #include "reader/reader.h"
 
+using namespace tarnwick;
+
 namespace {
 
 // Test glyphs: every row of glyph 1 and of the space lit, glyph 2 only in its leftmost column,

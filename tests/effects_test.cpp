@@ -8,6 +8,8 @@
 #include "display/effects.h"
 #include "reader/reader.h"
 
+using namespace tarnwick;
+
 namespace {
 
 // The first values of this generator from state 1 (the classic C library example sequence).

@@ -15,6 +15,8 @@
 #include "shell/screens.h"
 #include "support/busy_screens.h"
 
+using namespace tarnwick;
+
 namespace {
 
 uint64_t fnv1a(const std::vector<uint8_t>& bytes, uint64_t hash) {

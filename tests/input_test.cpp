@@ -12,6 +12,8 @@
 #include "platform/mouse_driver.h"
 #include "support/machine_boot.h"
 
+using namespace tarnwick;
+
 namespace {
 
 class InputTest : public ::testing::Test {

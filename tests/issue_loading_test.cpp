@@ -13,6 +13,8 @@
 #include "process/working_files.h"
 #include "support/test_issue.h"
 
+using namespace tarnwick;
+
 namespace {
 
 struct Blocks {

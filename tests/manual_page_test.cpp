@@ -14,6 +14,8 @@
 #include "program_output.h"
 #include "support/viewer_run.h"
 
+using namespace tarnwick;
+
 namespace {
 
 TEST(MarkdownTroff, Blocks) {

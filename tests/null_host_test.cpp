@@ -16,6 +16,8 @@
 #include "support/test_issue.h"
 #include "support/viewer_run.h"
 
+using namespace tarnwick;
+
 namespace {
 
 char Program[] = "tarnwick";

@@ -15,6 +15,8 @@
 #include "process/output_file.h"
 #include "support/viewer_run.h"
 
+using namespace tarnwick;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -23,6 +23,8 @@
 #include "support/viewer_run.h"
 #include "text_markup.h"
 
+using namespace tarnwick;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -30,6 +30,8 @@
 #include "support/test_issue.h"
 #include "support/viewer_run.h"
 
+using namespace tarnwick;
+
 namespace {
 
 // A VBE call through DPMI 0300h with a 512-byte DOS block at ES:DI.

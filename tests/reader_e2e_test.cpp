@@ -18,6 +18,8 @@
 #include "support/test_issue.h"
 #include "support/viewer_run.h"
 
+using namespace tarnwick;
+
 namespace {
 
 constexpr uint16_t MenuText = 5678, MenuHighlight = 45678;

@@ -16,6 +16,8 @@
 #include "reader/reader.h"
 #include "shell/screens.h"
 
+using namespace tarnwick;
+
 namespace {
 
 constexpr Rgb565 Background = 0x1234;

@@ -14,6 +14,8 @@
 #include "support/test_issue.h"
 #include "support/viewer_run.h"
 
+using namespace tarnwick;
+
 namespace {
 
 // --- Driving the viewer ---

@@ -34,6 +34,8 @@
 #include "support/machine_boot.h"
 #include "support/viewer_run.h"
 
+using namespace tarnwick;
+
 namespace {
 
 std::vector<uint8_t> bytesFor(SDL_Scancode key, bool released) {

@@ -30,6 +30,8 @@
 #include <X11/extensions/Xfixes.h>
 #endif
 
+using namespace tarnwick;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -12,6 +12,8 @@
 #include "platform/machine.h"
 #include "support/machine_boot.h"
 
+using namespace tarnwick;
+
 namespace {
 
 uint16_t modeSlot(int slot) { return uint16_t(ModeArea[2 * slot] | ModeArea[2 * slot + 1] << 8); }

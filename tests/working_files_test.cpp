@@ -10,6 +10,8 @@
 
 #include "process/working_files.h"
 
+using namespace tarnwick;
+
 namespace {
 
 std::string contentsOf(const std::string& path) {

@@ -15,6 +15,8 @@
 #include "platform/regular_file.h"
 #include "process/working_files.h"
 
+namespace tarnwick {
+
 namespace {
 
 LoadFailure archiveFailure(const std::string& item, const std::string& problem) {
@@ -154,3 +156,5 @@ LoadFailure extractMember(const ArchiveSource& source, const MemberExtent& membe
   if (!written) return loadFailure(member.item, "Cannot write the working file temp.");
   return {};
 }
+
+}  // namespace tarnwick

@@ -8,6 +8,8 @@
 
 #include "process/load_failure.h"
 
+namespace tarnwick {
+
 constexpr const char* ArchiveName = "tkm02.dat";
 constexpr uint32_t HeaderBytes = 56;
 constexpr uint32_t ArticleRecordBytes = 284;
@@ -99,3 +101,5 @@ MemberExtent introExtent(const ArchiveHeaderRecord& header);
 // Copies the member into the working file "temp". A member that does not lie wholly inside the
 // archive is a failure in the same way, naming the item and its block.
 [[nodiscard]] LoadFailure extractMember(const ArchiveSource& source, const MemberExtent& member);
+
+}  // namespace tarnwick

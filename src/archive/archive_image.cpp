@@ -9,6 +9,8 @@
 
 #include "archive/archive_layout.h"
 
+namespace tarnwick {
+
 namespace {
 
 // The order the writer lays the blocks out in (the viewer finds them by their offsets alone).
@@ -195,3 +197,5 @@ bool readArchiveImage(const ArchiveSource& source, ArchiveImage& image, std::str
 bool readArchiveImage(std::span<const uint8_t> file, ArchiveImage& image, std::string& error) {
   return readArchiveImage(ArchiveSource{"", file}, image, error);
 }
+
+}  // namespace tarnwick

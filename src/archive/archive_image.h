@@ -8,6 +8,8 @@
 
 #include "archive/archive.h"
 
+namespace tarnwick {
+
 struct PictureMember {
   uint32_t kind;               // JpegPicture or CompressedBmpPicture
   std::vector<uint8_t> bytes;  // the member as stored (an empty member is allowed)
@@ -36,3 +38,5 @@ std::vector<uint8_t> writeArchive(const ArchiveImage& image);
 // The archive is read by its blocks, so that what is held is what the archive holds.
 bool readArchiveImage(const ArchiveSource& source, ArchiveImage& image, std::string& error);
 bool readArchiveImage(std::span<const uint8_t> file, ArchiveImage& image, std::string& error);
+
+}  // namespace tarnwick

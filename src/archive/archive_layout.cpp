@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace tarnwick {
+
 uint16_t readU16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
 
 uint32_t readU32(const uint8_t* bytes) {
@@ -168,3 +170,5 @@ std::string checkMemberExtent(const MemberExtent& member, uint64_t fileSize) {
                 member.item.c_str(), unsigned(member.length), unsigned(member.offset), member.block,
                 (unsigned long long)member.position, (unsigned long long)fileSize);
 }
+
+}  // namespace tarnwick

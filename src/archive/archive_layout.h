@@ -7,6 +7,8 @@
 #include "archive/archive.h"
 #include "display/display.h"  // FontBytes
 
+namespace tarnwick {
+
 constexpr uint32_t CountBytes = 2;  // the 16-bit count before each index
 constexpr uint32_t PictureIndexBytes = CountBytes + PictureIndexCapacity * PictureIndexEntryBytes;  // 6002
 constexpr uint32_t TextIndexBytes = CountBytes + TextCapacity * TextIndexEntryBytes;                // 802
@@ -45,3 +47,5 @@ std::string checkArticleTable(const ArticleRecord* records, uint16_t textCount);
 // Empty when the member lies wholly inside a file of `fileSize` bytes, else the problem, naming
 // the item and its block.
 std::string checkMemberExtent(const MemberExtent& member, uint64_t fileSize);
+
+}  // namespace tarnwick

@@ -1,5 +1,7 @@
 #include "archive/code_page_437.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr char32_t SymbolForNul = 0x2400;
@@ -58,3 +60,5 @@ std::string shownText(std::span<const uint8_t> bytes) {
   for (uint8_t code : bytes) appendUtf8(text, shownCodePoint(code));
   return text;
 }
+
+}  // namespace tarnwick

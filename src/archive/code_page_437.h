@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+namespace tarnwick {
+
 char32_t codePoint437(uint8_t code);
 // The code whose glyph is `codePoint`; none for a character the code page does not have.
 std::optional<uint8_t> code437(char32_t codePoint);
@@ -19,3 +21,5 @@ void appendUtf8(std::string& out, char32_t codePoint);
 char32_t shownCodePoint(uint8_t code);
 // `bytes` as the UTF-8 of their shown characters.
 std::string shownText(std::span<const uint8_t> bytes);
+
+}  // namespace tarnwick

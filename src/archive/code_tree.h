@@ -3,6 +3,8 @@
 // nothing else in the viewer needs it.
 #include <cstdint>
 
+namespace tarnwick {
+
 constexpr int CodeSymbolCount = 629;  // 256 literals, the end symbol, 372 copy symbols
 constexpr int CodeRoot = 1;
 constexpr int CodeFirstLeaf = 629;  // symbol s is node s + 629; nodes 1 to 628 are internal
@@ -22,3 +24,5 @@ struct CodeTree {
 void initCodeTree(CodeTree& tree);
 // The model update after symbol `symbol` has been coded.
 void updateCodeTree(CodeTree& tree, int symbol);
+
+}  // namespace tarnwick

@@ -14,6 +14,8 @@
 #include "process/fatal_exit.h"
 #include "process/working_files.h"
 
+namespace tarnwick {
+
 namespace {
 
 // ---- The stream format ----------------------------------------------------------------------
@@ -808,3 +810,5 @@ EncoderFlags encoderFlags(std::span<const uint8_t> input) {
   if (stored < MinCopy) return {false, false};
   return judgeInput(window.data(), int(stored));
 }
+
+}  // namespace tarnwick

@@ -9,6 +9,8 @@
 
 #include "process/load_failure.h"
 
+namespace tarnwick {
+
 // Expands the working file "temp" into the working file "temp2". A stream that ends before its
 // end symbol fails with " UNEXPECTED END OF FILE" (status 1); `item` names what was expanded.
 [[nodiscard]] LoadFailure expandWorkingFile(const std::string& item);
@@ -38,3 +40,5 @@ struct EncoderFlags {
   bool wordList;
 };
 EncoderFlags encoderFlags(std::span<const uint8_t> input);
+
+}  // namespace tarnwick

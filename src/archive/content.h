@@ -7,6 +7,8 @@
 #include "archive/archive.h"
 #include "display/display.h"
 
+namespace tarnwick {
+
 constexpr int TextLineBytes = 130;
 constexpr size_t LineAreaBytes = 500000;  // room for 3846 lines
 constexpr uint16_t LineAreaLines = LineAreaBytes / TextLineBytes;
@@ -65,3 +67,5 @@ void releaseContent();
 // Cuts `length` bytes of text into 130-byte lines in `lineArea` (LineAreaBytes); returns their
 // number. A text that needs more than LineAreaLines lines fills the area and returns TextTooLong.
 uint16_t reflowText(const uint8_t* bytes, size_t length, uint8_t* lineArea);
+
+}  // namespace tarnwick

@@ -12,6 +12,8 @@
 #include "imaging/imaging.h"
 #include "process/working_files.h"
 
+namespace tarnwick {
+
 Article Articles[ArticleCapacity];
 
 namespace {
@@ -249,3 +251,5 @@ void releaseContent() {
     notePicturePixels(picture, 0);
   }
 }
+
+}  // namespace tarnwick

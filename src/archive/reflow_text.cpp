@@ -1,5 +1,7 @@
 #include "archive/content.h"
 
+namespace tarnwick {
+
 namespace {
 constexpr uint8_t CarriageReturn = 13;
 constexpr uint8_t Blank = 32;
@@ -24,3 +26,5 @@ uint16_t reflowText(const uint8_t* bytes, size_t length, uint8_t* lineArea) {
   }
   return lineCount;
 }
+
+}  // namespace tarnwick

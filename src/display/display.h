@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tarnwick {
+
 using Rgb565 = uint16_t;
 constexpr Rgb565 ColourKey = 2016;  // pure green: keyed blits leave such pixels out
 
@@ -91,3 +93,5 @@ void blitKeyedIntoBuffer(const Rgb565* pixels, int width, int height, int firstL
 // The mouse pointer (picture 6) at MouseState.x, MouseState.y on `page`, clipped at column 639
 // and line 479.
 void drawMousePointer(int page);
+
+}  // namespace tarnwick

@@ -13,6 +13,8 @@
 #include "display/reader_band.h"
 #include "input/input.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr int HeadingFirstLine = 200;
@@ -257,3 +259,5 @@ void blitKeyedIntoBuffer(const Rgb565* pixels, int width, int height, int firstL
 void drawMousePointer(int page) {
   blitKeyedUpTo(PictureTable[PointerPicture], MouseState.x, MouseState.y, page, ScreenWidth - 1, ScreenHeight - 1);
 }
+
+}  // namespace tarnwick

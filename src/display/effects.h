@@ -5,6 +5,8 @@
 
 #include "display/display.h"
 
+namespace tarnwick {
+
 uint16_t nextRandom();        // state x 1103515245 + 12345, bits 16..30; state 1 at start
 extern uint32_t RandomState;  // the program never sets it; tests start sequences from known states
 // The same step on a copy of the state, for a loop that keeps it in a register and puts it back
@@ -31,3 +33,5 @@ void stepParticles(int page);
 void buildFirePalette();
 void stepFire(int page);
 uint8_t nextHeadingJitter();
+
+}  // namespace tarnwick

@@ -11,6 +11,8 @@
 #define TARNWICK_FIRE_WIDE 1
 #endif
 
+namespace tarnwick {
+
 uint16_t* FireHeat = nullptr;
 Rgb565* FireImage = nullptr;
 Rgb565 FirePalette[128];
@@ -167,3 +169,5 @@ void stepFire(int page) {
   paintImage();
   showFire(page);
 }
+
+}  // namespace tarnwick

@@ -4,8 +4,12 @@
 
 #include "display/display.h"
 
+namespace tarnwick {
+
 constexpr int GlyphRows = 16;
 constexpr int GlyphWidth = 8;
 constexpr uint8_t Space = 32;
 
 inline const uint8_t* glyphOf(uint8_t character) { return Font + GlyphRows * character; }
+
+}  // namespace tarnwick

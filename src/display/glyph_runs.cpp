@@ -16,6 +16,8 @@
 #define TARNWICK_GLYPH_RUNS_WIDE 1
 #endif
 
+namespace tarnwick {
+
 namespace {
 
 constexpr int RunCapacity = 128;  // longer runs are drawn in pieces
@@ -169,3 +171,5 @@ void drawListGlyphRun(int x, int y, const uint8_t* characters, int count, Rgb565
       drawListGlyph(runX + GlyphWidth * i, y, run[i], bandColour, otherColour, page, clipTop, clipBottom);
   }
 }
+
+}  // namespace tarnwick

@@ -3,6 +3,8 @@
 
 #include "display/effects.h"
 
+namespace tarnwick {
+
 Particle ParticleField[ParticleCount];
 
 static uint16_t randomByte(uint32_t& state) { return nextRandom(state) & 255; }
@@ -36,3 +38,5 @@ void stepParticles(int page) {
   }
   RandomState = random;
 }
+
+}  // namespace tarnwick

@@ -2,6 +2,10 @@
 // 1 and is never reseeded, so every run draws the same sequence in the same frame order.
 #include "display/effects.h"
 
+namespace tarnwick {
+
 uint32_t RandomState = 1;
 
 uint16_t nextRandom() { return nextRandom(RandomState); }
+
+}  // namespace tarnwick

@@ -5,6 +5,8 @@
 
 #include "display/display.h"
 
+namespace tarnwick {
+
 struct TextBandRecord {
   uint16_t top, bottom, lines;
 };
@@ -28,3 +30,5 @@ extern ReaderPositionRecord ReaderPosition;
 // band, and the darkened menu alone.
 extern Rgb565* ReaderBackground;
 extern Rgb565* CleanReaderBackground;
+
+}  // namespace tarnwick

@@ -9,6 +9,8 @@
 #include "platform/dpmi.h"
 #include "platform/ports.h"
 
+namespace tarnwick {
+
 // The copy's pointer fields cannot hold the addresses of the copies in ModeArea on a 64-bit build
 // (they are 32 bits wide), so they hold offsets into ModeArea instead: VideoModePtr is 0, each OEM
 // string field the offset of its string, or 0 when the area had no room left for it.
@@ -216,3 +218,5 @@ void copyPageZeroToVideoMemory() {
   if (!OneMegabyteMode) return;
   cardCopyToVideoMemory(DisplayState.frameBuffer, DisplayState.drawBase, ScreenBytes);
 }
+
+}  // namespace tarnwick

@@ -4,6 +4,8 @@
 
 #include "platform/video_bios.h"
 
+namespace tarnwick {
+
 // ControllerReply codes.
 constexpr int ReplyOk = 0;
 constexpr int ReplyNoVbe = 1;
@@ -36,3 +38,5 @@ void waitForRetrace();
 void presentBackPage();
 // In OneMegabyteMode, start-up's updates of page 0 are copied into video memory with this.
 void copyPageZeroToVideoMemory();
+
+}  // namespace tarnwick

@@ -20,6 +20,8 @@
 #include "host/window_scaling.h"
 #include "platform/machine.h"
 
+namespace tarnwick {
+
 namespace {
 
 // The page's share of the thread while a script runs as fast as it can.
@@ -111,3 +113,5 @@ const Host& browserHost() {
   }();
   return host;
 }
+
+}  // namespace tarnwick

@@ -4,4 +4,8 @@
 // canvas, input and music.
 #include "host/host.h"
 
+namespace tarnwick {
+
 const Host& browserHost();
+
+}  // namespace tarnwick

@@ -2,4 +2,8 @@
 // deterministic mode, TARNWICK_SCRIPT.
 #include "host/browser_host.h"
 
+namespace tarnwick {}  // namespace tarnwick
+
+using namespace tarnwick;
+
 int main(int argc, char** argv) { return runHost(browserHost(), argc, argv); }

@@ -8,6 +8,8 @@
 #include "display/display.h"
 #include "host/png_file.h"
 
+namespace tarnwick {
+
 namespace {
 constexpr uint32_t StoredBlockMax = 65535;
 
@@ -85,3 +87,5 @@ bool writePngRgb565(const char* path, const uint16_t* pixels, int width, int hei
   }
   return true;
 }
+
+}  // namespace tarnwick

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace tarnwick {
+
 namespace {
 
 // True unless the window is on an X server that no window manager serves: a manager owns the
@@ -62,3 +64,5 @@ void toggleFullscreen(SDL_Window* window, Fullscreen& state) {
 bool isFullscreen(SDL_Window* window, const Fullscreen& state) {
   return state.byHand || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
+
+}  // namespace tarnwick

@@ -5,6 +5,8 @@
 // moved over the whole display and sized to it, and put back again.
 #include <SDL2/SDL_video.h>
 
+namespace tarnwick {
+
 struct Fullscreen {
   bool byHand = false;  // covering the display without a window manager
   SDL_Rect windowed{};  // where the window was before it covered the display (either way)
@@ -13,3 +15,5 @@ struct Fullscreen {
 void toggleFullscreen(SDL_Window* window, Fullscreen& state);
 // True while the window covers the display, either way.
 bool isFullscreen(SDL_Window* window, const Fullscreen& state);
+
+}  // namespace tarnwick

@@ -18,6 +18,8 @@
 #include "host/script.h"
 #include "platform/machine.h"
 
+namespace tarnwick {
+
 namespace {
 constexpr uint64_t RunOnFrames = 600;
 // A program that has not ended this long after the close request never will.
@@ -129,3 +131,5 @@ const Host HeadlessHost = {
     .programStarted = programStarted,
     .retrace = runFrame,
 };
+
+}  // namespace tarnwick

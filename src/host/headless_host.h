@@ -4,4 +4,8 @@
 // thread.
 #include "host/host.h"
 
+namespace tarnwick {
+
 extern const Host HeadlessHost;
+
+}  // namespace tarnwick

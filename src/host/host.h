@@ -27,6 +27,8 @@
 
 #include "platform/machine.h"
 
+namespace tarnwick {
+
 // The program's end as a host's own loop sees it.
 struct ProgramEnd {
   std::atomic<bool> ended{false};
@@ -47,3 +49,5 @@ struct Host {
 // Runs the program on `host`; returns only the status of a run that ends before the program
 // starts or, for a host with `run`, what `run` returns.
 int runHost(const Host& host, int argc, char** argv);
+
+}  // namespace tarnwick

@@ -9,6 +9,10 @@
 #include "host/sdl_host.h"
 #include "process/termination.h"
 
+namespace tarnwick {}  // namespace tarnwick
+
+using namespace tarnwick;
+
 int main(int argc, char** argv) {
   // From the first moment, before any host opens: a signal then ends the run as soon as the
   // program can act on it, and no message to a pipe whose reader went ends it by SIGPIPE.

@@ -9,6 +9,8 @@
 #include "platform/card_config.h"
 #include "shell/startup.h"
 
+namespace tarnwick {
+
 namespace {
 const Host* Running = nullptr;
 ProgramEnd End;
@@ -48,3 +50,5 @@ int runHost(const Host& host, int argc, char** argv) {
   std::thread([argc, argv] { viewerMain(argc, argv); }).detach();
   return host.run(End);
 }
+
+}  // namespace tarnwick

@@ -5,6 +5,8 @@
 
 #include "shell/startup.h"
 
+namespace tarnwick {
+
 namespace {
 
 // What --help adds to the help screen: the two options themselves and the user's settings.
@@ -38,3 +40,5 @@ int answerLongOption(int argc, char** argv) {
   }
   return -1;
 }
+
+}  // namespace tarnwick

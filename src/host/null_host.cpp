@@ -2,6 +2,8 @@
 // of the table but the clock is left empty, and each says here what the other hosts put there.
 #include "host/null_host.h"
 
+namespace tarnwick {
+
 const Host NullHost = {
     // Real time, kept by the machine's timer thread; the headless host keeps virtual time.
     .clock = MachineClock::Real,
@@ -24,3 +26,5 @@ const Host NullHost = {
     // its window here.
     .ended = nullptr,
 };
+
+}  // namespace tarnwick

@@ -5,6 +5,8 @@
 #include "host/pixel_widening.h"
 #include "host/window_scaling.h"
 
+namespace tarnwick {
+
 uint32_t choosePageFormat(const SDL_RendererInfo& info) {
   for (Uint32 i = 0; i < info.num_texture_formats; ++i)
     if (info.texture_formats[i] == SDL_PIXELFORMAT_RGB565) return SDL_PIXELFORMAT_RGB565;
@@ -31,3 +33,5 @@ bool uploadPage(PageTexture& page, const uint16_t* pixels) {
   SDL_UnlockTexture(page.texture);
   return true;
 }
+
+}  // namespace tarnwick

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace tarnwick {
+
 struct PageTexture {
   SDL_Texture* texture = nullptr;
   uint32_t format = 0;  // SDL_PIXELFORMAT_RGB565 or the 32-bit format it is widened into
@@ -19,3 +21,5 @@ uint32_t choosePageFormat(const SDL_RendererInfo& info);
 bool createPageTexture(SDL_Renderer* renderer, PageTexture& page);
 // Uploads 640x480 RGB565 pixels.
 bool uploadPage(PageTexture& page, const uint16_t* pixels);
+
+}  // namespace tarnwick

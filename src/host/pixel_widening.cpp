@@ -13,6 +13,8 @@
 #define TARNWICK_X86_VECTORS 1
 #endif
 
+namespace tarnwick {
+
 namespace {
 
 // Red in bits 16-23 (true) or 0-7 (false).
@@ -150,3 +152,5 @@ void widenRgb565Scaled(const uint16_t* in, int width, int height, int scale, uin
     for (int copy = 1; copy < scale; ++copy) std::memcpy(first + size_t(copy) * size_t(pitch), first, rowBytes);
   }
 }
+
+}  // namespace tarnwick

@@ -10,6 +10,8 @@
 #include "display/display.h"
 #include "platform/regular_file.h"
 
+namespace tarnwick {
+
 namespace {
 // Each channel widened to 8 bits with its top bits repeated below, so white stays 255.
 void widenRow(const uint16_t* pixels, int width, uint8_t* row) {
@@ -60,3 +62,5 @@ bool writePngRgb565(const char* path, const uint16_t* pixels, int width, int hei
   }
   return written;
 }
+
+}  // namespace tarnwick

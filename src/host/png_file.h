@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+namespace tarnwick {
+
 // Writes `width` x `height` pixels, row after row, to `path`. False, with the reason in `error`,
 // when the file cannot be written.
 bool writePngRgb565(const char* path, const uint16_t* pixels, int width, int height, std::string& error);
+
+}  // namespace tarnwick

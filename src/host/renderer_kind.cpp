@@ -7,6 +7,8 @@
 #include <cstring>
 #include <initializer_list>
 
+namespace tarnwick {
+
 namespace {
 
 constexpr unsigned GlRenderer = 0x1F01;  // glGetString's name of the rasterizer
@@ -55,3 +57,5 @@ bool rendererDrawsInSoftware(SDL_Renderer* renderer) {
   if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
   return std::strncmp(info.name, "opengl", 6) == 0 && glRasterizerIsSoftware();
 }
+
+}  // namespace tarnwick

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tarnwick {
+
 namespace {
 
 constexpr uint64_t Millisecond = 1'000'000;
@@ -34,3 +36,5 @@ int millisecondsToNextLook(const RetracePacer& pacer, uint64_t now) {
   const uint64_t sleep = std::min(due - EarlyWake - now, LongestSleep);
   return int(std::max<uint64_t>(sleep / Millisecond, 1));
 }
+
+}  // namespace tarnwick

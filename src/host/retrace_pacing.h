@@ -5,6 +5,8 @@
 // refresh period is learnt from the retraces seen (60 Hz until then).
 #include <cstdint>
 
+namespace tarnwick {
+
 struct RetracePacer {
   static constexpr uint64_t NoRetrace = UINT64_MAX;
   uint64_t shownRetrace = NoRetrace;
@@ -18,3 +20,5 @@ bool takeNewRetrace(RetracePacer& pacer, uint64_t retrace, uint64_t now);
 
 // How long to sleep before looking again (at least 1 ms).
 int millisecondsToNextLook(const RetracePacer& pacer, uint64_t now);
+
+}  // namespace tarnwick

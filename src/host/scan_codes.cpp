@@ -3,6 +3,8 @@
 
 #include <array>
 
+namespace tarnwick {
+
 namespace {
 
 constexpr uint8_t ExtendedPrefix = 0xE0;
@@ -146,3 +148,5 @@ int keyScanBytes(SDL_Scancode key, bool released, uint8_t out[2]) {
   out[count++] = released ? uint8_t(code.make | BreakBit) : code.make;
   return count;
 }
+
+}  // namespace tarnwick

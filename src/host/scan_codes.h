@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace tarnwick {
+
 struct KeyScanCode {
   uint8_t make;   // 0: the key has no set-1 code and is not passed on
   bool extended;  // sent with the E0h prefix
@@ -16,3 +18,5 @@ KeyScanCode keyScanCode(SDL_Scancode key);
 // Writes the bytes for `key` going down (or up when `released`) into `out`; returns how many
 // (0 for a key without a code, 1 or 2 otherwise).
 int keyScanBytes(SDL_Scancode key, bool released, uint8_t out[2]);
+
+}  // namespace tarnwick

@@ -8,6 +8,8 @@
 #include "host/png_file.h"
 #include "host/window_scaling.h"
 
+namespace tarnwick {
+
 namespace {
 constexpr int LastNumber = 9999;
 }
@@ -42,3 +44,5 @@ int saveScreenshot(const std::string& folder, const uint16_t* page, int firstNum
                LastNumber);
   return 0;
 }
+
+}  // namespace tarnwick

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tarnwick {
+
 // "tarnwick-0007.png" for 7.
 std::string screenshotName(int number);
 
@@ -10,3 +12,5 @@ std::string screenshotName(int number);
 // `firstNumber` on) that does not exist yet, and says on standard error where it went or why it
 // could not. Returns the number used, or 0 when nothing was written.
 int saveScreenshot(const std::string& folder, const uint16_t* page, int firstNumber);
+
+}  // namespace tarnwick

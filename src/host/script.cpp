@@ -10,6 +10,8 @@
 
 #include "platform/regular_file.h"
 
+namespace tarnwick {
+
 namespace {
 struct KeyName {
   const char* name;
@@ -163,3 +165,5 @@ bool readScript(const char* path, std::vector<ScriptCommand>& commands, std::str
                    [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
   return true;
 }
+
+}  // namespace tarnwick

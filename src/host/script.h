@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnwick {
+
 enum class ScriptAction { KeyDown, KeyUp, Mouse, ButtonDown, ButtonUp, Capture, Quit };
 
 struct ScriptKey {
@@ -35,3 +37,5 @@ bool parseScriptLine(const std::string& line, ScriptCommand& command, bool& isCo
 // The whole script, ordered by frame (commands of one frame in file order). False, with a message
 // naming the file and line, when it cannot be read.
 bool readScript(const char* path, std::vector<ScriptCommand>& commands, std::string& error);
+
+}  // namespace tarnwick

@@ -11,6 +11,8 @@
 #include <alsa/asoundlib.h>
 #endif
 
+namespace tarnwick {
+
 namespace {
 
 constexpr int Channels = 2;
@@ -104,3 +106,5 @@ AudioQueuePlan planAudioQueue(int queuedFrames, int incomingFrames, const AudioQ
   plan.frames = std::clamp(incomingFrames, 0, std::max(room, 0));
   return plan;
 }
+
+}  // namespace tarnwick

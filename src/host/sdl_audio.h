@@ -3,6 +3,8 @@
 // every timer tick into a queue that SDL plays from.
 #include "platform/machine.h"
 
+namespace tarnwick {
+
 // The output to hand to audioKitSetOutput; SDL's audio subsystem must be initialised.
 const HostAudio& sdlAudioOutput();
 
@@ -25,3 +27,5 @@ struct AudioQueuePlan {
   int frames;         // how many of the new frames go in
 };
 AudioQueuePlan planAudioQueue(int queuedFrames, int incomingFrames, const AudioQueueBounds& bounds);
+
+}  // namespace tarnwick

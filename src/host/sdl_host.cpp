@@ -22,6 +22,8 @@
 #include "host/window_surface.h"
 #include "platform/machine.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr const char* Title = "Tarnwick";
@@ -400,3 +402,5 @@ const Host SdlHost = {
     .run = runWindowUntilTheEnd,
     .ended = wakeWindow,
 };
+
+}  // namespace tarnwick

@@ -3,4 +3,8 @@
 // program on a thread of its own, the real clock.
 #include "host/host.h"
 
+namespace tarnwick {
+
 extern const Host SdlHost;
+
+}  // namespace tarnwick

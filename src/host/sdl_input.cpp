@@ -7,6 +7,8 @@
 #include "host/scan_codes.h"
 #include "platform/machine.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr uint16_t LeftButton = 1;
@@ -145,3 +147,5 @@ void releaseEverything(SdlInput& input) {
   input.heldByProgram = {};
   input.heldByHost = {};
 }
+
+}  // namespace tarnwick

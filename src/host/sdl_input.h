@@ -21,6 +21,8 @@
 
 #include "host/window_scaling.h"
 
+namespace tarnwick {
+
 enum class HostKey { None, ToggleFullscreen, Screenshot, ReleaseMouse };
 
 // The host's meaning of a key going down with `modifiers` (SDL_Keymod bits), if any.
@@ -55,3 +57,5 @@ void releaseMouse(SdlInput& input);
 // Focus lost: the mouse is given back, every key the program holds is released, since its
 // release will go to another window, and the wheel's press ends with its queue dropped.
 void releaseEverything(SdlInput& input);
+
+}  // namespace tarnwick

@@ -6,6 +6,8 @@
 
 #include "host/window_memory.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr int MaxScale = 16;
@@ -46,3 +48,5 @@ SdlSettings parseSdlSettings(const char* (*getenv)(const char* name)) {
 }
 
 SdlSettings readSdlSettings() { return parseSdlSettings(processEnvironment); }
+
+}  // namespace tarnwick

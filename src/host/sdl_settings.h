@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+namespace tarnwick {
+
 struct SdlSettings {
   int scale = 0;  // 0: as remembered, or chosen from the desktop
   bool smooth = false;
@@ -24,3 +26,5 @@ SdlSettings readSdlSettings();
 
 // The parsing behind it; `getenv` stands in for the environment.
 SdlSettings parseSdlSettings(const char* (*getenv)(const char* name));
+
+}  // namespace tarnwick

@@ -10,6 +10,8 @@
 #define TARNWICK_X86_VECTORS 1
 #endif
 
+namespace tarnwick {
+
 namespace {
 
 constexpr int WeightOne = 256;
@@ -179,3 +181,5 @@ void smoothScaleRgb565(SmoothScaler& scaler, const uint16_t* page, int pageWidth
     mixRows(upper, lower, scaler.down[size_t(y)], width, reinterpret_cast<uint32_t*>(target + size_t(y) * pitch));
   }
 }
+
+}  // namespace tarnwick

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tarnwick {
+
 struct SmoothScaler {
   int width = 0, height = 0;          // the output size the tables are for
   int pageWidth = 0, pageHeight = 0;  // and the page's
@@ -24,3 +26,5 @@ struct SmoothScaler {
 // (rows `pitch` bytes apart) in `format`, one of isWidenableFormat's.
 void smoothScaleRgb565(SmoothScaler& scaler, const uint16_t* page, int pageWidth, int pageHeight, uint32_t format,
                        uint8_t* target, int pitch, int width, int height);
+
+}  // namespace tarnwick

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <system_error>
 
+namespace tarnwick {
+
 namespace {
 
 constexpr int Largest = 1 << 15;  // beyond any display: a larger number is not a window's
@@ -95,3 +97,5 @@ void rememberWindowPlace(const std::string& path, const WindowPlace& place) {
   std::filesystem::remove(fresh, ignored);
   std::fprintf(stderr, "tarnwick: cannot remember the window in %s (%s)\n", path.c_str(), error.message().c_str());
 }
+
+}  // namespace tarnwick

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace tarnwick {
+
 struct WindowPlace {
   int x = 0, y = 0, width = 0, height = 0;  // the window as it is when not covering the display
   bool fullscreen = false;
@@ -24,3 +26,5 @@ std::optional<WindowPlace> recallWindowPlace(const std::string& path);
 // Written whole beside the file and then renamed over it, its folders made as needed; a failure
 // is said in one line on standard error.
 void rememberWindowPlace(const std::string& path, const WindowPlace& place);
+
+}  // namespace tarnwick

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarnwick {
+
 namespace {
 
 // The largest 4:3 rectangle inside the output.
@@ -48,3 +50,5 @@ PageStep scaleMotion(PageMotion& motion, int dx, int dy, double unitsPerPoint) {
   motion.pendingY -= stepY;
   return {int(stepX), int(stepY)};
 }
+
+}  // namespace tarnwick

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace tarnwick {
 // Where the 640x480 page goes in the window, and how window motion becomes page units.
 
 struct PageRect {
@@ -29,3 +31,5 @@ struct PageStep {
 PageStep scaleMotion(PageMotion& motion, int dx, int dy, double pageUnitsPerPoint);
 // Window coordinates are points; the output may have more pixels (high DPI).
 double pageUnitsPerPoint(const PageRect& page, int windowWidth, int outputWidth);
+
+}  // namespace tarnwick

@@ -5,6 +5,8 @@
 #include "host/pixel_widening.h"
 #include "host/window_scaling.h"
 
+namespace tarnwick {
+
 namespace {
 
 // A window smaller than the page: the page widened at its own size, then shrunk by SDL.
@@ -58,3 +60,5 @@ void closeWindowSurface(WindowSurface& surface) {
   if (surface.shrunk != nullptr) SDL_FreeSurface(surface.shrunk);
   surface = WindowSurface{};
 }
+
+}  // namespace tarnwick

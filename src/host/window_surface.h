@@ -9,6 +9,8 @@
 
 #include "host/smooth_scaling.h"
 
+namespace tarnwick {
+
 struct WindowSurface {
   SDL_Surface* drawnOn = nullptr;  // the surface last drawn on, and its size
   int width = 0, height = 0;
@@ -24,3 +26,5 @@ bool showOnWindowSurface(SDL_Window* window, WindowSurface& surface, const uint1
 // the whole surface, the black around the page too.
 void repaintWholeSurface(WindowSurface& surface);
 void closeWindowSurface(WindowSurface& surface);
+
+}  // namespace tarnwick

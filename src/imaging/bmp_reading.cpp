@@ -11,6 +11,8 @@
 #include "imaging/imaging.h"
 #include "process/working_files.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr size_t PixelStart = 54;
@@ -198,3 +200,5 @@ LoadFailure readBmpScreenBuffer(const char* path, Rgb565* buffer, Brightness bri
   const size_t count = std::min((opened.length - PixelStart) / 3, ScreenBufferPixels);
   return packFromFile(opened, count, buffer, brightness, path);
 }
+
+}  // namespace tarnwick

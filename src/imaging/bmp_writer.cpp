@@ -10,6 +10,8 @@
 #define TARNWICK_REVERSE_SSSE3 1
 #endif
 
+namespace tarnwick {
+
 namespace {
 
 constexpr size_t FileHeaderBytes = 14;
@@ -144,3 +146,5 @@ void finishBmpOutput(BmpWriter& writer, j_decompress_ptr decompressor) {
   }
   if (std::fflush(writer.outputFile) != 0 || std::ferror(writer.outputFile)) ERREXIT(decompressor, JERR_FILE_WRITE);
 }
+
+}  // namespace tarnwick

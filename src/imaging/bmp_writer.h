@@ -5,6 +5,8 @@
 
 #include <jpeglib.h>
 
+namespace tarnwick {
+
 enum class BmpRowForm {
   Rgb24,  // three bytes blue, green, red per pixel
   Gray8,  // one grey byte per pixel, with a 256-entry grey colour map
@@ -33,3 +35,5 @@ void storeBmpRows(BmpWriter& writer, j_decompress_ptr decompressor, JDIMENSION r
 // Writes the headers, the colour map of the 8-bit form and the rows, bottom row first. A short
 // header write or a write error of the file is the library's fatal JERR_FILE_WRITE.
 void finishBmpOutput(BmpWriter& writer, j_decompress_ptr decompressor);
+
+}  // namespace tarnwick

@@ -7,6 +7,8 @@
 #include "imaging/imaging.h"
 #include "process/working_files.h"
 
+namespace tarnwick {
+
 namespace {
 constexpr const char* ConversionProgramName = "tarnwick";
 
@@ -33,3 +35,5 @@ LoadFailure convertJpegToBmp(const char* jpegPath, const char* bmpPath, const Jp
   if (!closeWorkingFile(output) || !written) return conversionFailure(report, "can't write", bmpPath);
   return {};
 }
+
+}  // namespace tarnwick

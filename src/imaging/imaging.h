@@ -7,6 +7,8 @@
 #include "display/display.h"
 #include "process/load_failure.h"
 
+namespace tarnwick {
+
 // The largest picture a member may hold: 4096 pixels each way, far more than the 640x480 screen
 // and small enough that a hostile header cannot make the viewer or the tools reserve gigabytes.
 // The largest BMP file such a picture gives still has a size its 32-bit header field can state.
@@ -49,3 +51,5 @@ void packBmpPixels(const uint8_t* triples, size_t count, Rgb565* pixels, Brightn
 [[nodiscard]] LoadFailure readBmpPicture(const char* path, int picture, Picture& target);
 // Reads the BMP file's pixels into a 640x480 screen buffer of 350,000 pixels, from its start.
 [[nodiscard]] LoadFailure readBmpScreenBuffer(const char* path, Rgb565* buffer, Brightness brightness);
+
+}  // namespace tarnwick

@@ -9,6 +9,8 @@
 #include "process/fatal_exit.h"
 #include "process/working_files.h"
 
+namespace tarnwick {
+
 namespace {
 
 // The first field of the can't-open message.
@@ -195,3 +197,5 @@ LoadFailure convertJpegToBmp(const char* jpegPath, const char* bmpPath, const Jp
   if (!refusal.empty()) return loadFailure(report.item, report.refusalPrefix + refusal);
   return {};
 }
+
+}  // namespace tarnwick

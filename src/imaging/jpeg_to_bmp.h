@@ -9,6 +9,8 @@
 
 #include "imaging/bmp_writer.h"
 
+namespace tarnwick {
+
 struct JpegConversion {
   jpeg_decompress_struct decompressor;
   jpeg_error_mgr errors;
@@ -23,3 +25,5 @@ void setUpJpegErrors(jpeg_error_mgr& errors);
 // destroys the decompression object. Leaves both files open. A picture above the limit is refused
 // right after its header is read, with nothing written: the answer is then checkPictureSize's text.
 [[nodiscard]] std::string decompressJpegToBmp(JpegConversion& conversion, std::FILE* input, std::FILE* output);
+
+}  // namespace tarnwick

@@ -8,6 +8,8 @@
 #define TARNWICK_PACK_AVX2 1
 #endif
 
+namespace tarnwick {
+
 namespace {
 
 template <int Shift>
@@ -81,3 +83,5 @@ void packBmpPixels(const uint8_t* triples, size_t count, Rgb565* pixels, Brightn
   else
     pack<0>(triples, count, pixels);
 }
+
+}  // namespace tarnwick

@@ -4,6 +4,8 @@
 
 #include "input/interrupt_shared.h"
 
+namespace tarnwick {
+
 // One flag per key the viewer understands, 1 while the key is held. S and F3 share `options`.
 // (`exportKey` is the F2 flag; `export` is a reserved word of the language.)
 struct KeyStateRecord {
@@ -42,3 +44,5 @@ void setMousePosition(uint16_t x, uint16_t y);  // function 4
 // A click / right click in this frame: buttons exactly 1 / 2 and previousButtons 0.
 bool mouseClicked();
 bool mouseRightClicked();
+
+}  // namespace tarnwick

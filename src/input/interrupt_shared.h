@@ -4,6 +4,8 @@
 // access is atomic (relaxed: no ordering with other data is relied on).
 #include <atomic>
 
+namespace tarnwick {
+
 template <typename T>
 struct InterruptShared {
   std::atomic<T> value{};
@@ -15,3 +17,5 @@ struct InterruptShared {
   }
   InterruptShared& operator=(const InterruptShared& other) { return *this = T(other); }
 };
+
+}  // namespace tarnwick

@@ -4,6 +4,8 @@
 #include "platform/dos.h"
 #include "platform/ports.h"
 
+namespace tarnwick {
+
 KeyStateRecord KeyState;
 
 namespace {
@@ -55,3 +57,5 @@ void installKeyboard() {
 }
 
 void restoreKeyboard() { dosSetVector(KeyboardInterruptVector, PreviousKeyboardHandler); }
+
+}  // namespace tarnwick

@@ -2,6 +2,8 @@
 #include "input/input.h"
 #include "platform/mouse_driver.h"
 
+namespace tarnwick {
+
 MouseStateRecord MouseState;
 
 namespace {
@@ -39,3 +41,5 @@ void setMousePosition(uint16_t x, uint16_t y) { callMouse(SetPosition, x, y); }
 
 bool mouseClicked() { return MouseState.buttons == 1 && MouseState.previousButtons == 0; }
 bool mouseRightClicked() { return MouseState.buttons == 2 && MouseState.previousButtons == 0; }
+
+}  // namespace tarnwick

@@ -5,6 +5,8 @@
 #include "platform/dos.h"
 #include "platform/ports.h"
 
+namespace tarnwick {
+
 InterruptShared<int16_t> TickCounter;
 InterruptShared<int32_t> TimerPhase;
 InterruptShared<uint8_t> SoundEnabled{1};
@@ -62,3 +64,5 @@ void restoreTimer() {
   dosSetVector(TimerInterruptVector, PreviousTimerHandler);
   programTimer(0);
 }
+
+}  // namespace tarnwick

@@ -6,6 +6,8 @@
 
 #include "platform/audio_kit.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr uint16_t MusicSampleRate = 44100;
@@ -37,3 +39,5 @@ void stopMusic() {
   }
   audioCloseDevice();
 }
+
+}  // namespace tarnwick

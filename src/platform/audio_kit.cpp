@@ -15,6 +15,8 @@
 #include "platform/module_player.h"
 #include "platform/regular_file.h"
 
+namespace tarnwick {
+
 struct AudioModule {
   ModulePlayer* player;
   uint16_t channels;
@@ -203,3 +205,5 @@ int audioCloseDevice() {
   Voices = 0;
   return AudioOk;
 }
+
+}  // namespace tarnwick

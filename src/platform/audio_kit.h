@@ -5,6 +5,8 @@
 // against re-entry, so the timer interrupt may call it at any moment.
 #include <cstdint>
 
+namespace tarnwick {
+
 constexpr uint32_t AudioAutoDevice = 0xFFFF;  // let the kit pick the first device that answers
 constexpr uint16_t AudioFormat16BitStereo = 0x0101;
 
@@ -32,3 +34,5 @@ int audioStopModule();
 int audioCloseVoices();
 int audioFreeModule(AudioModule* module);
 int audioCloseDevice();
+
+}  // namespace tarnwick

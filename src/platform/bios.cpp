@@ -7,6 +7,8 @@
 #include "platform/machine_internal.h"
 #include "platform/ports.h"
 
+namespace tarnwick {
+
 namespace {
 // Ticks in a day at 18.2 Hz; the count starts again at midnight.
 constexpr uint32_t TicksPerDay = 0x1800B0;
@@ -87,3 +89,5 @@ bool biosTakeKey(uint16_t& key) {
   KeyHead = (KeyHead + 1) % KeyBufferSlots;
   return true;
 }
+
+}  // namespace tarnwick

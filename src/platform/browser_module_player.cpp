@@ -5,6 +5,8 @@
 
 #include "platform/module_player.h"
 
+namespace tarnwick {
+
 struct ModulePlayer {};
 
 namespace {
@@ -23,3 +25,5 @@ bool modulePlayerStart(ModulePlayer*, int) { return true; }
 bool modulePlayerMix(ModulePlayer*, int16_t*, int) { return false; }
 void modulePlayerStop(ModulePlayer*) {}
 void modulePlayerRelease(ModulePlayer* player) { delete player; }
+
+}  // namespace tarnwick

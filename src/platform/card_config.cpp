@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace tarnwick {
+
 namespace {
 // The mode list lives in the card's ROM area with room for this many entries.
 constexpr size_t MaxModes = 4096;
@@ -116,3 +118,5 @@ bool parseCardConfig(const char* card, const char* refresh, CardConfig& config, 
   config = result;
   return true;
 }
+
+}  // namespace tarnwick

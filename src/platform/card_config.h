@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnwick {
+
 struct CardMode {
   uint16_t number;
   uint16_t width, height;
@@ -28,3 +30,5 @@ CardConfig defaultCardConfig();
 // Hz. Null or empty texts mean the default. False, with the reason in `error`, for a text that
 // cannot be read.
 bool parseCardConfig(const char* card, const char* refresh, CardConfig& config, std::string& error);
+
+}  // namespace tarnwick

@@ -11,6 +11,8 @@
 
 #include "platform/machine_internal.h"
 
+namespace tarnwick {
+
 namespace {
 std::array<std::atomic<InterruptHandler>, 256> VectorTable{};
 std::array<InterruptHandler, 256> BootVectors{};
@@ -86,3 +88,5 @@ void dosExit(int status) {
   std::fflush(stderr);
   std::exit(status);
 }
+
+}  // namespace tarnwick

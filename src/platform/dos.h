@@ -3,6 +3,8 @@
 // The file services behind buffered file I/O are the host's own files (std::FILE).
 #include <cstdint>
 
+namespace tarnwick {
+
 // An interrupt handler as the vector table holds it. Chaining to a previous handler is a call.
 using InterruptHandler = void (*)();
 
@@ -23,3 +25,5 @@ void dosDelay(uint32_t milliseconds);
 // Function 4Ch: ends the process with `status`. Standard output is flushed; in headless mode the
 // machine's exit check runs first (see machine.h).
 [[noreturn]] void dosExit(int status);
+
+}  // namespace tarnwick

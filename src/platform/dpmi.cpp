@@ -10,6 +10,8 @@
 #include "platform/machine_internal.h"
 #include "platform/video_bios.h"
 
+namespace tarnwick {
+
 namespace {
 // Zero from the start; a reset clears it only once its address has been handed out, so that only
 // the pages the program and the BIOS use become resident.
@@ -76,3 +78,5 @@ bool dpmiSimulateRealModeInterrupt(uint8_t interrupt, RealModeRegisters& regs) {
 }
 
 uint8_t* dpmiMapPhysical(uint32_t physical, uint32_t size) { return cardMapPhysical(physical, size); }
+
+}  // namespace tarnwick

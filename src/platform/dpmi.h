@@ -5,6 +5,8 @@
 
 // The published 50-byte real-mode call structure of function 0300h.
 #pragma pack(push, 1)
+
+namespace tarnwick {
 struct RealModeRegisters {
   uint32_t edi, esi, ebp, reserved, ebx, edx, ecx, eax;
   uint16_t flags, es, ds, fs, gs, ip, cs, sp, ss;
@@ -27,3 +29,5 @@ bool dpmiSimulateRealModeInterrupt(uint8_t interrupt, RealModeRegisters& regs);
 // Function 0800h: maps `size` bytes of physical memory at `physical` into the program's address
 // space. Returns the pointer the drawing code uses, or nullptr when the range cannot be mapped.
 uint8_t* dpmiMapPhysical(uint32_t physical, uint32_t size);
+
+}  // namespace tarnwick

@@ -17,6 +17,8 @@
 #include "platform/dpmi.h"
 #include "platform/machine_internal.h"
 
+namespace tarnwick {
+
 namespace {
 using SteadyClock = std::chrono::steady_clock;
 
@@ -268,3 +270,5 @@ bool machineExitCheck(const char** why) {
 }
 
 void machineStopTimer() { stopTimerThread(); }
+
+}  // namespace tarnwick

@@ -8,6 +8,8 @@
 
 #include "platform/card_config.h"
 
+namespace tarnwick {
+
 // --- For the program ---
 
 // True once the host has asked the program to end (window closed, headless script done).
@@ -77,3 +79,5 @@ void machineSetHooks(const MachineHooks& hooks);
 // The exit check: false, with the reason in `why`, if a vector or the timer rate is not back or
 // the audio kit is still open.
 bool machineExitCheck(const char** why);
+
+}  // namespace tarnwick

@@ -7,6 +7,8 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 
+namespace tarnwick {
+
 // --- machine.cpp: clock, interrupts, retrace timing ---
 
 bool machineIsVirtual();
@@ -84,3 +86,5 @@ void mouseDriverReset();
 // --- audio_kit.cpp ---
 bool audioKitIsOpen();
 void audioKitReset();  // closes whatever a previous run left open
+
+}  // namespace tarnwick

@@ -3,6 +3,8 @@
 
 #include <xmp.h>
 
+namespace tarnwick {
+
 struct ModulePlayer {
   xmp_context context;
 };
@@ -35,3 +37,5 @@ void modulePlayerRelease(ModulePlayer* player) {
   xmp_free_context(player->context);
   delete player;
 }
+
+}  // namespace tarnwick

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tarnwick {
+
 struct ModulePlayer;
 
 // The module in `bytes`, or null with the reason in `why`. `channels` receives its channel count.
@@ -14,3 +16,5 @@ bool modulePlayerStart(ModulePlayer* player, int sampleRate);
 bool modulePlayerMix(ModulePlayer* player, int16_t* out, int frames);
 void modulePlayerStop(ModulePlayer* player);
 void modulePlayerRelease(ModulePlayer* player);
+
+}  // namespace tarnwick

@@ -7,6 +7,8 @@
 
 #include "platform/machine_internal.h"
 
+namespace tarnwick {
+
 namespace {
 struct Driver {
   int x, y;
@@ -77,3 +79,5 @@ void mouseDriverButtons(uint16_t buttons) {
   std::lock_guard lock(DriverMutex);
   Mouse.buttons = buttons & 3;
 }
+
+}  // namespace tarnwick

@@ -3,8 +3,12 @@
 // (column and row ranges). The driver keeps its own position; the host moves it.
 #include <cstdint>
 
+namespace tarnwick {
+
 struct MouseRegisters {
   uint16_t ax, bx, cx, dx;
 };
 
 void mouseInterrupt(MouseRegisters& regs);
+
+}  // namespace tarnwick

@@ -7,6 +7,8 @@
 
 #include "platform/machine_internal.h"
 
+namespace tarnwick {
+
 namespace {
 std::atomic<uint8_t> KeyboardLatch{0};
 std::atomic<uint8_t> KeyboardControl{0};
@@ -104,3 +106,5 @@ void outPort(uint16_t port, uint8_t value) {
       break;
   }
 }
+
+}  // namespace tarnwick

@@ -4,5 +4,9 @@
 // the same retrace bit as the previous read sleeps until the bit changes, so waiting never spins.
 #include <cstdint>
 
+namespace tarnwick {
+
 uint8_t inPort(uint16_t port);
 void outPort(uint16_t port, uint8_t value);
+
+}  // namespace tarnwick

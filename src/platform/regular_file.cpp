@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace tarnwick {
+
 namespace {
 
 // Without O_NONBLOCK an open of a FIFO waits for the other end; with it the open returns at once,
@@ -56,3 +58,5 @@ std::string notRegularReason(unsigned mode) {
                                                       : "";
   return std::string(kind) + "not a regular file";
 }
+
+}  // namespace tarnwick

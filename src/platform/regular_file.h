@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+namespace tarnwick {
+
 // Opens `path` (links followed) for binary reading when it is a regular file. Null otherwise, with
 // `reason` in a few words: the system's ("No such file or directory") or "a FIFO, not a regular
 // file" and the like.
@@ -16,3 +18,5 @@ std::FILE* openRegularFileToRead(const char* path, std::string& reason);
 std::FILE* openRegularFileToWrite(const char* path, std::string& reason);
 // "a FIFO, not a regular file" and the like for a file type of stat(); empty for a regular file.
 std::string notRegularReason(unsigned mode);
+
+}  // namespace tarnwick

@@ -12,6 +12,8 @@
 #include "platform/card_config.h"
 #include "platform/machine_internal.h"
 
+namespace tarnwick {
+
 namespace {
 constexpr uint32_t PhysicalBase = 0xE0000000;
 // The ROM area at C000:0000 holds the OEM strings, and from offset 100h the mode list.
@@ -298,3 +300,5 @@ bool cardVisiblePage(uint16_t* out) {
   }
   return true;
 }
+
+}  // namespace tarnwick

@@ -8,6 +8,8 @@
 
 // Published VBE 2.0 layouts.
 #pragma pack(push, 1)
+
+namespace tarnwick {
 struct VbeInfoBlock {
   char vbeSignature[4];
   uint16_t vbeVersion;
@@ -51,3 +53,5 @@ void videoBiosInterrupt(RealModeRegisters& regs);
 // a frame: it ends just before the next retrace, which shows it, so an unpaced main loop runs at
 // the card's refresh and a copy followed by a retrace wait takes one refresh, not two.
 void cardCopyToVideoMemory(uint8_t* videoMemory, const uint8_t* page, size_t bytes);
+
+}  // namespace tarnwick

@@ -7,6 +7,8 @@
 #include "process/output_file.h"
 #include "process/working_files.h"
 
+namespace tarnwick {
+
 namespace {
 CleanupStep FatalCleanup = nullptr;
 constexpr const char* ProgramPrefix = "tarnwick: ";  // before each line of the program's own
@@ -36,3 +38,5 @@ void endStartup(const LoadFailure& failure) {
                  failure.message.c_str());
   fatalExit(failure.status);
 }
+
+}  // namespace tarnwick

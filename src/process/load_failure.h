@@ -3,6 +3,8 @@
 // with. The viewer prints the line and ends with the status; the tools report it.
 #include <string>
 
+namespace tarnwick {
+
 struct LoadFailure {
   bool failed = false;
   std::string item;     // "header", "intro", "text 3", "picture 12", ...
@@ -21,3 +23,5 @@ inline LoadFailure loadFailure(std::string item, std::string message, int status
 // The viewer's way out after a failed load: the line on its stream (the program's own after
 // "tarnwick: "), then fatalExit with the status.
 [[noreturn]] void endStartup(const LoadFailure& failure);
+
+}  // namespace tarnwick

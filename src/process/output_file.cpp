@@ -15,6 +15,8 @@
 
 #include "platform/regular_file.h"
 
+namespace tarnwick {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -254,3 +256,5 @@ void removePendingOutput() {
   if (PendingFolderSet) (void)removeTree(AT_FDCWD, PendingFolder, 0);
   PendingFolderSet = 0;
 }
+
+}  // namespace tarnwick

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <string>
 
+namespace tarnwick {
+
 struct OutputFile {
   std::FILE* file = nullptr;
   std::string target;     // the file the output lands in, links followed
@@ -48,3 +50,5 @@ void abandonOutputFolder(OutputFolder& output);
 // clean-up of partial outputs. Only async-signal-safe calls: the fatal exit, the termination
 // signals and running out of memory use it on their way out.
 void removePendingOutput();
+
+}  // namespace tarnwick

@@ -7,6 +7,8 @@
 #include "process/output_file.h"
 #include "process/working_files.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr int TerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
@@ -58,3 +60,5 @@ void endStartupIfTerminated() {
 }
 
 void endOnTerminationSignals() { catchTerminationSignals(removeOutputAndEnd); }
+
+}  // namespace tarnwick

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace tarnwick {
 // Ending when asked to from outside: SIGTERM, SIGHUP or SIGINT, and an exit() called from inside a
 // library (Xlib ends the process that way when its display connection breaks). Whatever the way,
 // the private working directory goes and no half-written output file stays.
@@ -18,3 +20,5 @@ void endStartupIfTerminated();
 
 // A tool: a signal removes the output file being written and ends the process by that signal.
 void endOnTerminationSignals();
+
+}  // namespace tarnwick

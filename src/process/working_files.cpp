@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace tarnwick {
+
 namespace {
 
 std::string WorkingDirectory;
@@ -127,3 +129,5 @@ void removeWorkingDirectoryNow() {
   for (int i = 0; i < WorkingFileCount; ++i) unlink(SignalSafePaths[i]);
   rmdir(SignalSafePaths[WorkingFileCount]);
 }
+
+}  // namespace tarnwick

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+namespace tarnwick {
+
 // Every name workingFile is given.
 constexpr const char* WorkingFileNames[] = {"temp", "temp2", "intro.bmp"};
 
@@ -33,3 +35,5 @@ void removeWorkingDirectory();
 // The same from a signal handler: only async-signal-safe calls, which remove the working files by
 // their names and then the directory.
 void removeWorkingDirectoryNow();
+
+}  // namespace tarnwick

@@ -16,6 +16,8 @@
 #include "reader/reader.h"
 #include "reader/save_name.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr int TextBytes = 128;  // the record's bytes before its CR LF
@@ -101,3 +103,5 @@ void exportArticle() {
 }
 
 void endExportPress() { PressReported = false; }
+
+}  // namespace tarnwick

@@ -7,6 +7,8 @@
 #include "reader/colour_markup.h"
 #include "reader/reader.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr int VisibleColumns = 80;
@@ -96,3 +98,5 @@ void drawArticleText(int page) {
     drawLine(article.lines + size_t(line) * TextLineBytes, TextBand.top + LineHeight * row - raised, page);
   }
 }
+
+}  // namespace tarnwick

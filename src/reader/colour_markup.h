@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tarnwick {
+
 constexpr uint8_t MarkupStart = 8;
 constexpr uint8_t MarkupSecond = 2;
 constexpr int MarkupBytes = 3;  // the two markup bytes and the colour
@@ -12,3 +14,5 @@ constexpr int MarkupBytes = 3;  // the two markup bytes and the colour
 constexpr bool isColourMarkup(const uint8_t* line, size_t at, size_t length) {
   return line[at] == MarkupStart && at + 2 < length && line[at + 1] == MarkupSecond;
 }
+
+}  // namespace tarnwick

@@ -4,6 +4,8 @@
 #include "archive/content.h"
 #include "reader/reader.h"
 
+namespace tarnwick {
+
 void drawEmbeddedPictures(int page) {
   if (ReaderState.article >= ArticleCapacity) return;
   const Article& article = Articles[ReaderState.article];
@@ -18,3 +20,5 @@ void drawEmbeddedPictures(int page) {
     blitRowsInBand(picture, placement.x, placement.y, offset, page);
   }
 }
+
+}  // namespace tarnwick

@@ -6,6 +6,8 @@
 #include "display/display.h"
 #include "display/reader_band.h"
 
+namespace tarnwick {
+
 extern Rgb565 ColourTable[256];
 
 // A 700,000-byte block for the export records.
@@ -42,3 +44,5 @@ void scrollByPageKeys();    // left / Page Up, right / Page Down; paced on TickC
 void scrollLineUp();        // one unit up; called in every frame while Up is active
 void scrollLineDown();      // one unit down; called in every frame while Down is active
 void runReaderOptions();    // the two modal dialogs, then the new band and background
+
+}  // namespace tarnwick

@@ -8,6 +8,8 @@
 #include "platform/machine.h"
 #include "reader/reader.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr int DialogColumn = 16;
@@ -104,3 +106,5 @@ void runReaderOptions() {
   ReaderPosition.scroll = 1;
   ReaderPosition.fine = 2;
 }
+
+}  // namespace tarnwick

@@ -1,8 +1,12 @@
 // The reader's process-wide state.
 #include "reader/reader.h"
 
+namespace tarnwick {
+
 Rgb565 ColourTable[256];
 
 uint8_t* ExportBuffer = nullptr;
 
 ReaderStateRecord ReaderState;
+
+}  // namespace tarnwick

@@ -7,6 +7,8 @@
 #include "music/music.h"
 #include "process/working_files.h"
 
+namespace tarnwick {
+
 namespace {
 
 bool isPlainFileName(std::string_view name) {
@@ -47,3 +49,5 @@ const char* saveNameProblem(std::string_view name) {
   if (isViewerFile(name)) return "is a file the viewer uses itself";
   return nullptr;
 }
+
+}  // namespace tarnwick

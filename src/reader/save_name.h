@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tarnwick {
+
 // Null when the export may use `name`, else why not: "is not a plain file name" (empty, "." or
 // "..", a folder separator, a drive colon or a control character) or "is a file the viewer uses
 // itself" (the archive, the music module or a working file, in any case, as a folder that ignores
@@ -14,3 +16,5 @@ const char* saveNameProblem(std::string_view name);
 // Whether `path` is the archive or the music module of the current folder under another name (a
 // link to it, or a hard link): the export must not write there either.
 bool isViewerFileByIdentity(const std::string& path);
+
+}  // namespace tarnwick

@@ -5,6 +5,8 @@
 #include "input/input.h"
 #include "reader/reader.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr int16_t PacedTicks = 3;
@@ -78,3 +80,5 @@ void scrollLineDown() {
   unitDown();
   parkPointer();
 }
+
+}  // namespace tarnwick

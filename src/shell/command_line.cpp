@@ -7,6 +7,8 @@
 #include "process/termination.h"
 #include "shell/startup.h"
 
+namespace tarnwick {
+
 bool matchKeyword(const char* argument, const char* keyword) {
   if (!argument) return false;
   int compared = 0;
@@ -54,3 +56,5 @@ void readCommandLine(int argc, char** argv) {
   if (optionGiven(first, second, "/ns")) SoundEnabled = 0;
   if (optionGiven(first, second, "/m1")) OneMegabyteMode = true;
 }
+
+}  // namespace tarnwick

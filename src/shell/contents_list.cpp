@@ -7,6 +7,8 @@
 #include "reader/reader.h"
 #include "shell/screens.h"
 
+namespace tarnwick {
+
 constexpr int SlideLength = 16;
 constexpr int TitleRows = 11;     // rows E = 0..10; row 5 holds the cursor's title
 constexpr int TitleColumns = 78;  // title bytes 0..77
@@ -86,3 +88,5 @@ void drawContentsList(int page) {
   drawTitles(ListState.windowInset, ListState.scroll, page);
   ReaderState.article = uint16_t(selectedSection().first + ListState.cursor);
 }
+
+}  // namespace tarnwick

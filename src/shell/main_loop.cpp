@@ -9,6 +9,8 @@
 #include "reader/reader.h"
 #include "shell/screens.h"
 
+namespace tarnwick {
+
 Screen ScreenState = Screen::MenuScreen;
 uint8_t PendingKey = 0;
 int16_t SelectedSection = 0;
@@ -163,3 +165,5 @@ void runMainLoop() {
     if (machineCloseRequested()) ScreenState = Screen::None;
   }
 }
+
+}  // namespace tarnwick

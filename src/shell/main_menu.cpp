@@ -3,6 +3,8 @@
 #include "display/display.h"
 #include "shell/screens.h"
 
+namespace tarnwick {
+
 // Sections 1 and 2 use pictures 3 and 2, in that order.
 constexpr MenuHighlightSprite MenuHighlight[SectionCount] = {{1, 192, 75}, {3, 163, 122}, {2, 173, 174}, {4, 201, 211}};
 
@@ -11,3 +13,5 @@ void drawMenuHighlight(int page) {
   const MenuHighlightSprite& sprite = MenuHighlight[SelectedSection];
   blitRows(PictureTable[sprite.picture], sprite.x, sprite.y, page);
 }
+
+}  // namespace tarnwick

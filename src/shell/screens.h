@@ -2,6 +2,8 @@
 // The screen state machine, its selection state, and the main menu and contents list screens.
 #include <cstdint>
 
+namespace tarnwick {
+
 enum class Screen : uint8_t { None, MenuScreen, ListScreen, ReaderScreen };
 
 struct Section {
@@ -40,3 +42,5 @@ void drawMenuHighlight(int page);
 void moveListUp();
 void moveListDown();
 void drawContentsList(int page);
+
+}  // namespace tarnwick

@@ -1,6 +1,8 @@
 // The four sections of the main menu; fixed in the program, not read from the archive.
 #include "shell/screens.h"
 
+namespace tarnwick {
+
 Section SectionTable[SectionCount];
 
 void setSectionTable() {
@@ -9,3 +11,5 @@ void setSectionTable() {
   SectionTable[2] = {7, 23};
   SectionTable[3] = {2, 30};
 }
+
+}  // namespace tarnwick

@@ -24,6 +24,8 @@
 #include "reader/reader.h"
 #include "shell/screens.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr uint16_t SearchKeyMode = 0x111;  // its geometry is the search key: normally 640x480x16
@@ -250,3 +252,5 @@ void viewerMain(int argc, char** argv) {
   runMainLoop();
   shutdown();
 }
+
+}  // namespace tarnwick

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace tarnwick {
 // Entry point, command line, start-up and shutdown.
 // A case-insensitive (A-Z only) non-empty prefix match of `argument` against the lower-case
 // `keyword`.
@@ -12,3 +14,5 @@ void readCommandLine(int argc, char** argv);
 
 // The whole program: start-up, the main loop, shutdown. Returns only through dosExit.
 [[noreturn]] void viewerMain(int argc, char** argv);
+
+}  // namespace tarnwick

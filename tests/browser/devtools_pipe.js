@@ -52,7 +52,8 @@ function start(chromium, extraFlags = []) {
     await exited;
     fs.rmSync(profile, { recursive: true, force: true });
   }
-  return { send, once, listen: (listener) => listeners.push(listener), close, kill: () => browser.kill(), pid: browser.pid };
+  const listen = (listener) => listeners.push(listener);
+  return { send, once, listen, close, kill: () => browser.kill(), pid: browser.pid };
 }
 
 module.exports = { start };

@@ -10,6 +10,8 @@
 #include "shell/screens.h"
 #include "support/test_issue.h"
 
+namespace tarnwick {
+
 namespace {
 
 // A different value in every pixel, so that a pixel taken from the wrong place shows.
@@ -114,3 +116,5 @@ void drawBusyListFrame(int page) {
   stepParticles(page);
   drawMousePointer(page);
 }
+
+}  // namespace tarnwick

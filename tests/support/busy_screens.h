@@ -10,6 +10,8 @@
 
 #include "display/display.h"
 
+namespace tarnwick {
+
 constexpr int BusyArticle = 3;
 constexpr int BusyArticleLines = 60;
 constexpr int32_t BusyPosition = 185;  // puts the fire in view: its rows 310 to 408
@@ -42,3 +44,5 @@ struct BusyScreens {
 void drawBusyReaderFrame(int page);
 // Background, contents list, particles, pointer: the list frame of the main loop.
 void drawBusyListFrame(int page);
+
+}  // namespace tarnwick

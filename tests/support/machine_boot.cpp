@@ -6,6 +6,8 @@
 
 #include "platform/card_config.h"
 
+namespace tarnwick {
+
 void bootWithCard(const char* card, MachineClock clock) {
   CardConfig config;
   std::string error;
@@ -14,3 +16,5 @@ void bootWithCard(const char* card, MachineClock clock) {
     std::abort();
   }
 }
+
+}  // namespace tarnwick

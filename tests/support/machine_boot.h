@@ -4,4 +4,8 @@
 // the test program with its reason.
 #include "platform/machine.h"
 
+namespace tarnwick {
+
 void bootWithCard(const char* card, MachineClock clock = MachineClock::Virtual);
+
+}  // namespace tarnwick

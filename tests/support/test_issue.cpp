@@ -11,6 +11,8 @@
 #include "archive/archive_image.h"
 #include "archive/codec.h"
 
+namespace tarnwick {
+
 uint16_t toRgb565(Rgb888 colour) { return uint16_t((colour.r >> 3) << 11 | (colour.g >> 2) << 5 | colour.b >> 3); }
 
 TestImage flatImage(int width, int height, Rgb888 colour) {
@@ -183,3 +185,5 @@ std::vector<uint8_t> withFrameSize(std::vector<uint8_t> jpeg, uint16_t width, ui
   }
   throw std::runtime_error("no frame header");
 }
+
+}  // namespace tarnwick

@@ -20,6 +20,8 @@
 
 #include "archive/archive.h"
 
+namespace tarnwick {
+
 struct Rgb888 {
   uint8_t r, g, b;
   bool operator==(const Rgb888&) const = default;
@@ -78,3 +80,5 @@ void writeIssue(const std::string& folder, const TestIssue& issue);
 TestIssue standardIssue();
 Rgb888 standardPictureColour(int picture);
 constexpr Rgb888 standardIntroColour{0x44, 0x82, 0xC4};
+
+}  // namespace tarnwick

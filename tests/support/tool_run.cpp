@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace tarnwick {
+
 ToolResult runCommand(const std::string& command) {
   ToolResult result;
   std::FILE* pipe = popen(command.c_str(), "r");
@@ -19,3 +21,5 @@ ToolResult runCommand(const std::string& command) {
 ToolResult runTkmtool(const std::string& arguments) {
   return runCommand(std::string(TKMTOOL_BIN) + " " + arguments + " 2>&1");
 }
+
+}  // namespace tarnwick

@@ -18,6 +18,8 @@
 #error "tests are built with TARNWICK_BIN naming the viewer"
 #endif
 
+namespace tarnwick {
+
 TestFolder::TestFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tarnwick-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a test folder");
@@ -130,3 +132,5 @@ Capture readCapture(const std::string& path) {
   capture.ok = true;
   return capture;
 }
+
+}  // namespace tarnwick

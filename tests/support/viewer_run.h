@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace tarnwick {
+
 // A fresh temporary folder, removed with everything in it when the object goes (set the
 // environment variable TARNWICK_KEEP_TEST_FOLDERS to keep it for a look).
 struct TestFolder {
@@ -62,3 +64,5 @@ struct Capture {
   uint16_t at(int x, int y) const { return pixels[size_t(y) * 640 + x]; }  // 0..639, 0..479
 };
 Capture readCapture(const std::string& path);
+
+}  // namespace tarnwick

@@ -12,6 +12,8 @@
 #include "png_files.h"
 #include "rgb_image.h"
 
+namespace tarnwick {
+
 Colour mix(Colour a, Colour b, double t) {
   t = std::clamp(t, 0.0, 1.0);
   auto channel = [t](uint8_t x, uint8_t y) { return uint8_t(std::lround(x + (y - x) * t)); };
@@ -153,3 +155,5 @@ void saveJpeg(const Canvas& canvas, const std::string& path, int quality) {
   std::string error;
   writeOrThrow(path, jpeg, encodeJpeg(imageOf(canvas), quality, jpeg, error), error);
 }
+
+}  // namespace tarnwick

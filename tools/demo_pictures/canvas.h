@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnwick {
+
 struct Colour {
   uint8_t r, g, b;
 };
@@ -47,3 +49,5 @@ void drawCapitals(Canvas& canvas, const GlyphFont& font, int x, int y, const std
 
 void savePng(const Canvas& canvas, const std::string& path);
 void saveJpeg(const Canvas& canvas, const std::string& path, int quality);
+
+}  // namespace tarnwick

@@ -12,6 +12,8 @@
 
 #include "canvas.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr Colour White{255, 255, 255}, Black{0, 0, 0}, Key{0, 255, 0};
@@ -577,6 +579,10 @@ void write(const std::filesystem::path& folder, const Output& out) {
 }
 
 }  // namespace
+
+}  // namespace tarnwick
+
+using namespace tarnwick;
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {

@@ -14,6 +14,8 @@
 
 #include "canvas.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr int Master = 256;  // the size the icon is drawn at
@@ -84,6 +86,10 @@ void writeRgbaPng(const std::string& path, int size, const std::vector<uint8_t>&
 }
 
 }  // namespace
+
+}  // namespace tarnwick
+
+using namespace tarnwick;
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4) {

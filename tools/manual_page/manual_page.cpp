@@ -21,6 +21,8 @@
 #include "markdown_troff.h"
 #include "program_output.h"
 
+namespace tarnwick {
+
 namespace {
 
 struct Settings {
@@ -129,6 +131,10 @@ Settings settingsOf(int argc, char** argv) {
 }
 
 }  // namespace
+
+}  // namespace tarnwick
+
+using namespace tarnwick;
 
 int main(int argc, char** argv) {
   try {

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace tarnwick {
+
 namespace {
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -300,3 +302,5 @@ std::string markdownOfPlainText(const std::string& text) {
   if (inCode) out += "```\n";
   return out;
 }
+
+}  // namespace tarnwick

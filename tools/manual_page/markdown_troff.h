@@ -6,6 +6,8 @@
 // \[uXXXX].
 #include <string>
 
+namespace tarnwick {
+
 std::string troffOfMarkdown(const std::string& markdown);
 
 // The body of the section headed `heading` (exact text, any level): the lines up to the next heading
@@ -18,3 +20,5 @@ std::string markdownSection(const std::string& markdown, const std::string& head
 // indented option lines ("  --name  text", the text going on in deeper indented lines) as a table
 // of the options, other indented lines kept as they are in a code block.
 std::string markdownOfPlainText(const std::string& text);
+
+}  // namespace tarnwick

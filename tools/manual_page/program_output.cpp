@@ -10,6 +10,9 @@
 
 extern char** environ;
 
+namespace tarnwick {
+
+
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments, bool withErrors) {
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -46,3 +49,5 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 std::string programOutput(const std::string& program, const std::vector<std::string>& arguments) {
   return runProgram(program, arguments).output;
 }
+
+}  // namespace tarnwick

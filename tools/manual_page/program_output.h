@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnwick {
+
 struct ProgramRun {
   int status = 0;      // the exit status
   std::string output;  // standard output, and standard error too where asked for
@@ -14,3 +16,5 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 // What the program writes on standard output, whatever its exit status (a help screen may end with
 // a non-zero one).
 std::string programOutput(const std::string& program, const std::vector<std::string>& arguments);
+
+}  // namespace tarnwick

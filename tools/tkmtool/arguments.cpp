@@ -4,6 +4,8 @@
 
 #include "subcommands.h"
 
+namespace tarnwick {
+
 namespace {
 
 bool isHelp(const char* argument) { return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0; }
@@ -73,3 +75,5 @@ int checkArguments(int argc, char** argv, int expected, const std::string& usage
   std::vector<char*> operands;
   return readArguments(argc, argv, expected, usage, {}, options, operands);
 }
+
+}  // namespace tarnwick

@@ -8,6 +8,8 @@
 #include "process/output_file.h"
 #include "subcommands.h"
 
+namespace tarnwick {
+
 namespace {
 
 const std::string BmpUsage =
@@ -51,3 +53,5 @@ int runBmp(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace tarnwick

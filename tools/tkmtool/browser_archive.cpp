@@ -6,6 +6,8 @@
 #include "archive/codec.h"
 #include "imaging/imaging.h"
 
+namespace tarnwick {
+
 namespace {
 
 // The conversion works on files: the bytes go through temporary ones.
@@ -54,3 +56,5 @@ bool browserArchive(std::span<const uint8_t> archive, std::vector<uint8_t>& deco
   decoded = writeArchive(image);
   return true;
 }
+
+}  // namespace tarnwick

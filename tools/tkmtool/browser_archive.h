@@ -8,5 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace tarnwick {
+
 // False with `error` when `archive` is no whole archive.
 bool browserArchive(std::span<const uint8_t> archive, std::vector<uint8_t>& decoded, std::string& error);
+
+}  // namespace tarnwick

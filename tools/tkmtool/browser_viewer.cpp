@@ -10,6 +10,8 @@
 #include "edition_folder.h"
 #include "file_bytes.h"
 
+namespace tarnwick {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -91,3 +93,5 @@ bool writeBrowserViewer(const fs::path& viewer, const fs::path& folder, const st
     if (!readFileBytes(viewer / name, bytes, error) || !writeFileBytes(folder / name, bytes, error)) return false;
   return writeIssueScript(folder, archive, modulePath, error);
 }
+
+}  // namespace tarnwick

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+namespace tarnwick {
+
 // Where the browser build's viewer.html and viewer.js are: TARNWICK_BROWSER_VIEWER when set, else
 // the browser build made beside this build (build-wasm/browser). Empty when neither holds both.
 std::filesystem::path browserViewerFolder();
@@ -13,3 +15,5 @@ std::filesystem::path browserViewerFolder();
 // music was rendered from, or empty. False with `error` naming what failed.
 bool writeBrowserViewer(const std::filesystem::path& viewer, const std::filesystem::path& folder,
                         const std::string& archivePath, const std::string& modulePath, std::string& error);
+
+}  // namespace tarnwick

@@ -5,6 +5,8 @@
 #include "issue_check.h"
 #include "subcommands.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr const char* CheckUsage =
@@ -35,3 +37,5 @@ int runCheck(int argc, char** argv) {
   problems.print(stdout, path);
   return problems.count(Problem::Error) > 0 ? 1 : 0;
 }
+
+}  // namespace tarnwick

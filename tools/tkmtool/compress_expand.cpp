@@ -9,6 +9,8 @@
 #include "process/output_file.h"
 #include "subcommands.h"
 
+namespace tarnwick {
+
 namespace {
 
 struct CodecCommand {
@@ -80,3 +82,5 @@ constexpr CodecCommand Expand{"expand",
 
 int runCompress(int argc, char** argv) { return runCodec(Compress, argc, argv); }
 int runExpand(int argc, char** argv) { return runCodec(Expand, argc, argv); }
+
+}  // namespace tarnwick

@@ -4,6 +4,10 @@
 
 #include "file_bytes.h"
 
+namespace tarnwick {
+
 bool writeTextFile(const std::filesystem::path& path, const std::string& text, std::string& error) {
   return writeFileBytes(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error);
 }
+
+}  // namespace tarnwick

@@ -3,4 +3,8 @@
 #include <filesystem>
 #include <string>
 
+namespace tarnwick {
+
 bool writeTextFile(const std::filesystem::path& path, const std::string& text, std::string& error);
+
+}  // namespace tarnwick

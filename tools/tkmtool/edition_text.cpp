@@ -3,6 +3,8 @@
 #include "archive/code_page_437.h"
 #include "reader/reader.h"
 
+namespace tarnwick {
+
 namespace {
 constexpr int ListTitleBytes = 78;  // the list draws title bytes 0 to 77
 }  // namespace
@@ -33,3 +35,5 @@ std::string lineText(const Article& article, int line, uint8_t& colour) {
   for (const ColourRun& run : lineRuns(article, line, colour)) text += run.text;
   return text;
 }
+
+}  // namespace tarnwick

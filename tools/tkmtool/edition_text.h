@@ -7,6 +7,8 @@
 
 #include "archive/content.h"
 
+namespace tarnwick {
+
 // Each character is written as shownCodePoint gives it (archive/code_page_437.h).
 
 // The list's part of a title (bytes 0 to 77), without trailing blanks and zero bytes.
@@ -21,3 +23,5 @@ struct ColourRun {
 std::vector<ColourRun> lineRuns(const Article& article, int line, uint8_t& colour);
 // The same line as plain UTF-8.
 std::string lineText(const Article& article, int line, uint8_t& colour);
+
+}  // namespace tarnwick

@@ -10,6 +10,8 @@
 
 #include "process/output_file.h"
 
+namespace tarnwick {
+
 namespace {
 
 bool failWith(const std::filesystem::path& path, const char* what, std::string& error) {
@@ -88,3 +90,5 @@ bool replaceFileAtomically(const std::filesystem::path& path, std::span<const ui
   }
   return commitOutput(output, error);
 }
+
+}  // namespace tarnwick

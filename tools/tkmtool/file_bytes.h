@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnwick {
+
 // Whether `path` names a regular file that can be read, opened without blocking (a FIFO or a
 // device where a file belongs would hang or never end); false with `error` naming it.
 bool checkInputFile(const std::string& path, std::string& error);
@@ -18,3 +20,5 @@ bool writeFileBytes(const std::filesystem::path& path, std::span<const uint8_t> 
 // Writes the bytes as a whole output (process/output_file.h), on the disk before it replaces
 // `path`: `path` is either the old file or the whole new one.
 bool replaceFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error);
+
+}  // namespace tarnwick

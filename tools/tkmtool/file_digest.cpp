@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace tarnwick {
+
 std::string sha256Hex(std::span<const uint8_t> bytes) {
   sha256_ctx context;
   sha256_init(&context);
@@ -18,3 +20,5 @@ std::string sha256Hex(std::span<const uint8_t> bytes) {
   }
   return text;
 }
+
+}  // namespace tarnwick

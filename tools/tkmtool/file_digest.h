@@ -4,5 +4,9 @@
 #include <span>
 #include <string>
 
+namespace tarnwick {
+
 // 64 lower-case hexadecimal digits.
 std::string sha256Hex(std::span<const uint8_t> bytes);
+
+}  // namespace tarnwick

@@ -6,6 +6,8 @@
 
 #include "display/display.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr int GlyphCount = 256;
@@ -99,3 +101,5 @@ std::vector<uint8_t> psf1FontFile(std::span<const uint8_t> glyphs) {
   std::copy(glyphs.begin(), glyphs.end(), file.begin() + Psf1HeaderBytes);
   return file;
 }
+
+}  // namespace tarnwick

@@ -3,6 +3,8 @@
 #include "edition_text.h"
 #include "html_page.h"
 
+namespace tarnwick {
+
 namespace {
 
 // A line of prose shorter than this, followed by more prose, was ended on purpose: the next word
@@ -77,3 +79,5 @@ std::string articleMarkup(const Article& article, uint8_t& colour, const std::ve
   }
   return text + before[count];
 }
+
+}  // namespace tarnwick

@@ -9,6 +9,8 @@
 
 #include "archive/content.h"
 
+namespace tarnwick {
+
 // Markup shown at the start of the paragraph that holds line `line`, such as a picture.
 struct LineTag {
   int line;
@@ -18,3 +20,5 @@ struct LineTag {
 // `colour` comes in as the colour carried from the article read before and leaves as this one's
 // last; `tags` are placed in the order given.
 std::string articleMarkup(const Article& article, uint8_t& colour, const std::vector<LineTag>& tags);
+
+}  // namespace tarnwick

@@ -1,5 +1,7 @@
 #include "html_assets.h"
 
+namespace tarnwick {
+
 // Every screen is 640x480 CSS pixels, drawn at the whole-number scale --scale that the edition's
 // size rules pick for the window; pictures scale by whole pixels, the text is the issue's font at
 // 16px, one 8x16 cell per character. A reader page is one long page: the header and footer strips
@@ -281,3 +283,5 @@ const char* const HtmlScript = R"js(
   });
 })();
 )js";
+
+}  // namespace tarnwick

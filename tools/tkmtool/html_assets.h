@@ -1,4 +1,6 @@
 #pragma once
+
+namespace tarnwick {
 // The fixed parts of the web edition's style sheet and its script. The style sheet has three
 // parts: the screen look (the viewer's 640x480 geometry, the default), the reading look (the text
 // reflowed for small windows, nested rules that the edition wraps in its selectors) and the
@@ -10,3 +12,5 @@ extern const char* const PrintStyle;
 extern const char* const LookChoiceScript;
 // The viewer's keys, the music button, the look switch and the search page.
 extern const char* const HtmlScript;
+
+}  // namespace tarnwick

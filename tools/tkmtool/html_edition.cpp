@@ -31,6 +31,8 @@
 #include "text_edition.h"
 #include "web_font.h"
 
+namespace tarnwick {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -356,3 +358,5 @@ int runHtml(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace tarnwick

@@ -9,6 +9,8 @@
 #include "file_bytes.h"
 #include "file_digest.h"
 
+namespace tarnwick {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -182,3 +184,5 @@ IssueIndex issueIndex(int textCount) {
 bool writeIssuePages(const IssuePages& pages) {
   return writeContents(pages) && writeSearch(pages) && writeColophon(pages);
 }
+
+}  // namespace tarnwick

@@ -9,6 +9,8 @@
 
 #include "html_page.h"
 
+namespace tarnwick {
+
 constexpr const char* ContentsPage = "contents.html";
 constexpr const char* SearchPage = "search.html";
 constexpr const char* ColophonPage = "colophon.html";
@@ -32,3 +34,5 @@ struct IssuePages {
   std::string& error;
 };
 bool writeIssuePages(const IssuePages& pages);
+
+}  // namespace tarnwick

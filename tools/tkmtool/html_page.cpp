@@ -5,6 +5,8 @@
 #include "display/display.h"
 #include "html_assets.h"
 
+namespace tarnwick {
+
 std::string htmlPage(const PageHead& head, const std::string& bodyAttributes, const std::string& body,
                      const std::string& scripts) {
   const std::string title = head.title == MagazineName ? head.title : head.title + " \u00B7 " + MagazineName;
@@ -63,3 +65,5 @@ std::string linkBar(const std::string& links, const EditionOptions& options) {
     text += "<audio id=\"music\" src=\"" + std::string(MusicFile) + "\" preload=\"none\" loop></audio>\n";
   return text;
 }
+
+}  // namespace tarnwick

@@ -5,6 +5,8 @@
 
 #include "shell/screens.h"
 
+namespace tarnwick {
+
 constexpr const char* MagazineName = "Tarnwick #02";
 // The menu's entries as the menu picture reads.
 constexpr const char* SectionNames[SectionCount] = {"ARTICLES", "TUTORIALS", "TECHNIQUES", "ABOUT"};
@@ -41,3 +43,5 @@ std::string escapedHtml(const std::string& text);
 // pictures/NNN.png
 std::string pictureFile(int picture);
 std::string link(const std::string& href, const std::string& text, const std::string& attributes = "");
+
+}  // namespace tarnwick

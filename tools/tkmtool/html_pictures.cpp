@@ -1,5 +1,7 @@
 #include "html_pictures.h"
 
+namespace tarnwick {
+
 std::vector<uint32_t> widenedPicture(const Rgb565* pixels, int width, int height, bool keyed) {
   std::vector<uint32_t> rgba(size_t(width) * height);
   for (size_t i = 0; i < rgba.size(); ++i) {
@@ -9,3 +11,5 @@ std::vector<uint32_t> widenedPicture(const Rgb565* pixels, int width, int height
   }
   return rgba;
 }
+
+}  // namespace tarnwick

@@ -6,5 +6,9 @@
 
 #include "display/display.h"
 
+namespace tarnwick {
+
 // Each pixel the bytes red, green, blue, alpha in memory (encodePngRgba's form).
 std::vector<uint32_t> widenedPicture(const Rgb565* pixels, int width, int height, bool keyed);
+
+}  // namespace tarnwick

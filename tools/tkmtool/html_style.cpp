@@ -9,6 +9,8 @@
 #include "html_page.h"
 #include "reader/reader.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr int LargestScale = 8;
@@ -111,3 +113,5 @@ std::string editionStyleSheet(const std::string& fontBase64, const StylePictures
   css += "@media print {\nhtml {" + std::string(ReadingLookStyle) + PrintStyle + "}\n}\n";
   return css + paperColourRules();
 }
+
+}  // namespace tarnwick

@@ -12,6 +12,8 @@
 #include "picture_members.h"
 #include "viewer_load.h"
 
+namespace tarnwick {
+
 namespace {
 
 // Keyed pictures lose their key colour to a lossy member.
@@ -120,3 +122,5 @@ void checkIssueFolder(const std::string& folder, const FolderOptions& options, F
     problems.list.push_back(std::move(problem));
   }
 }
+
+}  // namespace tarnwick

@@ -7,7 +7,11 @@
 #include "issue_folder.h"
 #include "issue_problems.h"
 
+namespace tarnwick {
+
 void checkArchiveFile(const std::string& path, Problems& problems);
 // Reads the folder as pack does and, when pack would write the archive, tries that archive on the
 // viewer's start-up; `image` is the archive to write when `problems` holds no error.
 void checkIssueFolder(const std::string& folder, const FolderOptions& options, FolderImage& image, Problems& problems);
+
+}  // namespace tarnwick

@@ -15,6 +15,8 @@
 #include "reader/save_name.h"
 #include "text_markup.h"
 
+namespace tarnwick {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -223,3 +225,5 @@ void readIssueFolder(const fs::path& folder, const FolderOptions& options, Folde
   }
   FolderReader{folder, options, image, problems}.readIssue();
 }
+
+}  // namespace tarnwick

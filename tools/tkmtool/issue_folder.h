@@ -9,6 +9,8 @@
 #include "archive/archive_image.h"
 #include "issue_problems.h"
 
+namespace tarnwick {
+
 // The most pack reads of each file of an issue folder (issue.toml: manifest.h): enough for anything the format holds,
 // and a file that links to a device or grows without end is refused at its limit.
 constexpr uint64_t FontFileLimit = 1 << 20;      // the font in any of its forms
@@ -30,3 +32,5 @@ struct FolderImage {
 // when no error was added.
 void readIssueFolder(const std::filesystem::path& folder, const FolderOptions& options, FolderImage& image,
                      Problems& problems);
+
+}  // namespace tarnwick

@@ -10,6 +10,8 @@
 #include "reader/reader.h"
 #include "shell/screens.h"
 
+namespace tarnwick {
+
 namespace {
 
 // What start-up has in place before the content loads: a drawing surface, the font and the two
@@ -72,3 +74,5 @@ bool loadIssue(const std::string& archivePath, int& textCount, std::string& erro
         (failure.message.empty() ? "status " + std::to_string(failure.status) : withoutArchiveName(failure.message));
   return !failure.failed;
 }
+
+}  // namespace tarnwick

@@ -8,6 +8,8 @@
 
 #include "archive/archive.h"
 
+namespace tarnwick {
+
 // The viewer's verdict on the archive: its failure, or the issue in the viewer's tables (replacing
 // the one loaded before). `textCount` receives the number of texts (articles); the JPEG library's
 // warnings on a member it still decodes go to `libraryWarnings` (none when null).
@@ -18,3 +20,5 @@ std::string withoutArchiveName(const std::string& message);
 // the viewer would not start on the archive. The library's warnings go to standard error, as the
 // viewer's do.
 bool loadIssue(const std::string& archivePath, int& textCount, std::string& error);
+
+}  // namespace tarnwick

@@ -1,5 +1,7 @@
 #include "issue_problems.h"
 
+namespace tarnwick {
+
 namespace {
 
 std::string counted(int count, const char* what) {
@@ -42,3 +44,5 @@ void Problems::print(std::FILE* to, const std::string& path) const {
     std::fprintf(to, "%s: %s, %s\n", path.c_str(), counted(errors, "error").c_str(),
                  counted(warnings, "warning").c_str());
 }
+
+}  // namespace tarnwick

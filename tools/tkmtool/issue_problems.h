@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnwick {
+
 struct Problem {
   enum Severity { Error, Warning } severity = Error;
   enum Item { Issue, Article, Picture } item = Issue;
@@ -29,3 +31,5 @@ struct Problems {
 
 // "article 3 (articles/03.txt:12)", "picture 9", "article 3, line 12" and the like.
 std::string itemName(const Problem& problem);
+
+}  // namespace tarnwick

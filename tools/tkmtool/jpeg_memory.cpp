@@ -7,6 +7,8 @@
 // libjpeg's header needs size_t and FILE declared first.
 #include <jpeglib.h>
 
+namespace tarnwick {
+
 namespace {
 
 struct ErrorManager {
@@ -172,3 +174,5 @@ bool flipJpegLosslessly(std::span<const uint8_t> jpeg, std::vector<uint8_t>& fli
   output.moveTo(flipped);
   return true;
 }
+
+}  // namespace tarnwick

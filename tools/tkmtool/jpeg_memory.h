@@ -9,6 +9,8 @@
 
 #include "rgb_image.h"
 
+namespace tarnwick {
+
 bool decodeJpeg(std::span<const uint8_t> jpeg, RgbImage& image, std::string& error);
 bool encodeJpeg(const RgbImage& image, int quality, std::vector<uint8_t>& jpeg, std::string& error);
 
@@ -17,3 +19,5 @@ bool encodeJpeg(const RgbImage& image, int quality, std::vector<uint8_t>& jpeg, 
 // components, or a height that is not a whole number of block rows), false with `error` set on a
 // damaged file or one above the picture size limit.
 bool flipJpegLosslessly(std::span<const uint8_t> jpeg, std::vector<uint8_t>& flipped, std::string& error);
+
+}  // namespace tarnwick

@@ -10,6 +10,8 @@
 #include "member_summary.h"
 #include "subcommands.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr const char* ListUsage =
@@ -94,3 +96,5 @@ int runList(int argc, char** argv) {
   printArticles(image);
   return 0;
 }
+
+}  // namespace tarnwick

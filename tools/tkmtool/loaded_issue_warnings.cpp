@@ -13,6 +13,8 @@
 #include "reader/save_name.h"
 #include "shell/screens.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr int LaidOutColumns = 80;  // the reader lays out 80 columns of a line
@@ -283,3 +285,5 @@ Problems loadedIssueWarnings() {
   }
   return warnings.problems;
 }
+
+}  // namespace tarnwick

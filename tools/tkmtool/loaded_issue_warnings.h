@@ -3,4 +3,8 @@
 // (Articles, PictureTable, Font, ColourTable) after its start-up has filled them.
 #include "issue_problems.h"
 
+namespace tarnwick {
+
 Problems loadedIssueWarnings();
+
+}  // namespace tarnwick

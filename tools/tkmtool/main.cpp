@@ -8,6 +8,8 @@
 #include "process/termination.h"
 #include "subcommands.h"
 
+namespace tarnwick {
+
 namespace {
 
 struct Subcommand {
@@ -42,6 +44,10 @@ int usageError(const std::string& problem) {
 }
 
 }  // namespace
+
+}  // namespace tarnwick
+
+using namespace tarnwick;
 
 int main(int argc, char** argv) {
   endOnTerminationSignals();

@@ -8,6 +8,8 @@
 
 #include "file_bytes.h"
 
+namespace tarnwick {
+
 namespace {
 
 // Reads one table of the manifest, collecting the first problem with its line.
@@ -260,3 +262,5 @@ std::string manifestText(const IssueManifest& manifest) {
   }
   return out;
 }
+
+}  // namespace tarnwick

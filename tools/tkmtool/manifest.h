@@ -9,6 +9,8 @@
 
 #include "archive/archive.h"
 
+namespace tarnwick {
+
 constexpr int DefaultQuality = 90;
 // The most of issue.toml that is read: 100 articles with 30 placements and 500 pictures take a
 // small part of it.
@@ -46,3 +48,5 @@ struct IssueManifest {
 bool readManifest(const std::filesystem::path& file, IssueManifest& manifest, std::vector<std::string>& errors);
 // The manifest as TOML text, numbers written only where they do not follow on.
 std::string manifestText(const IssueManifest& manifest);
+
+}  // namespace tarnwick

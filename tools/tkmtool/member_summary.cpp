@@ -9,6 +9,8 @@
 #include "jpeg_memory.h"
 #include "picture_members.h"
 
+namespace tarnwick {
+
 namespace {
 
 uint16_t low16(const std::vector<uint8_t>& bytes, size_t at) { return uint16_t(bytes[at] | bytes[at + 1] << 8); }
@@ -36,3 +38,5 @@ std::string textSummary(std::span<const uint8_t> member) {
   if (lines == TextTooLong) return "more than " + std::to_string(LineAreaLines) + " lines";
   return std::to_string(lines) + (lines == 1 ? " line" : " lines");
 }
+
+}  // namespace tarnwick

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace tarnwick {
+
 namespace {
 
 constexpr int SampleRate = 44100;  // what the viewer asks of the sound card
@@ -113,3 +115,5 @@ bool renderModuleToOgg(const std::string& modulePath, int maxSeconds, std::vecto
   if (!done) error = modulePath + ": the music could not be encoded";
   return done;
 }
+
+}  // namespace tarnwick

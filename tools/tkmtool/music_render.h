@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace tarnwick {
+
 // Renders until the module loops back or `maxSeconds` have been rendered. False with `error`
 // when libxmp can't load the module or the encoder fails.
 bool renderModuleToOgg(const std::string& modulePath, int maxSeconds, std::vector<uint8_t>& ogg, std::string& error);
+
+}  // namespace tarnwick

@@ -8,6 +8,8 @@
 #include "issue_check.h"
 #include "subcommands.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr const char* PackUsage =
@@ -53,3 +55,5 @@ int runPack(int argc, char** argv) {
                warnings == 1 ? "" : "s");
   return 0;
 }
+
+}  // namespace tarnwick

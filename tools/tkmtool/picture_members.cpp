@@ -7,6 +7,8 @@
 #include "jpeg_memory.h"
 #include "png_files.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr uint32_t BmpInfoBytes = 40;
@@ -119,3 +121,5 @@ bool uprightFileOf(uint32_t kind, std::span<const uint8_t> member, std::vector<u
 }
 
 std::vector<uint8_t> emptyPictureMember() { return makeBmpMember(RgbImage{}); }
+
+}  // namespace tarnwick

@@ -10,6 +10,8 @@
 
 #include "rgb_image.h"
 
+namespace tarnwick {
+
 // The file and information headers before a 24-bit BMP's pixels.
 constexpr uint32_t BmpHeaderBytes = 54;
 
@@ -31,3 +33,5 @@ bool uprightFileOf(uint32_t kind, std::span<const uint8_t> member, std::vector<u
 // The member for a missing picture number: a compressed BMP of 0x0 pixels, which the viewer loads
 // as an empty picture.
 std::vector<uint8_t> emptyPictureMember();
+
+}  // namespace tarnwick

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+namespace tarnwick {
+
 bool decodePng(std::span<const uint8_t> png, RgbImage& image, std::string& error) {
   png_image info{};
   info.version = PNG_IMAGE_VERSION;
@@ -57,3 +59,5 @@ bool encodePng(const RgbImage& image, std::vector<uint8_t>& png, std::string& er
 bool encodePngRgba(int width, int height, const uint32_t* pixels, std::vector<uint8_t>& png, std::string& error) {
   return encodePixels(width, height, PNG_FORMAT_RGBA, pixels, png, error);
 }
+
+}  // namespace tarnwick

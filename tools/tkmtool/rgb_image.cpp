@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tarnwick {
+
 RgbImage flippedImage(const RgbImage& image) {
   RgbImage flipped = image;
   size_t rowBytes = size_t(image.width) * 3;
@@ -10,3 +12,5 @@ RgbImage flippedImage(const RgbImage& image) {
                 flipped.rgb.begin() + size_t(row) * rowBytes);
   return flipped;
 }
+
+}  // namespace tarnwick

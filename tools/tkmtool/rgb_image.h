@@ -5,6 +5,8 @@
 
 #include "imaging/imaging.h"
 
+namespace tarnwick {
+
 // The viewer's picture size limit (checkPictureSize) bounds what a damaged or hostile file can make
 // the tools reserve.
 constexpr uint64_t MaxImagePixels = uint64_t(MaxPictureSide) * MaxPictureSide;
@@ -15,3 +17,5 @@ struct RgbImage {
 };
 
 RgbImage flippedImage(const RgbImage& image);  // top row last
+
+}  // namespace tarnwick

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnwick {
+
 // tkmtool's subcommands. Each takes the arguments after its name and returns the exit status:
 // 0 on success, 1 on failure (one message on standard error), 2 on a usage error.
 
@@ -28,3 +30,5 @@ int readArguments(int argc, char** argv, int expected, const std::string& usage,
                   std::vector<char*>& operands);
 // The same for a subcommand without options, whose operands are then argv[0] on.
 int checkArguments(int argc, char** argv, int expected, const std::string& usage);
+
+}  // namespace tarnwick

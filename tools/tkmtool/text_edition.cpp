@@ -16,6 +16,8 @@
 #include "subcommands.h"
 #include "text_edition.h"
 
+namespace tarnwick {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -130,3 +132,5 @@ int runText(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace tarnwick

@@ -7,6 +7,8 @@
 #include "archive/code_page_437.h"
 #include "reader/colour_markup.h"
 
+namespace tarnwick {
+
 namespace {
 
 constexpr uint8_t CarriageReturn = 13;
@@ -251,3 +253,5 @@ std::string encodePlainText(std::span<const uint8_t> text) {
   for (uint8_t code : text) appendUtf8(out, codePoint437(code));
   return out;
 }
+
+}  // namespace tarnwick

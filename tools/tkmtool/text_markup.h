@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tarnwick {
+
 // A character outside code page 437 that was written in its nearest code page form.
 struct Transliteration {
   int line, column;  // from 1; line 0 for plain text
@@ -35,3 +37,5 @@ std::string encodeArticleText(std::span<const uint8_t> text);
 bool decodePlainText(std::string_view utf8, std::vector<uint8_t>& text, std::string& error,
                      Transliterations* transliterations = nullptr);
 std::string encodePlainText(std::span<const uint8_t> text);
+
+}  // namespace tarnwick

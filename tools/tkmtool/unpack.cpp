@@ -18,6 +18,8 @@
 #include "subcommands.h"
 #include "text_markup.h"
 
+namespace tarnwick {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -243,3 +245,5 @@ int runUnpack(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace tarnwick

@@ -3,6 +3,8 @@
 #include "issue_loading.h"
 #include "loaded_issue_warnings.h"
 
+namespace tarnwick {
+
 ViewerVerdict viewerVerdict(const ArchiveSource& source) {
   ViewerVerdict verdict;
   int textCount = 0;
@@ -15,3 +17,5 @@ ViewerVerdict viewerVerdict(const ArchiveSource& source) {
         failure.message.empty() ? "start-up ended with status " + std::to_string(failure.status) : failure.message;
   return verdict;
 }
+
+}  // namespace tarnwick

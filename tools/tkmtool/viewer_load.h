@@ -7,6 +7,8 @@
 #include "archive/archive.h"
 #include "issue_problems.h"
 
+namespace tarnwick {
+
 struct ViewerVerdict {
   bool starts = false;
   std::string failure;  // the line start-up ends on, when it would stop
@@ -14,3 +16,5 @@ struct ViewerVerdict {
 };
 
 ViewerVerdict viewerVerdict(const ArchiveSource& source);
+
+}  // namespace tarnwick

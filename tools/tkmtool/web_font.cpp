@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+namespace tarnwick {
+
 namespace {
 
 constexpr int GlyphCount = 257;  // .notdef, then one glyph per character code
@@ -260,3 +262,5 @@ std::vector<uint8_t> trueTypeFont(std::span<const uint8_t> glyphs, char32_t (*co
   tables.push_back({"post", std::move(post)});
   return assemble(tables);
 }
+
+}  // namespace tarnwick

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+namespace tarnwick {
+
 constexpr int WebFontCellWidth = 8;
 constexpr int WebFontCellHeight = 16;  // also the em: font-size 16px gives the viewer's cells
 constexpr int WebFontAscent = 12;      // baseline 12 rows below the cell's top
@@ -15,3 +17,5 @@ constexpr int WebFontAscent = 12;      // baseline 12 rows below the cell's top
 // one's are left out of the character map.
 std::vector<uint8_t> trueTypeFont(std::span<const uint8_t> glyphs, char32_t (*codePoint)(uint8_t),
                                   const char* familyName);
+
+}  // namespace tarnwick
