@@ -19,51 +19,15 @@
 // keyboard) and download.txt (what F2 saved).
 // usage: node inspect_edition.js CHROMIUM EDITION_DIR SCREENSHOT_PAGE SCREENSHOT_FILE SEARCHWORD...
 "use strict";
-const { spawn } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
+const devtools = require("./devtools_pipe");
 
 const [chromium, folder, shotPage, shotFile, ...searchWords] = process.argv.slice(2);
 const shotDir = path.dirname(shotFile);
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), "edition-browser-"));
-const flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-  "--disable-component-update", "--disable-sync", "--hide-scrollbars", "--remote-debugging-pipe",
-  "--user-data-dir=" + profile, "about:blank"];
-if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");
-const browser = spawn(chromium, flags, { stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"] });
-const exited = new Promise((resolve) => browser.on("exit", resolve));
-
-let nextId = 1, buffered = "";
-const waiting = new Map(), listeners = [];
-browser.stdio[4].on("data", (chunk) => {
-  buffered += chunk.toString();
-  let end;
-  while ((end = buffered.indexOf("\0")) >= 0) {
-    const message = JSON.parse(buffered.slice(0, end));
-    buffered = buffered.slice(end + 1);
-    if (message.id && waiting.has(message.id)) {
-      const { resolve, reject } = waiting.get(message.id);
-      waiting.delete(message.id);
-      if (message.error) reject(new Error(JSON.stringify(message.error))); else resolve(message.result);
-    } else {
-      listeners.forEach((listener) => listener(message));
-    }
-  }
-});
-function send(method, params = {}, sessionId) {
-  const id = nextId++;
-  browser.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + "\0");
-  return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
-}
-function once(method) {
-  return new Promise((resolve) => {
-    const listener = (m) => {
-      if (m.method === method) { listeners.splice(listeners.indexOf(listener), 1); resolve(m); }
-    };
-    listeners.push(listener);
-  });
-}
+const browser = devtools.start(chromium);
+const { send, once, listen } = browser;
 const out = [];
 function record(...fields) { out.push(fields.map((f) => String(f).replace(/[\t\n]/g, " ")).join("\t")); }
 
@@ -112,7 +76,7 @@ function pageFacts() {
 async function main() {
   const { targetId } = await send("Target.createTarget", { url: "about:blank" });
   const { sessionId } = await send("Target.attachToTarget", { targetId, flatten: true });
-  listeners.push((m) => {
+  listen((m) => {
     if (m.method !== "Network.requestWillBeSent" || m.sessionId !== sessionId) return;
     const url = m.params.request.url;
     record("request", url.startsWith("data:") ? url.slice(0, 40) : url);
@@ -180,7 +144,6 @@ async function main() {
     }
   }
   await inspectLooks({ call, evaluate, size, open, shoot, press, here });
-  await call("Browser.close");
 }
 
 // The page's frame (the screen or the long page) and how wide the document is against the window.
@@ -314,7 +277,7 @@ async function inspectLooks({ call, evaluate, size, open, shoot, press, here }) 
   // Without the font (its rule taken out of the style sheet) every line must still fit its
   // 640 pixels.
   const sheets = [];
-  listeners.push((m) => {
+  listen((m) => {
     if (m.method === "CSS.styleSheetAdded" && m.params.header.sourceURL.endsWith("style.css"))
       sheets.push(m.params.header.styleSheetId);
   });
@@ -359,7 +322,7 @@ async function inspectLooks({ call, evaluate, size, open, shoot, press, here }) 
       if (m.method === "Browser.downloadWillBegin") record("download-name", m.params.suggestedFilename);
       if (m.method === "Browser.downloadProgress" && m.params.state !== "inProgress") resolve(m.params.state);
     };
-    listeners.push(listener);
+    listen(listener);
     setTimeout(() => resolve("timeout"), 5000);
   });
   await press("F2");
@@ -374,11 +337,9 @@ async function inspectLooks({ call, evaluate, size, open, shoot, press, here }) 
   record("keys", shotPage, "s", await here());
 }
 
-// The profile goes only once the browser has let go of it.
 main().then(() => {
   process.stdout.write(out.join("\n") + "\n");
 }, (error) => {
   process.stderr.write("browser inspection failed: " + error.message + "\n");
   process.exitCode = 1;
-  browser.kill();
-}).then(() => exited).then(() => fs.rmSync(profile, { recursive: true, force: true }));
+}).then(() => browser.close());
