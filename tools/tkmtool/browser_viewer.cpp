@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base64.h"
 #include "browser_archive.h"
 #include "edition_folder.h"
 #include "file_bytes.h"
@@ -34,20 +35,6 @@ bool deflated(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out) {
   return true;
 }
 
-std::string base64(const std::vector<uint8_t>& bytes) {
-  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  text.reserve((bytes.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    const uint32_t n =
-        bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) | (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-    text += digits[n >> 18 & 63];
-    text += digits[n >> 12 & 63];
-    text += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
-    text += i + 2 < bytes.size() ? digits[n & 63] : '=';
-  }
-  return text;
-}
 
 // The browser build's module player reads no more of a module than its header (the page plays
 // the rendition): an XM module goes in as its header, which holds its length at offset 60.

@@ -10,6 +10,7 @@
 
 #include "archive/code_page_437.h"
 #include "archive/content.h"
+#include "base64.h"
 #include "browser_viewer.h"
 #include "display/display.h"
 #include "edition_folder.h"
@@ -236,19 +237,6 @@ struct Edition {
     return write("style.css", editionStyleSheet(font, shown));
   }
 
-  static std::string base64(const std::vector<uint8_t>& bytes) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-      const uint32_t n =
-          bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) | (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-      text += digits[n >> 18 & 63];
-      text += digits[n >> 12 & 63];
-      text += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
-      text += i + 2 < bytes.size() ? digits[n & 63] : '=';
-    }
-    return text;
-  }
 
   bool writePng(const std::string& name, const std::vector<uint32_t>& rgba, int width, int height) {
     std::vector<uint8_t> png;
