@@ -177,6 +177,8 @@ TEST(DebianPackage, InstallsRunsTheDemoAndPurgesCleanly) {
                            "usr/share/man/man1/tkmtool.1.gz", "usr/share/man/man5/tarnwick-issue.5.gz",
                            "usr/share/doc/tarnwick/copyright", "usr/share/doc/tarnwick/changelog.gz"})
     EXPECT_TRUE(fs::exists(fs::path(target.root) / file)) << file;
+  for (const char* file : {"usr/share/tarnwick/browser/viewer.html", "usr/share/tarnwick/browser/viewer.js"})
+    EXPECT_EQ(fs::exists(fs::path(target.root) / file), *BROWSER_VIEWER_DIR != 0) << file;
   EXPECT_EQ(mustRun(target.root + "/usr/bin/tkmtool", {"--version"}).output, "tkmtool " TARNWICK_VERSION "\n");
 
   TestFolder home;
@@ -263,6 +265,51 @@ TEST(Installing, ManualPagesHaveTheirSectionsAndFitThePage) {
     EXPECT_EQ(headings, p.sections) << p.file;
     for (const char* foreign : {"build/", "bench", "TARNWICK_CARD", "TARNWICK_SCRIPT", "FORMAT.md", "README", "_test"})
       EXPECT_EQ(shown.output.find(foreign), std::string::npos) << p.file << " mentions " << foreign;
+  }
+}
+
+// An installed tkmtool finds the browser viewer installed beside it, wherever the installation was
+// moved: the edition's viewer.html is the installed one (marked here, so that it cannot be the build
+// tree's). Where there is none, the edition is written without it and one line says so.
+TEST(Installing, TkmtoolPutsTheInstalledBrowserViewerIntoAWebEdition) {
+  const std::string& prefix = installation().prefix;
+  ASSERT_EQ(installation().run.status, 0) << installation().run.output;
+  const fs::path installed = fs::path(prefix) / "share/tarnwick/browser";
+  const std::string built = BROWSER_VIEWER_DIR;
+  ASSERT_EQ(fs::exists(installed), !built.empty()) << "installed where the browser viewer was built";
+  TestFolder moved;
+  fs::copy(prefix + "/bin", moved.file("bin"), fs::copy_options::recursive);
+  fs::copy_file(std::string(BUILD_DIR) + "/demo/tkm02.dat", moved.file("tkm02.dat"));
+  if (!built.empty()) {
+    for (const char* name : {"viewer.html", "viewer.js"})
+      EXPECT_EQ(readFile((installed / name).string()), readFile(built + "/" + name)) << name;
+    fs::create_directories(moved.file("share/tarnwick"));
+    fs::copy(installed, moved.file("share/tarnwick/browser"), fs::copy_options::recursive);
+    std::ofstream(moved.file("share/tarnwick/browser/viewer.html"), std::ios::app) << "<!-- installed -->\n";
+  }
+  struct Case {
+    const char* what;
+    std::string chosen;  // TARNWICK_BROWSER_VIEWER
+    bool viewer;         // the edition has viewer.html
+  };
+  fs::create_directories(moved.file("empty"));
+  const std::vector<Case> cases = {
+      {"the installed viewer", "", !built.empty()},
+      {"TARNWICK_BROWSER_VIEWER naming a folder without one", moved.file("empty"), false},
+  };
+  for (const Case& c : cases) {
+    const std::string web = moved.file(std::string("web ") + (c.chosen.empty() ? "installed" : "chosen"));
+    ProgramRun html = runProgram(
+        "env", {"TARNWICK_BROWSER_VIEWER=" + c.chosen, moved.file("bin/tkmtool"), "html", moved.file("tkm02.dat"), web},
+        true);
+    EXPECT_EQ(html.status, 0) << c.what << ": " << html.output;
+    EXPECT_TRUE(fs::exists(web + "/index.html")) << c.what;
+    EXPECT_EQ(fs::exists(web + "/viewer.html"), c.viewer) << c.what;
+    if (c.viewer) {
+      EXPECT_EQ(readFile(web + "/viewer.html"), readFile(moved.file("share/tarnwick/browser/viewer.html"))) << c.what;
+    }
+    const char* missing = "tkmtool html: no browser build of the viewer (scripts/build-browser); no viewer.html\n";
+    EXPECT_EQ(html.output, c.viewer ? "" : missing) << c.what;
   }
 }
 

@@ -61,11 +61,20 @@ bool writeIssueScript(const fs::path& folder, const std::vector<uint8_t>& archiv
   return writeTextFile(folder / "viewer-issue.js", script, error);
 }
 
+// The installed viewer, as placed relative to the installed tkmtool (wherever its prefix went).
+fs::path installedViewerFolder() {
+  std::error_code problem;
+  const fs::path program = fs::read_symlink("/proc/self/exe", problem);
+  return problem ? fs::path() : program.parent_path() / TARNWICK_INSTALLED_VIEWER;
+}
+
 }  // namespace
 
 fs::path browserViewerFolder() {
   if (const char* chosen = std::getenv("TARNWICK_BROWSER_VIEWER"); chosen && *chosen)
     return holdsViewer(chosen) ? fs::path(chosen) : fs::path();
+  if (const fs::path installed = installedViewerFolder(); !installed.empty() && holdsViewer(installed))
+    return installed.lexically_normal();
 #ifdef TARNWICK_BROWSER_VIEWER_DIR
   if (holdsViewer(TARNWICK_BROWSER_VIEWER_DIR)) return TARNWICK_BROWSER_VIEWER_DIR;
 #endif
