@@ -536,27 +536,31 @@ TEST(FolderPackTest, SkippedAndFilelessPicturesLoadAsEmptyPictures) {
   EXPECT_EQ(viewer.status, 0) << viewer.out << viewer.err;
 }
 
-// A usage error is one line naming what was wrong and a pointer to the help.
+// A usage error is one line naming what was wrong and a pointer to the help: tkmtool's, and the
+// command's own where there is one.
 TEST(UsageTest, SaysWhatWasWrongInOneLine) {
   struct Case {
     const char* arguments;
-    const char* message;
+    const char* problem;
+    const char* command;  // whose help the pointer names too, or null
   };
   const Case cases[] = {
-      {"pack --force a b", "tkmtool: pack: unknown option --force\nTry 'tkmtool pack --help'.\n"},
-      {"pack a", "tkmtool: pack needs DIR and ARCHIVE\nTry 'tkmtool pack --help'.\n"},
-      {"check", "tkmtool: check needs PATH\nTry 'tkmtool check --help'.\n"},
-      {"check a b c", "tkmtool: check: too many arguments (from 'b' on)\nTry 'tkmtool check --help'.\n"},
-      {"unpack -x a b", "tkmtool: unpack: unknown option -x\nTry 'tkmtool unpack --help'.\n"},
-      {"html a", "tkmtool: html needs ARCHIVE and DIR\nTry 'tkmtool html --help'.\n"},
-      {"html --music m a b c", "tkmtool: html: too many arguments (from 'c' on)\nTry 'tkmtool html --help'.\n"},
-      {"frobnicate", "tkmtool: unknown command 'frobnicate'\nTry 'tkmtool --help'.\n"},
-      {"", "tkmtool: no command given\nTry 'tkmtool --help'.\n"},
+      {"pack --force a b", "pack: unknown option --force", "pack"},
+      {"pack a", "pack needs DIR and ARCHIVE", "pack"},
+      {"check", "check needs PATH", "check"},
+      {"check a b c", "check: too many arguments (from 'b' on)", "check"},
+      {"unpack -x a b", "unpack: unknown option -x", "unpack"},
+      {"html a", "html needs ARCHIVE and DIR", "html"},
+      {"html --music m a b c", "html: too many arguments (from 'c' on)", "html"},
+      {"frobnicate", "unknown command 'frobnicate'", nullptr},
+      {"", "no command given", nullptr},
   };
   for (const Case& c : cases) {
     ToolResult result = runTkmtool(c.arguments);
+    const std::string pointer = c.command ? "Try 'tkmtool --help' or 'tkmtool " + std::string(c.command) + " --help'."
+                                          : "Try 'tkmtool --help'.";
     EXPECT_EQ(result.status, 2) << c.arguments;
-    EXPECT_EQ(result.output, c.message) << c.arguments;
+    EXPECT_EQ(result.output, "tkmtool: " + std::string(c.problem) + "\n" + pointer + "\n") << c.arguments;
   }
 }
 

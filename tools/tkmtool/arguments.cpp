@@ -40,7 +40,8 @@ std::string whatIsNeeded(const Usage& usage) {
 }
 
 int usageError(const std::string& problem, const Usage& usage) {
-  std::fprintf(stderr, "tkmtool: %s\nTry 'tkmtool %s --help'.\n", problem.c_str(), usage.command.c_str());
+  std::fprintf(stderr, "tkmtool: %s\nTry 'tkmtool --help' or 'tkmtool %s --help'.\n", problem.c_str(),
+               usage.command.c_str());
   return 2;
 }
 

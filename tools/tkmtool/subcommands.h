@@ -22,8 +22,8 @@ int runText(int argc, char** argv);      // text ARCHIVE DIR: the UTF-8 text edi
 // (status 0). An option (an argument starting with "-", other than "-" itself) that is not one of
 // `known`, or another number of operands than `expected`, is a usage error: one line saying what
 // was wrong ("pack: unknown option --force", "pack needs DIR and ARCHIVE", the operands named from
-// the usage's first line, "check: too many arguments (from 'b' on)"), then "Try 'tkmtool pack
-// --help'.", on standard error (status 2). Returns that status, or -1 when the subcommand has its
+// the usage's first line, "check: too many arguments (from 'b' on)"), then "Try 'tkmtool --help' or
+// 'tkmtool pack --help'.", on standard error (status 2). Returns that status, or -1 when the subcommand has its
 // arguments (the options given, the operands in order) and goes on.
 int readArguments(int argc, char** argv, int expected, const std::string& usage,
                   std::initializer_list<const char*> known, std::vector<std::string>& options,
