@@ -258,6 +258,13 @@ class SdlWindowTest : public ::testing::Test {
     key("keydown " + name);
     key("keyup " + name);
   }
+  // The menu's first section, then its first article: nothing on that page moves.
+  void openFirstArticle() const {
+    tap("Return");
+    std::this_thread::sleep_for(300ms);
+    tap("Return");
+    std::this_thread::sleep_for(300ms);
+  }
   // The page as F12 saves it now.
   Capture screenshot() {
     tap("F12");
@@ -336,10 +343,7 @@ TEST_F(SdlWindowTest, CapturedMouseIsReleasedWithCtrlF10) {
 TEST_F(SdlWindowTest, FullScreenWithoutWindowManager) {
   auto viewer = start({"/ns"}, {{"TARNWICK_SCALE", "1"}});
   ASSERT_FALSE(window.empty());
-  tap("Return");
-  std::this_thread::sleep_for(300ms);
-  tap("Return");  // the first article: nothing on it moves
-  std::this_thread::sleep_for(300ms);
+  openFirstArticle();
   tap("F11");
   std::this_thread::sleep_for(500ms);
   const Geometry full = geometry();
@@ -422,10 +426,7 @@ TEST_F(SdlWindowTest, OnePointerAtATime) {
 TEST_F(SdlWindowTest, HiddenWindowCostsNothing) {
   auto viewer = start({"/ns"}, {{"TARNWICK_SCALE", "1"}});
   ASSERT_FALSE(window.empty());
-  tap("Return");
-  std::this_thread::sleep_for(300ms);
-  tap("Return");  // the first article: nothing on it moves
-  std::this_thread::sleep_for(300ms);
+  openFirstArticle();
   x->xdotool("windowunmap --sync " + window);
   std::this_thread::sleep_for(300ms);
   const double windowBefore = viewer->cpuSeconds(true), allBefore = viewer->cpuSeconds();

@@ -217,17 +217,24 @@ LoadFailure loadContent(const ArchiveSource& source, LoadedIssue& issue, const L
   return loadItems(source, issue, steps);
 }
 
-void releaseIssue(LoadedIssue& issue) {
-  for (Article& article : issue.articles) {
+namespace {
+
+// Gives back what the articles' lines and the pictures' pixels hold, wherever the tables are.
+void releaseTables(Article (&articles)[ArticleCapacity], Picture (&pictures)[PictureCapacity]) {
+  for (Article& article : articles) {
     delete[] article.lines;
     article = {};
   }
   for (int picture = 0; picture < PictureCapacity; ++picture) {
-    delete[] issue.pictures[picture].pixels;
-    issue.pictures[picture] = {};
+    delete[] pictures[picture].pixels;
+    pictures[picture] = {};
     notePicturePixels(picture, 0);
   }
 }
+
+}  // namespace
+
+void releaseIssue(LoadedIssue& issue) { releaseTables(issue.articles, issue.pictures); }
 
 void adoptIssue(LoadedIssue& issue) {
   for (int article = 0; article < ArticleCapacity; ++article) {
@@ -240,16 +247,6 @@ void adoptIssue(LoadedIssue& issue) {
   }
 }
 
-void releaseContent() {
-  for (Article& article : Articles) {
-    delete[] article.lines;
-    article = {};
-  }
-  for (int picture = 0; picture < PictureCapacity; ++picture) {
-    delete[] PictureTable[picture].pixels;
-    PictureTable[picture] = {};
-    notePicturePixels(picture, 0);
-  }
-}
+void releaseContent() { releaseTables(Articles, PictureTable); }
 
 }  // namespace tarnwick

@@ -9,8 +9,6 @@
 #include "host/sdl_host.h"
 #include "process/termination.h"
 
-namespace tarnwick {}  // namespace tarnwick
-
 using namespace tarnwick;
 
 int main(int argc, char** argv) {

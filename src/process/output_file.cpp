@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/regular_file.h"
+#include "process/signal_safe_path.h"
 
 namespace tarnwick {
 
@@ -24,30 +25,8 @@ namespace {
 constexpr int MaxLinkHops = 40;  // as many as the kernel follows in one path
 constexpr int TemporaryNameAttempts = 100;
 
-// The new file of the output being written, for removal on the way out of a failing process. A
-// plain buffer and a flag set only once it is complete, so that a signal handler may read it.
-char PendingTemporary[4096];
-volatile std::sig_atomic_t PendingSet = 0;
-
-void notePending(const std::string& temporary) {
-  PendingSet = 0;
-  if (temporary.size() >= sizeof PendingTemporary) return;
-  std::memcpy(PendingTemporary, temporary.c_str(), temporary.size() + 1);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  PendingSet = 1;
-}
-
-// The scratch folder of the output folder being written, kept the same way.
-char PendingFolder[4096];
-volatile std::sig_atomic_t PendingFolderSet = 0;
-
-void notePendingFolder(const std::string& folder) {
-  PendingFolderSet = 0;
-  if (folder.size() >= sizeof PendingFolder) return;
-  std::memcpy(PendingFolder, folder.c_str(), folder.size() + 1);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  PendingFolderSet = 1;
-}
+SignalSafePath PendingTemporary;  // the new file of the output being written
+SignalSafePath PendingFolder;     // the scratch folder of the output folder being written
 
 // Removes `name` in the folder `parent` and, when it is a folder, all it holds, with system calls
 // alone (a signal handler may run it): the entries are read with getdents64 and unlinked, again
@@ -101,10 +80,10 @@ int createBeside(const fs::path& target, mode_t mode, std::string& temporary) {
   const std::string stem = (folder / ("." + target.filename().string())).string() + "." + std::to_string(getpid());
   for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
     temporary = stem + "." + std::to_string(attempt) + ".part";
-    notePending(temporary);  // before it exists: a signal may come the moment it does
+    PendingTemporary.note(temporary);  // before it exists: a signal may come the moment it does
     int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (descriptor >= 0) return descriptor;
-    PendingSet = 0;
+    PendingTemporary.set = 0;
     if (errno != EEXIST) return -1;
   }
   errno = EEXIST;
@@ -142,7 +121,7 @@ bool openOutput(const std::string& path, OutputFile& output, std::string& error,
     int reason = errno;
     close(descriptor);
     unlink(output.temporary.c_str());
-    PendingSet = 0;
+    PendingTemporary.set = 0;
     return failWith(error, "cannot create a new file beside " + target.string(), reason);
   }
   output.target = target.string();
@@ -171,7 +150,7 @@ bool commitOutput(OutputFile& output, std::string& error) {
     abandonOutput(output);
     return failWith(error, "cannot replace " + output.target, reason);
   }
-  PendingSet = 0;
+  PendingTemporary.set = 0;
   output.temporary.clear();
   return true;
 }
@@ -181,7 +160,7 @@ void abandonOutput(OutputFile& output) {
   output.file = nullptr;
   if (!output.temporary.empty()) unlink(output.temporary.c_str());
   output.temporary.clear();
-  PendingSet = 0;
+  PendingTemporary.set = 0;
 }
 
 namespace {
@@ -219,7 +198,7 @@ bool openOutputFolder(const std::string& path, OutputFolder& output, std::string
   pthread_sigmask(SIG_BLOCK, &termination, &previous);
   const bool made = mkdtemp(scratch.data()) != nullptr;
   const int reason = errno;
-  if (made) notePendingFolder(scratch);
+  if (made) PendingFolder.note(scratch);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (!made) return failWith(error, "cannot make a folder beside " + path, reason);
   // The permissions of a folder made by mkdir, not mkdtemp's private ones.
@@ -237,7 +216,7 @@ bool commitOutputFolder(OutputFolder& output, std::string& error) {
     abandonOutputFolder(output);
     return failWith(error, "cannot make " + output.target, reason);
   }
-  PendingFolderSet = 0;
+  PendingFolder.set = 0;
   output.scratch.clear();
   return true;
 }
@@ -246,15 +225,15 @@ void abandonOutputFolder(OutputFolder& output) {
   if (output.scratch.empty()) return;
   std::error_code problem;
   fs::remove_all(output.scratch, problem);
-  PendingFolderSet = 0;
+  PendingFolder.set = 0;
   output.scratch.clear();
 }
 
 void removePendingOutput() {
-  if (PendingSet) unlink(PendingTemporary);
-  PendingSet = 0;
-  if (PendingFolderSet) (void)removeTree(AT_FDCWD, PendingFolder, 0);
-  PendingFolderSet = 0;
+  if (PendingTemporary.set) unlink(PendingTemporary.path);
+  PendingTemporary.set = 0;
+  if (PendingFolder.set) (void)removeTree(AT_FDCWD, PendingFolder.path, 0);
+  PendingFolder.set = 0;
 }
 
 }  // namespace tarnwick

@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "process/signal_safe_path.h"
 
 namespace tarnwick {
 
@@ -42,19 +42,11 @@ std::FILE* streamOf(int descriptor, const char* mode) {
 
 // The paths removeWorkingDirectoryNow removes, laid out before any signal can ask for them: the
 // working files, then the directory. Set only while the directory exists.
-constexpr size_t PathCapacity = 4096;
-char SignalSafePaths[WorkingFileCount + 1][PathCapacity];
-volatile std::sig_atomic_t SignalSafePathsSet = 0;
+SignalSafePath SignalSafePaths[WorkingFileCount + 1];
 
 void noteSignalSafePaths() {
-  SignalSafePathsSet = 0;
-  for (int i = 0; i <= WorkingFileCount; ++i) {
-    const std::string path = i < WorkingFileCount ? workingFile(WorkingFileNames[i]) : WorkingDirectory;
-    if (path.size() >= PathCapacity) return;
-    std::memcpy(SignalSafePaths[i], path.c_str(), path.size() + 1);
-  }
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  SignalSafePathsSet = 1;
+  for (int i = 0; i <= WorkingFileCount; ++i)
+    SignalSafePaths[i].note(i < WorkingFileCount ? workingFile(WorkingFileNames[i]) : WorkingDirectory);
 }
 
 }  // namespace
@@ -120,14 +112,14 @@ void removeWorkingDirectory() {
   if (WorkingDirectory.empty()) return;
   std::error_code error;
   std::filesystem::remove_all(WorkingDirectory, error);
-  SignalSafePathsSet = 0;
+  for (SignalSafePath& path : SignalSafePaths) path.set = 0;
   WorkingDirectory.clear();
 }
 
 void removeWorkingDirectoryNow() {
-  if (!SignalSafePathsSet) return;
-  for (int i = 0; i < WorkingFileCount; ++i) unlink(SignalSafePaths[i]);
-  rmdir(SignalSafePaths[WorkingFileCount]);
+  for (int i = 0; i < WorkingFileCount; ++i)
+    if (SignalSafePaths[i].set) unlink(SignalSafePaths[i].path);
+  if (SignalSafePaths[WorkingFileCount].set) rmdir(SignalSafePaths[WorkingFileCount].path);
 }
 
 }  // namespace tarnwick
