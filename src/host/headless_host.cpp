@@ -11,6 +11,7 @@
 // (or after frame 0 without a script) the host asks the program to close, as a window close does.
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "host/headless_host.h"
@@ -33,6 +34,7 @@ constexpr uint64_t TypematicInterval = 10'000'000'000ull / 109;
 std::vector<ScriptCommand> Commands;
 size_t NextCommand = 0;
 uint64_t CloseFrame = RunOnFrames;
+bool CloseAfterCommands = true;
 uint16_t Buttons = 0;
 
 struct Repeat {
@@ -101,6 +103,7 @@ void repeatHeldKey() {
 void runFrame(uint64_t frame) {
   repeatHeldKey();
   while (NextCommand < Commands.size() && Commands[NextCommand].frame <= frame) run(Commands[NextCommand++]);
+  if (!CloseAfterCommands) return;
   if (frame >= CloseFrame) machineRequestClose();
   if (frame >= CloseFrame + CloseGraceFrames) {
     std::fprintf(stderr, "tarnwick: the program did not end %llu frames after it was asked to close\n",
@@ -124,6 +127,14 @@ int readCommands() {
   return 0;
 }
 }  // namespace
+
+void headlessHostTakeCommands(std::vector<ScriptCommand> commands) {
+  Commands = std::move(commands);
+  NextCommand = 0;
+  CloseAfterCommands = false;
+}
+
+void headlessHostAddCommand(const ScriptCommand& command) { Commands.push_back(command); }
 
 const Host HeadlessHost = {
     .clock = MachineClock::Virtual,

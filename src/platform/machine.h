@@ -50,6 +50,7 @@ bool cardVisiblePage(uint16_t* out);
 void mouseDriverMove(int dx, int dy);
 void mouseDriverSetPosition(int x, int y);  // clamped to the driver's ranges
 void mouseDriverButtons(uint16_t buttons);
+void mouseDriverPosition(int& x, int& y);  // where the pointer is now
 
 // The host's audio output, as the audio kit uses it. Without one the kit has only "Silence".
 // A host that plays a rendition of the module of its own (the browser page) has no queue: the kit

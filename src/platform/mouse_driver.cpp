@@ -75,6 +75,12 @@ void mouseDriverSetPosition(int x, int y) {
   clampPosition();
 }
 
+void mouseDriverPosition(int& x, int& y) {
+  std::lock_guard lock(DriverMutex);
+  x = Mouse.x;
+  y = Mouse.y;
+}
+
 void mouseDriverButtons(uint16_t buttons) {
   std::lock_guard lock(DriverMutex);
   Mouse.buttons = buttons & 3;

@@ -10,6 +10,7 @@
 #include "browser_archive.h"
 #include "edition_folder.h"
 #include "file_bytes.h"
+#include "file_digest.h"
 
 namespace tarnwick {
 
@@ -55,7 +56,8 @@ bool writeIssueScript(const fs::path& folder, const std::vector<uint8_t>& archiv
   if (!deflated(decoded, packed)) return error = "the browser archive could not be compressed", false;
   if (!modulePath.empty() && !readFileBytes(modulePath, module, error)) return false;
   keepModuleHeader(module);
-  std::string script = "window.tarnwickIssue = {\n  archive: \"" + base64(packed) +
+  // The moment links name the original archive by its digest.
+  std::string script = "window.tarnwickIssue = {\n  archiveSha256: \"" + sha256Hex(archive) + "\",\n  archive: \"" + base64(packed) +
                        "\",\n  music: " + (module.empty() ? "false" : "true") + ",\n  module: \"" + base64(module) +
                        "\"\n};\n";
   return writeTextFile(folder / "viewer-issue.js", script, error);

@@ -233,7 +233,8 @@ const char* const HtmlScript = R"js(
       });
       on("F2", function () { save.click(); });
     }
-    const viewer = document.querySelector("a.viewer");
+    // S opens the viewer at this article with its options dialog, as the S hint does.
+    const viewer = document.querySelector("a.hint.options") || document.querySelector("a.viewer");
     if (viewer) ["s", "S", "F3"].forEach(function (key) { on(key, function () { go(viewer.href); }); });
   } else if (screen === "search") {
     search();

@@ -3,6 +3,7 @@
 // contents lists, article-NN.html the articles, each one long page of real text in the issue's
 // font over the reader's background with its pictures where the reader places them. Beside them:
 // the whole issue's contents, a search, a colophon with the originals and the text edition.
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,12 +17,15 @@
 #include "edition_folder.h"
 #include "edition_text.h"
 #include "file_bytes.h"
+#include "file_digest.h"
+#include "html_article_moments.h"
 #include "html_article_text.h"
 #include "html_assets.h"
 #include "html_issue_pages.h"
 #include "html_page.h"
 #include "html_pictures.h"
 #include "html_style.h"
+#include "input/moment_record.h"
 #include "issue_loading.h"
 #include "music_render.h"
 #include "png_files.h"
@@ -96,6 +100,7 @@ struct Edition {
   IssueIndex index;
   std::set<int> pictures;  // the pictures the pages show
   std::vector<std::string> textNames;
+  std::array<uint8_t, 32> archiveDigest{};  // what the viewer's moment links name
   std::string error;
 
   bool write(const std::string& name, const std::string& text) { return writeTextFile(folder / name, text, error); }
@@ -159,13 +164,13 @@ struct Edition {
            "<span class=\"hidden\">: " + escapedHtml(a.title) + "</span></a>";
   }
 
-  std::string footer(const IssueArticle& a) const {
+  std::string footer(const IssueArticle& a, const ArticleViewerLinks& viewer) const {
     std::string hints;
     if (a.number < int(textNames.size()))
       hints += "<a class=\"hint save\" href=\"text/" + textNames[a.number] + "\" download style=\"" +
                px("--x", SaveHint.left) + px("--w", SaveHint.width) + "\"><span class=\"hidden\">F2 SAVE</span></a>";
-    if (options.liveViewer)
-      hints += "<a class=\"hint options\" href=\"" + std::string(LiveViewerPage) + "\" style=\"" +
+    if (options.liveViewer && viewer.reachable)
+      hints += "<a class=\"hint options\" href=\"" + viewer.options + "\" style=\"" +
                px("--x", OptionsHint.left) + px("--w", OptionsHint.width) +
                "\"><span class=\"hidden\">S OPTIONS</span></a>";
     return "<footer>" + hints + "</footer>\n";
@@ -192,12 +197,21 @@ struct Edition {
                         pictureTag(p.picture, p.x, p.y + PictureDrop, "Picture " + std::to_string(p.picture))});
       height = std::max(height, p.y + PictureDrop + PictureTable[p.picture].height);
     }
-    std::string body = "<div class=\"page\">\n" + linkBar(links, options) + "<header><h1 class=\"hidden\">" +
-                       escapedHtml(a.title) + "</h1></header>\n<main><article data-lines=\"" +
-                       std::to_string(article.lineCount) + "\" style=\"" + px("--height", height) + "\">\n<pre>\n" +
-                       articleMarkup(article, colour, placed) + "</pre>\n</article></main>\n" + footer(a) + "</div>\n";
+    // The viewer at this article, at each line, with its options; or, where it cannot go, the page says so.
+    const ArticleViewerLinks viewer =
+        options.liveViewer ? articleViewerLinks(a.number, archiveDigest) : ArticleViewerLinks{};
+    const std::string note =
+        options.liveViewer && !viewer.reachable ? "<p class=\"note\">" + std::string(UnreachableArticleNote) + "</p>\n" : "";
+    const std::string lines = viewer.reachable ? lineLinks(viewer, article.lineCount) : "";
+    std::string body = "<div class=\"page\">\n" + linkBar(links, options, viewer.article) +
+                       "<header><h1 class=\"hidden\">" + escapedHtml(a.title) + "</h1></header>\n" + note +
+                       "<main><article data-lines=\"" + std::to_string(article.lineCount) + "\" style=\"" +
+                       px("--height", height) + "\">\n" + lines + "<pre>\n" + articleMarkup(article, colour, placed) +
+                       "</pre>\n</article></main>\n" + footer(a, viewer) + "</div>\n";
     const std::string attributes = "data-screen=\"reader\" data-back=\"" + back + "\"";
-    return write(a.page, htmlPage({a.title, opening(article)}, attributes, body));
+    const std::string scripts =
+        viewer.reachable ? "<script src=\"" + std::string(ArticleLinesFile) + "\" defer></script>\n" : "";
+    return write(a.page, htmlPage({a.title, opening(article)}, attributes, body, scripts));
   }
 
   // The articles of the sections in the sections' order, each text in the colour carried from the
@@ -297,8 +311,16 @@ struct Edition {
     return writeFileBytes(folder / MusicFile, ogg, error);
   }
 
+  bool readArchiveDigest(const std::string& archivePath) {
+    std::vector<uint8_t> bytes;
+    if (!options.liveViewer) return true;
+    return readFileBytes(archivePath, bytes, error) && readMomentDigestHex(sha256Hex(bytes), archiveDigest) &&
+           write(ArticleLinesFile, ArticleLinesScript);
+  }
+
   bool writeAll(const std::string& archivePath, const std::string& modulePath, bool musicGiven) {
     index = issueIndex(textCount);
+    if (!readArchiveDigest(archivePath)) return false;
     if (!writeMusic(modulePath, musicGiven) || !writeTextEdition(folder / "text", textCount, textNames, error) ||
         !writeMenu())
       return false;

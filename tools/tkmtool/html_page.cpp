@@ -53,9 +53,9 @@ std::string link(const std::string& href, const std::string& text, const std::st
   return "<a" + attributes + " href=\"" + href + "\">" + text + "</a>";
 }
 
-std::string linkBar(const std::string& links, const EditionOptions& options) {
+std::string linkBar(const std::string& links, const EditionOptions& options, const std::string& viewer) {
   std::string text = "<nav class=\"bar\" aria-label=\"Pages\">" + links;
-  if (options.liveViewer) text += link(LiveViewerPage, "Viewer", " class=\"viewer\"");
+  if (options.liveViewer && !viewer.empty()) text += link(viewer, "Viewer", " class=\"viewer\"");
   text +=
       "<a class=\"look\" href=\"#\"><span class=\"to-reading\">Reading</span><span class=\"to-screen\">Screen</span>"
       "</a>";

@@ -36,8 +36,9 @@ struct PageHead {
 std::string htmlPage(const PageHead& head, const std::string& bodyAttributes, const std::string& body,
                      const std::string& scripts = "");
 
-// The link bar: `links`, then the live viewer, the switch of looks and the music's button.
-std::string linkBar(const std::string& links, const EditionOptions& options);
+// The link bar: `links`, then the live viewer (at `viewer`, none when empty), the switch of looks
+// and the music's button.
+std::string linkBar(const std::string& links, const EditionOptions& options, const std::string& viewer = LiveViewerPage);
 // `text` with &, <, > and " escaped, for text and attribute values.
 std::string escapedHtml(const std::string& text);
 // pictures/NNN.png

@@ -29,6 +29,7 @@ constexpr Subcommand Subcommands[] = {
     {"bmp", "IN.jpg OUT.bmp", "convert a JPEG to BMP exactly as the viewer does", runBmp},
     {"html", "ARCHIVE DIR", "write the issue as a web edition that reads in a browser", runHtml},
     {"text", "ARCHIVE DIR", "write every article as UTF-8 text, with an index", runText},
+    {"moment", "LINK", "turn a moment link of the browser viewer into a headless script", runMoment},
 };
 
 void printUsage() {

@@ -17,6 +17,7 @@ int runUnpack(int argc, char** argv);    // unpack ARCHIVE DIR
 int runCheck(int argc, char** argv);     // check [--transliterate] PATH
 int runHtml(int argc, char** argv);      // html [--music FILE] ARCHIVE DIR: the web edition
 int runText(int argc, char** argv);      // text ARCHIVE DIR: the UTF-8 text edition
+int runMoment(int argc, char** argv);    // moment LINK [--script FILE]: a moment link as a script
 
 // The start every subcommand shares: a lone "--help" or "-h" prints `usage` on standard output
 // (status 0). An option (an argument starting with "-", other than "-" itself) that is not one of

@@ -3,7 +3,10 @@
 // music, the downloads, and the deterministic mode's record (window.tarnwickRun).
 //
 // viewer.html#script=TEXT runs TEXT (URL-encoded, the headless host's script language) on the
-// virtual clock as fast as it goes; viewer.html#args=/ns gives the program its arguments.
+// virtual clock as fast as it goes; a script too long for an address is set as the string
+// window.tarnwickScript before viewer.js loads, and takes the place of #script=. The run's end is
+// window.tarnwickRun: its status, stdout, stderr, captures and files, or its failure. viewer.html#args=/ns
+// gives the program its arguments. #moment= (moment.js) starts at a moment.
 "use strict";
 
 Module.tarnwickPage = (function () {
@@ -11,8 +14,9 @@ Module.tarnwickPage = (function () {
   const ArchiveName = "tkm02.dat", ModuleName = "tk_theme.xm", Folder = "/issue";
 
   const hash = new URLSearchParams(location.hash.slice(1));
-  const script = hash.get("script");
-  const args = (hash.get("args") || "").split(" ").filter((a) => a);
+  const script = typeof window.tarnwickScript === "string" ? window.tarnwickScript : hash.get("script");
+  let args = (hash.get("args") || "").split(" ").filter((a) => a);
+  const moment = Module.tarnwickMoment;
   const issue = window.tarnwickIssue || {};
   const canvas = document.getElementById("screen");
   const context = canvas.getContext("2d", { alpha: false });
@@ -20,9 +24,9 @@ Module.tarnwickPage = (function () {
   const say = (text) => { if (status) status.textContent = text; };
 
   // --- the program's files and output ---
-  const stdout = [];
+  const stdout = [], stderr = [];
   let errorLine = [];
-  let archive = null, runtimeReady = false, started = false;
+  let archive = null, runtimeReady = false, momentReady = false, started = false, replaying = false;
 
   function bytesOf(base64) {
     const text = atob(base64), bytes = new Uint8Array(text.length);
@@ -46,6 +50,7 @@ Module.tarnwickPage = (function () {
     if (byte !== 10) { errorLine.push(byte); return; }
     const line = String.fromCharCode.apply(null, errorLine);
     errorLine = [];
+    stderr.push(line);
     console.log("tarnwick: " + line);
     if (script === null) programSaid(line);
   }
@@ -55,8 +60,12 @@ Module.tarnwickPage = (function () {
     FS.init(null, (byte) => { if (byte !== null) stdout.push(byte); }, errorByte);
     // The environment is read once, as the runtime starts.
     if (script !== null) {
-      FS.writeFile("/script", script);
-      ENV.TARNWICK_SCRIPT = "/script";
+      try {
+        FS.writeFile("/script", script);
+        ENV.TARNWICK_SCRIPT = "/script";
+      } catch (error) {
+        failed("the page cannot take the script: " + error);
+      }
     }
   });
   Module.onRuntimeInitialized = () => { runtimeReady = true; start(); };
@@ -66,7 +75,8 @@ Module.tarnwickPage = (function () {
     if (what instanceof ExitStatus || (what && what.name === "ExitStatus") || window.tarnwickRun) return;
     console.log("tarnwick: the program failed: " + what);
     if (script !== null)
-      window.tarnwickRun = { done: true, status: null, error: String(what), stdout: "", captures: [], files: [] };
+      window.tarnwickRun = { done: true, status: null, error: String(what), stdout: "", stderr: stderr.join("\n"),
+                             captures: [], files: [] };
     say("The viewer failed: " + what);
   }
   Module.onAbort = failed;
@@ -74,11 +84,13 @@ Module.tarnwickPage = (function () {
   window.addEventListener("unhandledrejection", (event) => failed(event.reason));
   inflate(bytesOf(issue.archive || "")).then((bytes) => { archive = bytes; start(); }, (error) => {
     console.log("tarnwick: no issue: " + error);
+    failed("this page holds no issue the viewer can read");
     say("This page holds no issue the viewer can read.");
   });
+  moment.ready.then(() => { momentReady = true; start(); });
 
   function start() {
-    if (!runtimeReady || !archive || started) return;
+    if (!runtimeReady || !archive || !momentReady || started || window.tarnwickRun) return;
     started = true;
     FS.mkdir(Folder);
     FS.writeFile(Folder + "/" + ArchiveName, archive);
@@ -89,6 +101,8 @@ Module.tarnwickPage = (function () {
     } else {
       say(issue.music ? "Click or press a key for sound. Esc, Ctrl+F10: pointer back. F11: full screen."
                       : "Esc, Ctrl+F10: pointer back. F11: full screen.");
+      const momentArgs = moment.begin(issue, say);
+      if (momentArgs) { args = momentArgs; replaying = true; }
       listen();
     }
     try {
@@ -111,7 +125,19 @@ Module.tarnwickPage = (function () {
   function ended(code) {
     releaseEverything();
     moduleState(false);
-    if (script === null) { say("The viewer has ended (status " + code + "). Reload the page to start again."); return; }
+    const output = String.fromCharCode.apply(null, stdout);
+    if (script === null) {
+      // What the program printed (--help, --version) is shown as it printed it.
+      if (output) {
+        const shown = document.createElement("pre");
+        shown.id = "output";
+        shown.textContent = output;
+        canvas.replaceWith(shown);
+      }
+      window.tarnwickRun = { done: true, status: code, stdout: output, stderr: stderr.join("\n"), captures: [], files: [] };
+      say("The viewer has ended (status " + code + "). Reload the page to start again.");
+      return;
+    }
     const captures = [], captured = new Set();
     for (const c of scriptCaptures()) {
       captured.add(c.name);
@@ -124,7 +150,7 @@ Module.tarnwickPage = (function () {
       if (name === "." || name === ".." || name === ArchiveName || name === ModuleName || captured.has(name)) continue;
       if (FS.isFile(FS.stat(name).mode)) files.push({ name, base64: base64Of(FS.readFile(name)) });
     }
-    window.tarnwickRun = { done: true, status: code, stdout: String.fromCharCode.apply(null, stdout), captures, files };
+    window.tarnwickRun = { done: true, status: code, stdout: output, stderr: stderr.join("\n"), captures, files };
     say("The script has run (status " + code + ").");
   }
 
@@ -152,24 +178,41 @@ Module.tarnwickPage = (function () {
     return new Promise((resolve) => requestAnimationFrame((now) => {
       const gap = lastFrame === null ? Refresh : now - lastFrame;
       lastFrame = now;
-      resolve(gap > LongGap ? Refresh : gap);
+      resolve(moment.held() ? 0 : gap > LongGap ? Refresh : gap);
     }));
   }
 
   // --- music: the edition's rendition of the module, while the program has it playing ---
   const music = issue.music && script === null ? new Audio("music.ogg") : null;
-  let musicWanted = false, soundAllowed = false;
+  let musicWanted = false, soundAllowed = false, musicStarted = 0;
   if (music) music.loop = true;
   function applyMusic() {
     if (!music) return;
-    if (musicWanted && soundAllowed && music.paused) music.play().catch(() => {});
-    if (!musicWanted && !music.paused) music.pause();
+    if (musicWanted && soundAllowed && !replaying && music.paused) music.play().catch(() => {});
+    if ((!musicWanted || replaying) && !music.paused) music.pause();
   }
-  function moduleState(playing) {
-    if (playing && music) music.currentTime = 0;
+  // The rendition at the place in its loop where the module is at machine time `seconds`.
+  function seekMusic(seconds) {
+    if (!music) return;
+    const place = () => { music.currentTime = (seconds - musicStarted) % music.duration; };
+    if (music.duration > 0) place();
+    else music.addEventListener("loadedmetadata", place, { once: true });
+  }
+  function moduleState(playing, seconds) {
+    if (playing) { musicStarted = seconds; if (!replaying) seekMusic(seconds); }
     musicWanted = !!playing;
     applyMusic();
   }
+  // A replayed moment has reached its retrace: the music and the page's input go on from there.
+  function live(seconds) {
+    if (replaying) {
+      replaying = false;
+      if (musicWanted) seekMusic(seconds);
+      applyMusic();
+    }
+    moment.started();
+  }
+  function replayProgress(frame, last) { moment.progress(frame, last); }
   const volume = document.getElementById("volume"), mute = document.getElementById("mute");
   function setVolume() {
     if (!music) return;
@@ -363,6 +406,8 @@ Module.tarnwickPage = (function () {
 
   // What the page is doing, for its tests.
   const state = () => ({ scale: canvas.getBoundingClientRect().width / PageWidth, held: held.size,
-                         musicWanted, musicPlaying: !!music && !music.paused, pointerTaken });
-  return { show, nextFrame, moduleState, state };
+                         musicWanted, musicPlaying: !!music && !music.paused, pointerTaken, replaying,
+                         musicTime: music ? music.currentTime : null,
+                         viewer: runtimeReady && started ? JSON.parse(UTF8ToString(Module._tarnwickViewerState())) : null });
+  return { show, nextFrame, moduleState, live, replayProgress, state, hold: moment.setHold, link: moment.keepAddress };
 })();
