@@ -6,6 +6,9 @@
 // exit status and standard output the same. The page asks for nothing outside its folder. And in
 // real time, driven by key events as a reader's: the page's scale, the music from the first key
 // on, F2's download (the native export's bytes), F12's, and the keys released when focus goes.
+// Moments: a real-time session's address opened again shows its frame, and tkmtool moment's script
+// gives the same frame natively; every article page's viewer link opens the reader there at the
+// line asked; bad links each say what is wrong and start at the menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -181,6 +184,90 @@ TEST(BrowserViewerRealTime, TakesKeysPlaysMusicAndDownloadsWhatTheNativeViewerWr
   ASSERT_FALSE(exported.empty());
   EXPECT_EQ(readFile(downloads + "/WELCOME.TXT"), exported);
   EXPECT_TRUE(readCapture(downloads + "/tarnwick-0001.png").ok);
+}
+
+// The native capture of a moment link, through tkmtool moment's script.
+Capture nativeMoment(const std::string& link, const std::string& folder) {
+  fs::create_directories(folder);
+  fs::copy_file(DEMO_DIR "/tkm02.dat", folder + "/tkm02.dat");
+  const ToolResult script = runTkmtool("moment '" + link + "' --script '" + folder + "/moment.script'");
+  EXPECT_EQ(script.status, 0) << script.output;
+  ViewerRun run;
+  run.folder = folder;
+  run.script = readFile(folder + "/moment.script");
+  EXPECT_EQ(runViewer(run).status, 0);
+  return readCapture(folder + "/moment.png");
+}
+
+int differentPixels(const Capture& a, const Capture& b) {
+  int different = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) different += a.pixels[i] != b.pixels[i];
+  return different;
+}
+
+TEST(BrowserViewerMoments, RebuildTheFrameInTheBrowserAndNativelyAndRefuseBadLinks) {
+  TestFolder place;
+  const std::string edition = place.file("web"), out = place.file("out");
+  ASSERT_EQ(runTkmtool("html '" DEMO_DIR "/tkm02.dat' '" + edition + "'").status, 0);
+  fs::create_directories(out);
+  const ToolResult drive =
+      runCommand("node " SOURCE_DIR "/tests/browser/moment_viewer.js chromium '" + edition + "' '" + out + "'");
+  ASSERT_EQ(drive.status, 0) << drive.output;
+  const auto lines = records(drive.output);
+
+  // The session: the same frame after the reload, and natively.
+  ASSERT_FALSE(lines.empty());
+  ASSERT_EQ(lines[0].size(), 4u) << drive.output;
+  EXPECT_EQ(lines[0][1], "SAME");
+  EXPECT_EQ(lines[0][2], lines[0][3]);
+  const Capture browser = readCapture(out + "/session-before.png");
+  const Capture native = nativeMoment(readFile(out + "/session-link.txt"), place.file("native-session"));
+  ASSERT_TRUE(browser.ok && native.ok);
+  EXPECT_EQ(differentPixels(browser, native), 0);
+
+  // Every article page: the reader at that article, the line asked first (or the last line the
+  // band can put first); the article no section lists has no link and says so.
+  int articles = 0;
+  for (const auto& r : lines) {
+    if (r[0] != "article") continue;
+    ++articles;
+    SCOPED_TRACE(r[1]);
+    const int number = std::stoi(r[1].substr(8, 2)), lineCount = std::stoi(r[2]), line = std::stoi(r[3]);
+    if (number == 22) {
+      EXPECT_EQ(r[4], "none");
+      EXPECT_NE(readFile(edition + "/" + r[1]).find("The viewer cannot open this article"), std::string::npos);
+      continue;
+    }
+    ASSERT_EQ(r.size(), 7u);
+    EXPECT_EQ(r[4], "3");  // the reader
+    EXPECT_EQ(std::stoi(r[5]), number);
+    EXPECT_EQ(std::stoi(r[6]), std::min(line - 1, std::max(0, lineCount - 24)));
+  }
+  EXPECT_EQ(articles, 32);
+
+  // The S hint: the options dialog over that article, natively the same frame.
+  const std::vector<std::string> options = {"options", "article-24.html", "3", "24"};
+  EXPECT_NE(std::find(lines.begin(), lines.end(), options), lines.end()) << drive.output;
+  const Capture dialog = readCapture(out + "/options-article-24.png");
+  const Capture nativeDialog = nativeMoment(readFile(out + "/options-article-24.txt"), place.file("native-options"));
+  ASSERT_TRUE(dialog.ok && nativeDialog.ok);
+  EXPECT_EQ(differentPixels(dialog, nativeDialog), 0);
+
+  const std::string menu = "; the viewer starts at the menu.";
+  const std::vector<std::vector<std::string>> bad = {
+      {"bad", "damaged", "1", "This moment link is damaged (not URL-safe base64)" + menu},
+      {"bad", "truncated", "1", "This moment link is damaged (its compressed data is broken)" + menu},
+      {"bad", "oversized", "1", "This moment link is longer than a moment may be (524288 characters)" + menu},
+      {"bad", "foreign", "1", "This moment link is damaged (it is not a moment of this viewer)" + menu},
+      {"bad", "garbage-event", "1", "This moment link is damaged (an event of no known kind)" + menu},
+      {"ended", "escape", "0"},
+  };
+  for (const auto& b : bad) EXPECT_NE(std::find(lines.begin(), lines.end(), b), lines.end()) << b[1] << "\n" << drive.output;
+  bool otherArchive = false;
+  for (const auto& r : lines)
+    otherArchive |= r.size() == 4 && r[1] == "another-archive" && r[2] == "1" &&
+                    r[3].rfind("This moment was made on another issue (archive SHA-256 ", 0) == 0;
+  EXPECT_TRUE(otherArchive) << drive.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, BrowserViewer, testing::Values(true, false),

@@ -238,8 +238,10 @@ void programStarted() {
   std::vector<ScriptCommand> commands;
   for (const MomentEvent& e : Record.events) commands.push_back(commandOf(e));
   headlessHostTakeCommands(std::move(commands));
-  if (Mode == Run::Replay && Record.frame == 0) goLive();
-  if (Mode == Run::Live) takePageInput(0);
+  if (Mode == Run::Live || Record.frame == 0) {
+    goLive();
+    takePageInput(0);
+  }
   HeadlessHost.programStarted();
 }
 

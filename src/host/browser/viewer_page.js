@@ -52,7 +52,7 @@ Module.tarnwickPage = (function () {
     errorLine = [];
     stderr.push(line);
     console.log("tarnwick: " + line);
-    if (script === null) programSaid(line);
+    if (script === null && !replaying) programSaid(line);  // a replayed F2 downloads nothing again
   }
 
   Module.preRun = Module.preRun || [];

@@ -1,0 +1,167 @@
+// Moments of the browser viewer in headless Chromium. Drives a real-time session (keys, pointer,
+// the options dialogs, F2), holds its clock, takes the address and opens it in a new page, which
+// must show the same frame; opens the viewer link of every article page at a line; opens bad links.
+// Writes OUT/session-link.txt, OUT/session-before.png and OUT/session-after.png, and prints one
+// record a line (fields separated by tabs):
+//   session SAME|DIFFERENT FRAME-BEFORE FRAME-AFTER
+//   article PAGE LINES LINE SCREEN ARTICLE FIRST-LINE   (the viewer's state at the page's viewer link
+//                                                       at #line=LINE; SCREEN "none" without a link)
+//   options PAGE SCREEN ARTICLE                   (at the page's S hint; its frame in OUT/options-PAGE.png)
+//   bad NAME SCREEN STATUS                        (a bad link: the screen after it, the page's line)
+//   ended NAME STATUS                             (a moment that ends the program: its exit status)
+// usage: node moment_viewer.js CHROMIUM EDITION_DIR OUT_DIR
+"use strict";
+const fs = require("fs");
+const path = require("path");
+const zlib = require("zlib");
+const { start } = require("./devtools_pipe.js");
+
+const [chromium, edition, out] = process.argv.slice(2);
+const browser = start(chromium);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const record = (...fields) => process.stdout.write(fields.join("\t") + "\n");
+const viewerUrl = "file://" + path.resolve(edition, "viewer.html");
+
+async function main() {
+  const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
+  const { sessionId } = await browser.send("Target.attachToTarget", { targetId, flatten: true });
+  browser.listen((m) => {
+    if (m.sessionId === sessionId && m.method === "Runtime.exceptionThrown")
+      process.stderr.write("page exception: " + JSON.stringify(m.params.exceptionDetails).slice(0, 600) + "\n");
+  });
+  await browser.send("Runtime.enable", {}, sessionId);
+  await browser.send("Page.enable", {}, sessionId);
+  await browser.send("Emulation.setDeviceMetricsOverride",
+    { width: 1400, height: 1050, deviceScaleFactor: 1, mobile: false }, sessionId);
+  const evaluate = async (expression) =>
+    (await browser.send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true }, sessionId))
+      .result.value;
+  const state = () => evaluate("Module.tarnwickPage.state()");
+  const status = () => evaluate("document.getElementById('status').textContent");
+  const key = (code, type) =>
+    browser.send("Input.dispatchKeyEvent", { type, code, key: code, windowsVirtualKeyCode: 0 }, sessionId);
+  const press = async (code, held = 120) => { await key(code, "rawKeyDown"); await sleep(held); await key(code, "keyUp"); };
+  const mouse = (type, x, y, button = "none") =>
+    browser.send("Input.dispatchMouseEvent", { type, x, y, button, clickCount: 1 }, sessionId);
+  async function open(url) {
+    const loaded = browser.once("Page.loadEventFired");
+    await browser.send("Page.navigate", { url: "about:blank" }, sessionId);
+    await sleep(50);
+    await browser.send("Page.navigate", { url }, sessionId);
+    await loaded;
+  }
+  // Until the moment is restored and the program runs in real time (or has ended).
+  async function restored() {
+    for (let i = 0; i < 600; ++i) {
+      const s = await state().catch(() => null);
+      if (s && s.viewer && !s.replaying) return s;
+      if (await evaluate("!!(window.tarnwickRun && window.tarnwickRun.done)")) return null;
+      await sleep(50);
+    }
+    throw new Error("the moment was never restored");
+  }
+  const canvasPng = () => evaluate("document.getElementById('screen').toDataURL('image/png')");
+  const savePng = (name, data) => fs.writeFileSync(path.join(out, name), Buffer.from(data.split(",")[1], "base64"));
+
+  // --- a real-time session, held, its address opened again ---
+  await open(viewerUrl);
+  await sleep(2500);  // the intro, then the menu
+  await mouse("mouseMoved", 700, 400);
+  await press("ArrowDown");
+  await sleep(300);
+  await press("Enter");  // the list of the second section
+  await sleep(600);
+  await press("ArrowDown");
+  await sleep(300);
+  await press("Enter");  // the reader
+  await sleep(500);
+  await press("PageDown");
+  await sleep(300);
+  await press("ArrowDown", 400);
+  await press("F2");
+  await sleep(300);
+  await press("KeyS");  // the options: the third speed, the shrinked band
+  await sleep(300);
+  await press("ArrowDown");
+  await press("ArrowDown");
+  await sleep(200);
+  await press("Enter");
+  await sleep(300);
+  await press("ArrowDown");
+  await sleep(200);
+  await press("Enter");
+  await sleep(300);
+  await press("ArrowDown", 700);
+  await evaluate("Module.tarnwickPage.hold(true)");
+  await sleep(300);
+  const before = await state();
+  const link = await evaluate("Module.tarnwickPage.link()");
+  const framePng = await canvasPng();
+  fs.writeFileSync(path.join(out, "session-link.txt"), link);
+  savePng("session-before.png", framePng);
+
+  await open(link + "&hold");
+  const after = await restored();
+  await sleep(300);
+  const again = await canvasPng();
+  savePng("session-after.png", again);
+  record("session", again === framePng ? "SAME" : "DIFFERENT", before.viewer.frame, after.viewer.frame);
+
+  // --- every article page's viewer link, at a line, and its S hint ---
+  const pages = fs.readdirSync(edition).filter((name) => /^article-\d+\.html$/.test(name)).sort();
+  for (const page of pages) {
+    const lines = Number((/data-lines="(\d+)"/.exec(fs.readFileSync(path.join(edition, page), "utf8")) || [0, 0])[1]);
+    const line = Math.max(1, Math.min(lines, 12 + (Number(page.slice(8, 10)) * 7) % 40));
+    await open("file://" + path.resolve(edition, page) + "#line=" + line);
+    await sleep(100);
+    const viewer = await evaluate("(document.querySelector('a.viewer') || {}).href || ''");
+    const hint = await evaluate("(document.querySelector('a.hint.options') || {}).href || ''");
+    if (!viewer) { record("article", page, lines, line, "none"); continue; }
+    await open(viewer + "&hold");
+    const s = (await restored()).viewer;
+    record("article", page, lines, line, s.screen, s.article, s.firstLine);
+    if (page === "article-24.html" && hint) {
+      await open(hint + "&hold");
+      const o = (await restored()).viewer;
+      await sleep(300);
+      savePng("options-" + page.replace(".html", ".png"), await canvasPng());
+      fs.writeFileSync(path.join(out, "options-" + page.replace(".html", ".txt")), hint);
+      record("options", page, o.screen, o.article);
+    }
+  }
+
+  // --- bad links: one line, a normal start ---
+  const value = new URL(link).hash.slice("#moment=".length);
+  const recordBytes = zlib.inflateRawSync(Buffer.from(value, "base64url"));
+  const pack = (bytes) => zlib.deflateRawSync(bytes).toString("base64url");
+  const otherArchive = Buffer.from(recordBytes);
+  otherArchive[4] ^= 0xFF;
+  const badEvent = Buffer.concat([recordBytes, Buffer.from([0x07])]);  // an event of no known kind
+  const bad = [
+    ["damaged", value.slice(0, 20) + "*" + value.slice(21)],
+    ["truncated", value.slice(0, Math.floor(value.length / 2))],
+    ["oversized", "A".repeat(600 * 1024)],
+    ["foreign", pack(Buffer.from("not a moment at all"))],
+    ["another-archive", pack(otherArchive)],
+    ["garbage-event", pack(badEvent)],
+  ];
+  for (const [name, text] of bad) {
+    await open(viewerUrl + "#moment=" + text);
+    const s = await restored();
+    await sleep(1500);
+    const after = await state();
+    record("bad", name, after.viewer ? after.viewer.screen : "none", await status());
+    void s;
+  }
+  // Esc on the menu at frame 30: the program ends, as any end is shown.
+  const escape = Buffer.concat([recordBytes.subarray(0, 4 + 32), Buffer.from([40, 0, 0xF0, 0x01, 0x01])]);  // 30 << 3 as a varint
+  await open(viewerUrl + "#moment=" + pack(escape));
+  for (let i = 0; i < 200 && !(await evaluate("!!window.tarnwickRun")); ++i) await sleep(50);
+  record("ended", "escape", await evaluate("window.tarnwickRun ? window.tarnwickRun.status : 'none'"));
+}
+
+main().then(() => browser.close(), (error) => {
+  process.stderr.write("moment drive failed: " + error.message + "\n");
+  process.exitCode = 1;
+  browser.kill();
+});
