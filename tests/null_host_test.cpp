@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "host/host.h"
-#include "host/null_host.h"
+#include "host/null/null_host.h"
 #include "platform/machine.h"
 #include "support/test_issue.h"
 #include "support/viewer_run.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "host/headless/script.h"
 #include "host/png_file.h"
-#include "host/script.h"
 #include "platform/audio_kit.h"
 #include "platform/dos.h"
 #include "platform/dpmi.h"

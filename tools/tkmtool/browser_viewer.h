@@ -9,7 +9,7 @@ namespace tarnwick {
 
 // Where the browser build's viewer.html and viewer.js are: TARNWICK_BROWSER_VIEWER when set, else
 // the installed viewer (share/tarnwick/browser beside the installed tkmtool's bin/), else the browser
-// build made beside this build (build-wasm/browser). Empty when none holds both.
+// build made in this build's tree (browser-build/browser). Empty when none holds both.
 std::filesystem::path browserViewerFolder();
 
 // Writes the viewer's files into `folder` from `viewer`. `modulePath` is the module the edition's

@@ -1,4 +1,4 @@
-#include "host/screenshot.h"
+#include "host/sdl/screenshot.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "host/png_file.h"
-#include "host/window_scaling.h"
+#include "host/sdl/window_scaling.h"
 
 namespace tarnwick {
 

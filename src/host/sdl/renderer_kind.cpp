@@ -1,4 +1,4 @@
-#include "host/renderer_kind.h"
+#include "host/sdl/renderer_kind.h"
 
 #include <SDL2/SDL_hints.h>
 #include <SDL2/SDL_syswm.h>

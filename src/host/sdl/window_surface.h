@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "host/smooth_scaling.h"
+#include "host/sdl/smooth_scaling.h"
 
 namespace tarnwick {
 

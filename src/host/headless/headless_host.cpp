@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
+#include "host/headless/script.h"
 #include "host/png_file.h"
-#include "host/script.h"
 #include "platform/machine.h"
 
 namespace tarnwick {

@@ -1,6 +1,6 @@
 // The browser build's entry point: the page gives the program its arguments and, for the
 // deterministic mode, TARNWICK_SCRIPT.
-#include "host/browser_host.h"
+#include "host/browser/browser_host.h"
 
 namespace tarnwick {}  // namespace tarnwick
 

@@ -1,5 +1,5 @@
 // The set-1 code of every key of a 102/105-key PC keyboard, by position.
-#include "host/scan_codes.h"
+#include "host/sdl/scan_codes.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-#include "host/window_surface.h"
+#include "host/sdl/window_surface.h"
 
 #include <SDL2/SDL_surface.h>
 
-#include "host/pixel_widening.h"
-#include "host/window_scaling.h"
+#include "host/sdl/pixel_widening.h"
+#include "host/sdl/window_scaling.h"
 
 namespace tarnwick {
 

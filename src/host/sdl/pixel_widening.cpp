@@ -1,4 +1,4 @@
-#include "host/pixel_widening.h"
+#include "host/sdl/pixel_widening.h"
 
 #include <SDL2/SDL_pixels.h>
 

@@ -1,4 +1,4 @@
-#include "host/window_scaling.h"
+#include "host/sdl/window_scaling.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,18 +8,18 @@
 #include <utility>
 #include <vector>
 
-#include "host/fullscreen.h"
-#include "host/page_texture.h"
-#include "host/renderer_kind.h"
-#include "host/retrace_pacing.h"
-#include "host/screenshot.h"
-#include "host/sdl_audio.h"
-#include "host/sdl_host.h"
-#include "host/sdl_input.h"
-#include "host/sdl_settings.h"
-#include "host/window_memory.h"
-#include "host/window_scaling.h"
-#include "host/window_surface.h"
+#include "host/sdl/fullscreen.h"
+#include "host/sdl/page_texture.h"
+#include "host/sdl/renderer_kind.h"
+#include "host/sdl/retrace_pacing.h"
+#include "host/sdl/screenshot.h"
+#include "host/sdl/sdl_audio.h"
+#include "host/sdl/sdl_host.h"
+#include "host/sdl/sdl_input.h"
+#include "host/sdl/sdl_settings.h"
+#include "host/sdl/window_memory.h"
+#include "host/sdl/window_scaling.h"
+#include "host/sdl/window_surface.h"
 #include "platform/machine.h"
 
 namespace tarnwick {

@@ -1,4 +1,4 @@
-#include "host/window_memory.h"
+#include "host/sdl/window_memory.h"
 
 #include <cerrno>
 #include <cstdio>

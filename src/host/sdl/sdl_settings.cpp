@@ -1,10 +1,10 @@
-#include "host/sdl_settings.h"
+#include "host/sdl/sdl_settings.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "host/window_memory.h"
+#include "host/sdl/window_memory.h"
 
 namespace tarnwick {
 

@@ -1,6 +1,6 @@
 // The null host: a host with nothing of its own, which is why it shows what a host is. Every entry
 // of the table but the clock is left empty, and each says here what the other hosts put there.
-#include "host/null_host.h"
+#include "host/null/null_host.h"
 
 namespace tarnwick {
 

@@ -1,9 +1,9 @@
-#include "host/page_texture.h"
+#include "host/sdl/page_texture.h"
 
 #include <SDL2/SDL_pixels.h>
 
-#include "host/pixel_widening.h"
-#include "host/window_scaling.h"
+#include "host/sdl/pixel_widening.h"
+#include "host/sdl/window_scaling.h"
 
 namespace tarnwick {
 

@@ -1,9 +1,9 @@
-#include "host/smooth_scaling.h"
+#include "host/sdl/smooth_scaling.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "host/pixel_widening.h"
+#include "host/sdl/pixel_widening.h"
 
 #if defined(__GNUC__) && defined(__SSE2__)
 #include <immintrin.h>

@@ -1,10 +1,10 @@
-#include "host/sdl_input.h"
+#include "host/sdl/sdl_input.h"
 
 #include <SDL2/SDL_mouse.h>
 
 #include <algorithm>
 
-#include "host/scan_codes.h"
+#include "host/sdl/scan_codes.h"
 #include "platform/machine.h"
 
 namespace tarnwick {

@@ -19,7 +19,7 @@
 #include <array>
 #include <cstdint>
 
-#include "host/window_scaling.h"
+#include "host/sdl/window_scaling.h"
 
 namespace tarnwick {
 

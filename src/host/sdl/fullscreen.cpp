@@ -1,4 +1,4 @@
-#include "host/fullscreen.h"
+#include "host/sdl/fullscreen.h"
 
 #include <SDL2/SDL_syswm.h>
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "display/display.h"
-#include "host/browser_host.h"
-#include "host/headless_host.h"
-#include "host/window_scaling.h"
+#include "host/browser/browser_host.h"
+#include "host/headless/headless_host.h"
+#include "host/sdl/window_scaling.h"
 #include "platform/machine.h"
 
 namespace tarnwick {

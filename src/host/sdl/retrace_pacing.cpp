@@ -1,4 +1,4 @@
-#include "host/retrace_pacing.h"
+#include "host/sdl/retrace_pacing.h"
 
 #include <algorithm>
 

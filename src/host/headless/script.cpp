@@ -1,5 +1,5 @@
 // Reading the headless host's input script.
-#include "host/script.h"
+#include "host/headless/script.h"
 
 #include <algorithm>
 #include <cctype>
