@@ -1,6 +1,9 @@
 # The folders of src/, top first: each may use only itself and the folders after it. The build links
 # one library per folder in this order, and the layering test reads the includes by it.
 set(tarnwick_layers host shell reader archive imaging display input music process platform)
+# tkmtool's folders (tools/tkmtool), top first, above all of src/: its commands sit in the folder of
+# their job, main and the commands' table in tools/tkmtool itself.
+set(tkmtool_layers web_edition text_edition authoring common)
 # The viewer's layers below host, bottom first, as both builds (native and browser) compile them.
 set(tarnwick_viewer_layers ${tarnwick_layers})
 list(REMOVE_ITEM tarnwick_viewer_layers host)

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "archive/content.h"
-#include "html_article_text.h"
+#include "web_edition/html_article_text.h"
 
 using namespace tarnwick;
 

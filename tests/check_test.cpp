@@ -12,10 +12,10 @@
 
 #include "archive/archive_image.h"
 #include "archive/codec.h"
-#include "file_bytes.h"
-#include "jpeg_memory.h"
-#include "picture_members.h"
-#include "png_files.h"
+#include "authoring/picture_members.h"
+#include "common/file_bytes.h"
+#include "common/jpeg_memory.h"
+#include "common/png_files.h"
 #include "support/test_issue.h"
 #include "support/tool_run.h"
 #include "support/viewer_run.h"
@@ -443,7 +443,7 @@ TEST(CheckTest, Warnings) {
 std::string formatExample(const std::string& marker) {
   std::vector<uint8_t> bytes;
   std::string error;
-  EXPECT_TRUE(readFileBytes(std::string(SOURCE_DIR) + "/tools/tkmtool/FORMAT.md", bytes, error)) << error;
+  EXPECT_TRUE(readFileBytes(std::string(SOURCE_DIR) + "/tools/tkmtool/authoring/FORMAT.md", bytes, error)) << error;
   std::string text(bytes.begin(), bytes.end());
   size_t at = text.find("<!-- " + marker + " -->");
   EXPECT_NE(at, std::string::npos) << marker;

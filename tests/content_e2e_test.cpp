@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_bytes.h"
+#include "common/png_files.h"
 #include "display/display.h"
-#include "file_bytes.h"
-#include "png_files.h"
 #include "support/test_issue.h"
 #include "support/viewer_run.h"
 

@@ -15,15 +15,15 @@
 
 #include "archive/code_page_437.h"
 #include "archive/content.h"
-#include "file_bytes.h"
-#include "html_page.h"
-#include "issue_loading.h"
+#include "common/file_bytes.h"
+#include "common/issue_loading.h"
 #include "reader/colour_markup.h"
 #include "reader/reader.h"
 #include "shell/screens.h"
 #include "support/test_issue.h"
 #include "support/tool_run.h"
 #include "support/viewer_run.h"
+#include "web_edition/html_page.h"
 
 using namespace tarnwick;
 

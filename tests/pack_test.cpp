@@ -14,14 +14,14 @@
 
 #include "archive/archive_image.h"
 #include "archive/codec.h"
-#include "file_bytes.h"
-#include "font_file.h"
-#include "jpeg_memory.h"
-#include "png_files.h"
+#include "authoring/font_file.h"
+#include "authoring/text_markup.h"
+#include "common/file_bytes.h"
+#include "common/jpeg_memory.h"
+#include "common/png_files.h"
 #include "support/test_issue.h"
 #include "support/tool_run.h"
 #include "support/viewer_run.h"
-#include "text_markup.h"
 
 using namespace tarnwick;
 
