@@ -1,5 +1,5 @@
 // The viewer compiled for the browser, in headless Chromium, against the native one. The browser
-// build's deterministic mode (viewer.html#script=) runs the scripts of tests/browser/scripts
+// build's deterministic mode (viewer.html#script=) runs the scripts of tests/host/browser/scripts
 // (menu, every list, a long read, both options dialogs and the shrinked band, the fire, F2) in
 // the web edition of the demo issue and of an issue the test builds; every capture must be the
 // native headless capture pixel for pixel, every file the program wrote the same bytes, and the
@@ -30,7 +30,7 @@ constexpr ScriptRun Runs[] = {{"menu", ""}, {"lists", ""},  {"reader", ""},    {
                               {"fire", ""}, {"export", ""}, {"reader", "/m1"}, {"menu", "/ns"}};
 
 std::string scriptPath(const char* name) {
-  return std::string(SOURCE_DIR "/tests/browser/scripts/") + name + ".script";
+  return std::string(SOURCE_DIR "/tests/host/browser/scripts/") + name + ".script";
 }
 
 // The test's issue: long text to scroll, a picture in it with more than one colour in each of its
@@ -95,8 +95,8 @@ TEST_P(BrowserViewer, RunsEveryScriptAsTheNativeViewerDoes) {
     SCOPED_TRACE(name);
     const std::string out = place.file("browser-" + name);
     const ToolResult browser =
-        runCommand("node " SOURCE_DIR "/tests/browser/run_viewer.js chromium '" + edition + "' '" + out + "' --args '" +
-                   run.args + "' '" + scriptPath(run.script) + "' 2>&1");
+        runCommand("node " SOURCE_DIR "/tests/browser-support/run_viewer.js chromium '" + edition + "' '" + out +
+                   "' --args '" + run.args + "' '" + scriptPath(run.script) + "' 2>&1");
     ASSERT_EQ(browser.status, 0) << browser.output;
     const std::string got = out + "/" + run.script;
     const std::string nativeFolder = place.file("native-" + name);
@@ -154,8 +154,8 @@ TEST(BrowserViewerRealTime, TakesKeysPlaysMusicAndDownloadsWhatTheNativeViewerWr
   const std::string edition = place.file("web"), downloads = place.file("downloads");
   ASSERT_EQ(runTkmtool("html '" DEMO_DIR "/tkm02.dat' '" + edition + "'").status, 0);
   fs::create_directories(downloads);
-  const ToolResult drive =
-      runCommand("node " SOURCE_DIR "/tests/browser/drive_viewer.js chromium '" + edition + "' '" + downloads + "'");
+  const ToolResult drive = runCommand("node " SOURCE_DIR "/tests/browser-support/drive_viewer.js chromium '" + edition +
+                                      "' '" + downloads + "'");
   ASSERT_EQ(drive.status, 0) << drive.output;
   const std::vector<std::vector<std::string>> expected = {
       {"scale", "2"},  // 1400x1050 holds the page twice, not three times

@@ -70,8 +70,8 @@ struct BrowserRun {
 const char* const SearchWords = "the tarnwick zzzzq edges";
 
 BrowserRun inspectEdition(const std::string& folder, const std::string& shotPage, const std::string& shotFile) {
-  const ToolResult run = runCommand("node " SOURCE_DIR "/tests/browser/inspect_edition.js chromium '" + folder + "' " +
-                                    shotPage + " '" + shotFile + "' " + SearchWords);
+  const ToolResult run = runCommand("node " SOURCE_DIR "/tests/browser-support/inspect_edition.js chromium '" + folder +
+                                    "' " + shotPage + " '" + shotFile + "' " + SearchWords);
   BrowserRun browser;
   browser.status = run.status;
   std::stringstream stream(run.output);
