@@ -1,0 +1,351 @@
+// The browser host: the program on the page's one thread, on the virtual clock, as the headless host
+// runs it. With a script (the page's #script=) the headless host's script is the input, run as fast
+// as it goes, showing the page and letting the page take its turn every few milliseconds. Without
+// one the input is the page's: what the page sends waits for the next retrace and is given to the
+// program there, as a script's command at that frame would be, and every piece of it is kept, by
+// frame, in the moment's record (input/moment_record.h). A moment the page opens with is replayed
+// first, as fast as it goes with nothing shown but its progress; then the run is held to real time:
+// each time the clock would move on, the program waits, its stack put aside (Asyncify), until the
+// page's animation frames have let that much time pass. A hidden page gets no animation frames, so
+// the program rests; on its return the clock goes on from there, with nothing to catch up.
+//
+// The keyboard is the headless host's: a press and a release from the page, the typematic repeats
+// made on the virtual clock (the page's own repeats are dropped), so that the record replays exactly,
+// natively too. A grey key other than the cursor and page keys reaches the program without its E0h
+// prefix, which changes no flag.
+//
+// The page's side (src/host/browser/viewer_page.js, moment.js) draws, takes the keys, the pointer
+// and touch, plays the music, hands out the files and keeps the address; it reaches the program
+// through the exported functions below.
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "display/reader_band.h"
+#include "host/browser/browser_host.h"
+#include "host/headless/headless_host.h"
+#include "host/sdl/window_scaling.h"
+#include "input/moment_record.h"
+#include "platform/machine.h"
+#include "reader/reader.h"
+#include "shell/screens.h"
+
+namespace tarnwick {
+
+namespace {
+
+// The page's share of the thread while a script or a moment runs as fast as it can.
+constexpr double ScriptSliceMilliseconds = 30;
+
+std::vector<uint16_t> Page(PageWidth* PageHeight);
+std::vector<uint16_t> ShownPage(PageWidth* PageHeight, 1);
+std::vector<uint32_t> Rgba(PageWidth* PageHeight);
+bool ShownAnything = false;
+uint64_t Allowed = 0;  // machine time (ns) the page's animation frames have let pass
+double NextYield = 0;
+
+// Script: the headless host's script. Replay: a moment's input, up to its frame. Live: the page's.
+enum class Run { Script, Replay, Live };
+Run Mode = Run::Live;
+Moment Record;          // the input given so far (a replayed moment's included), by frame
+uint64_t LastFrame = 0;  // the last retrace the program was given its input for
+std::vector<uint8_t> MomentBytes;
+std::string MomentProblem;
+
+// What the page sent since the last retrace, in its order; the pointer as one position.
+std::vector<MomentEvent> Pending;
+bool PrefixPending = false;  // an E0h came; the next byte is a grey key's
+std::set<int> Held;          // make codes (| 0x100 for grey keys) the page holds down
+uint16_t PageButtons = 0;
+int MoveX = 0, MoveY = 0;  // relative motion not given yet
+bool Placed = false;       // an absolute position not given yet
+int PlaceX = 0, PlaceY = 0;
+
+EM_JS(void, pageShow, (const uint32_t* rgba), { Module.tarnwickPage.show(rgba); });
+EM_JS(void, pageModuleState, (int playing, double seconds), { Module.tarnwickPage.moduleState(playing, seconds); });
+EM_JS(void, pageReplayProgress, (double frame, double last), { Module.tarnwickPage.replayProgress(frame, last); });
+EM_JS(void, pageLive, (double seconds), { Module.tarnwickPage.live(seconds); });
+// Resolves at the next animation frame with the real time since the one before, in ms (a long gap,
+// a hidden page, counts as one refresh).
+EM_ASYNC_JS(double, pageNextFrame, (), { return await Module.tarnwickPage.nextFrame(); });
+
+double machineSeconds() { return double(machineNanoseconds()) / 1e9; }
+
+// Every Rgb565 value as the canvas's bytes R, G, B, A: one look-up a pixel.
+const std::vector<uint32_t>& canvasColours() {
+  static const std::vector<uint32_t> table = [] {
+    std::vector<uint32_t> colours(0x10000);
+    for (uint32_t p = 0; p < colours.size(); ++p) {
+      const WidenedRgb c = widenRgb565Pixel(Rgb565(p));
+      colours[p] = 0xFF000000u | uint32_t(c.blue) << 16 | uint32_t(c.green) << 8 | c.red;
+    }
+    return colours;
+  }();
+  return table;
+}
+
+// The visible page into the canvas, when it changed (black in text mode).
+void showVisiblePage() {
+  if (!cardVisiblePage(Page.data())) std::fill(Page.begin(), Page.end(), 0);
+  if (ShownAnything && std::memcmp(Page.data(), ShownPage.data(), Page.size() * sizeof Page[0]) == 0) return;
+  Page.swap(ShownPage);
+  ShownAnything = true;
+  const std::vector<uint32_t>& colours = canvasColours();
+  for (size_t i = 0; i < ShownPage.size(); ++i) Rgba[i] = colours[ShownPage[i]];
+  pageShow(Rgba.data());
+}
+
+// As fast as it goes, letting the page take its turn every few ms: a script shows its pages, a
+// moment only how far it has come.
+void fastWait() {
+  if (emscripten_get_now() < NextYield) return;
+  if (Mode == Run::Script)
+    showVisiblePage();
+  else
+    pageReplayProgress(double(LastFrame), double(Record.frame));
+  emscripten_sleep(0);
+  NextYield = emscripten_get_now() + ScriptSliceMilliseconds;
+}
+
+// Real time: the clock moves on only as far as the page's animation frames have let time pass.
+void realTimeWait(uint64_t time) {
+  while (time > Allowed) {
+    showVisiblePage();
+    Allowed += uint64_t(pageNextFrame() * 1e6);
+  }
+}
+
+void waitUntil(uint64_t time) {
+  if (Mode == Run::Live)
+    realTimeWait(time);
+  else
+    fastWait();
+}
+
+// --- the input, from the page's events to the program's retraces ---
+
+ScriptCommand commandOf(const MomentEvent& e) {
+  ScriptCommand c{};
+  c.frame = e.frame;
+  switch (e.input) {
+    case MomentInput::KeyDown:
+    case MomentInput::KeyUp:
+      c.action = e.input == MomentInput::KeyDown ? ScriptAction::KeyDown : ScriptAction::KeyUp;
+      c.key = {e.make, e.extended};
+      break;
+    case MomentInput::Pointer:
+      c.action = ScriptAction::Mouse;
+      c.x = e.x;
+      c.y = e.y;
+      break;
+    case MomentInput::ButtonDown:
+    case MomentInput::ButtonUp:
+      c.action = e.input == MomentInput::ButtonDown ? ScriptAction::ButtonDown : ScriptAction::ButtonUp;
+      c.button = e.button;
+      break;
+  }
+  return c;
+}
+
+// The grey keys a script names (the cursor and page keys); the rest go without their prefix.
+bool namedGreyKey(uint8_t make) {
+  return make == 0x48 || make == 0x50 || make == 0x4B || make == 0x4D || make == 0x49 || make == 0x51;
+}
+
+void pageKeyboardByte(uint8_t byte) {
+  if (byte == 0xE0) {
+    PrefixPending = true;
+    return;
+  }
+  const bool grey = PrefixPending && namedGreyKey(byte & 0x7F);
+  PrefixPending = false;
+  const uint8_t make = byte & 0x7F;
+  if (make == 0 || byte == 0xE1 || byte == 0xFF) return;  // no key of the set-1 table
+  const int key = make | (grey ? 0x100 : 0);
+  const bool down = !(byte & 0x80);
+  if (down && !Held.insert(key).second) return;  // the page's repeat: the typematic makes its own
+  if (!down) Held.erase(key);
+  MomentEvent e{};
+  e.input = down ? MomentInput::KeyDown : MomentInput::KeyUp;
+  e.make = make;
+  e.extended = grey;
+  Pending.push_back(e);
+}
+
+void pageButtons(uint16_t buttons) {
+  buttons &= 3;
+  for (uint16_t bit : {uint16_t(1), uint16_t(2)}) {
+    if ((buttons & bit) == (PageButtons & bit)) continue;
+    MomentEvent e{};
+    e.input = buttons & bit ? MomentInput::ButtonDown : MomentInput::ButtonUp;
+    e.button = bit;
+    Pending.push_back(e);
+  }
+  PageButtons = buttons;
+}
+
+// The pointer where the page's motion takes it from where the driver has it now (the program may
+// have put it elsewhere since the last retrace), once a frame.
+void takePointer(uint64_t frame) {
+  if (!Placed && MoveX == 0 && MoveY == 0) return;
+  int x, y;
+  mouseDriverPosition(x, y);
+  if (Placed) x = PlaceX, y = PlaceY;
+  mouseDriverSetPosition(x + MoveX, y + MoveY);
+  mouseDriverPosition(x, y);
+  Placed = false;
+  MoveX = MoveY = 0;
+  MomentEvent e{};
+  e.frame = frame;
+  e.input = MomentInput::Pointer;
+  e.x = x;
+  e.y = y;
+  Record.events.push_back(e);
+  headlessHostAddCommand(commandOf(e));
+}
+
+// What the page sent, given to the program at this retrace and kept in the record.
+void takePageInput(uint64_t frame) {
+  takePointer(frame);
+  for (MomentEvent& e : Pending) {
+    e.frame = frame;
+    Record.events.push_back(e);
+    headlessHostAddCommand(commandOf(e));
+  }
+  Pending.clear();
+}
+
+void goLive() {
+  Mode = Run::Live;
+  Allowed = machineNanoseconds();
+  pageLive(machineSeconds());
+}
+
+void retrace(uint64_t frame) {
+  LastFrame = frame;
+  if (Mode == Run::Live) takePageInput(frame);
+  HeadlessHost.retrace(frame);
+  if (Mode == Run::Replay && frame >= Record.frame) goLive();
+}
+
+void programStarted() {
+  LastFrame = 0;
+  std::vector<ScriptCommand> commands;
+  for (const MomentEvent& e : Record.events) commands.push_back(commandOf(e));
+  headlessHostTakeCommands(std::move(commands));
+  if (Mode == Run::Live || Record.frame == 0) {
+    goLive();
+    takePageInput(0);
+  }
+  HeadlessHost.programStarted();
+}
+
+bool openOutput(int) { return true; }
+int nothingQueued() { return 0; }
+void closeOutput() {}
+void moduleState(bool playing) { pageModuleState(playing, machineSeconds()); }
+const HostAudio PageAudio{openOutput, nullptr, nothingQueued, closeOutput, "Browser audio", moduleState};
+const HostAudio* pageAudio() { return &PageAudio; }
+
+}  // namespace
+
+extern "C" {
+// The page's input; taken only while the run is the page's.
+EMSCRIPTEN_KEEPALIVE void tarnwickKeyboardByte(int byte) {
+  if (Mode == Run::Live) pageKeyboardByte(uint8_t(byte));
+}
+EMSCRIPTEN_KEEPALIVE void tarnwickMouseMove(int dx, int dy) {
+  if (Mode != Run::Live) return;
+  MoveX += dx;
+  MoveY += dy;
+}
+EMSCRIPTEN_KEEPALIVE void tarnwickMousePosition(int x, int y) {
+  if (Mode != Run::Live) return;
+  Placed = true;
+  PlaceX = x;
+  PlaceY = y;
+  MoveX = MoveY = 0;
+}
+EMSCRIPTEN_KEEPALIVE void tarnwickMouseButtons(int buttons) {
+  if (Mode == Run::Live) pageButtons(uint16_t(buttons));
+}
+EMSCRIPTEN_KEEPALIVE void tarnwickClose() { machineRequestClose(); }
+
+// Before the program starts: the archive's SHA-256 (hexadecimal) that the record names, and a
+// moment to start from, its record's `size` bytes written into tarnwickMomentBuffer. Returns ""
+// when the run will replay it, else what is wrong with it (the run then starts afresh).
+EMSCRIPTEN_KEEPALIVE void tarnwickArchiveDigest(const char* hex) {
+  if (!readMomentDigestHex(hex, Record.archiveSha256)) Record.archiveSha256 = {};
+}
+EMSCRIPTEN_KEEPALIVE uint8_t* tarnwickMomentBuffer(int size) {
+  MomentBytes.assign(size_t(std::max(size, 0)), 0);
+  return MomentBytes.data();
+}
+EMSCRIPTEN_KEEPALIVE const char* tarnwickMomentOpen() {
+  Moment moment;
+  std::string error;
+  if (!decodeMoment(MomentBytes, moment, error)) {
+    MomentProblem = "This moment link is damaged (" + error + ")";
+  } else if (moment.archiveSha256 != Record.archiveSha256) {
+    MomentProblem = "This moment was made on another issue (archive SHA-256 " +
+                    momentDigestHex(moment.archiveSha256).substr(0, 16) + "...)";
+  } else {
+    MomentProblem.clear();
+    Record = std::move(moment);
+    Mode = Run::Replay;
+  }
+  return MomentProblem.c_str();
+}
+// The arguments a replayed moment was made with.
+EMSCRIPTEN_KEEPALIVE const char* tarnwickMomentArguments() { return Record.arguments.c_str(); }
+
+// The record up to now, its bytes at tarnwickMomentBytes: the moment of the last retrace.
+EMSCRIPTEN_KEEPALIVE int tarnwickMomentRecord() {
+  if (Mode == Run::Live) Record.frame = LastFrame;
+  MomentBytes = encodeMoment(Record);
+  return int(MomentBytes.size());
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* tarnwickMomentBytes() { return MomentBytes.data(); }
+
+// What the program shows, for the page's tests: the screen, the article, the band's first line.
+EMSCRIPTEN_KEEPALIVE const char* tarnwickViewerState() {
+  static std::string state;
+  const int step = std::max<int>(ScrollSettings.step, 1);
+  state = "{\"screen\":" + std::to_string(int(ScreenState)) + ",\"section\":" + std::to_string(SelectedSection) +
+          ",\"cursor\":" + std::to_string(ListState.cursor) + ",\"article\":" + std::to_string(ReaderState.article) +
+          ",\"scroll\":" + std::to_string(ReaderPosition.scroll) +
+          ",\"firstLine\":" + std::to_string(ReaderPosition.scroll / step) + ",\"frame\":" + std::to_string(LastFrame) +
+          "}";
+  return state.c_str();
+}
+}
+
+void browserHostArguments(int argc, char** argv) {
+  Record.arguments.clear();
+  for (int i = 1; i < argc; ++i) Record.arguments += (i > 1 ? " " : "") + std::string(argv[i]);
+}
+
+const Host& browserHost() {
+  static Host host = [] {
+    if (const char* script = std::getenv("TARNWICK_SCRIPT"); script && *script) {
+      Mode = Run::Script;
+      Host scripted = HeadlessHost;
+      scripted.waitUntil = waitUntil;
+      return scripted;
+    }
+    // The end is the page's onExit.
+    return Host{.clock = MachineClock::Virtual,
+                .audioOutput = pageAudio,
+                .programStarted = programStarted,
+                .retrace = retrace,
+                .waitUntil = waitUntil};
+  }();
+  return host;
+}
+
+}  // namespace tarnwick
