@@ -1,8 +1,10 @@
 // Runs the browser viewer of a web edition in headless Chromium in its deterministic mode
 // (viewer.html#script=...) for each script given, and writes what window.tarnwickRun reports into
-// OUT/<script's name>/: status, stdout, captures/NAME (the PNG files), files/NAME (what the
+// OUT/<script's name>/: status, stdout, stderr, error (a run that failed), captures/NAME (the PNG
+// files), files/NAME (what the
 // program wrote), requests (every URL the page asked for, one a line) and milliseconds (from the
-// page's load to the end of the run, for the benchmark).
+// page's load to the end of the run, for the benchmark). A script too long for an address (over
+// 1 MiB encoded; Chromium refuses addresses of about 2 MB) is handed over as window.tarnwickScript.
 // usage: node run_viewer.js CHROMIUM EDITION_DIR OUT_DIR [--args "ARGS"] SCRIPT...
 "use strict";
 const fs = require("fs");
@@ -15,8 +17,13 @@ if (rest[0] === "--args") { args = rest[1]; rest.splice(0, 2); }
 const browser = start(chromium);
 
 async function runScript(sessionId, scriptPath, requests) {
-  const script = fs.readFileSync(scriptPath, "utf8");
-  const url = "file://" + path.resolve(edition, "viewer.html") + "#script=" + encodeURIComponent(script) +
+  const script = fs.readFileSync(scriptPath, "latin1");
+  const encoded = encodeURIComponent(script);
+  let handed = null;
+  if (encoded.length > 1 << 20)
+    handed = (await browser.send("Page.addScriptToEvaluateOnNewDocument",
+                                 { source: "window.tarnwickScript = " + JSON.stringify(script) + ";" }, sessionId)).identifier;
+  const url = "file://" + path.resolve(edition, "viewer.html") + "#" + (handed ? "" : "script=" + encoded) +
     (args ? "&args=" + encodeURIComponent(args) : "");
   requests.length = 0;
   const loaded = browser.once("Page.loadEventFired");
@@ -30,12 +37,15 @@ async function runScript(sessionId, scriptPath, requests) {
       look();
     })` }, sessionId);
   const run = result.value;
+  if (handed) await browser.send("Page.removeScriptToEvaluateOnNewDocument", { identifier: handed }, sessionId);
   const milliseconds = Date.now() - began;
   const folder = path.join(out, path.basename(scriptPath).replace(/\.[^.]*$/, ""));
   fs.mkdirSync(path.join(folder, "captures"), { recursive: true });
   fs.mkdirSync(path.join(folder, "files"), { recursive: true });
   fs.writeFileSync(path.join(folder, "status"), String(run.status));
   fs.writeFileSync(path.join(folder, "stdout"), Buffer.from(run.stdout, "latin1"));
+  fs.writeFileSync(path.join(folder, "stderr"), Buffer.from(run.stderr || "", "latin1"));
+  fs.writeFileSync(path.join(folder, "error"), run.error || "");
   for (const c of run.captures)
     if (c.png) fs.writeFileSync(path.join(folder, "captures", c.name), Buffer.from(c.png.split(",")[1], "base64"));
   fs.writeFileSync(path.join(folder, "captures.txt"), run.captures.map((c) => c.frame + " " + c.name).join("\n"));

@@ -39,8 +39,10 @@ namespace tarnwick {
 
 namespace {
 
-// The page's share of the thread while a script or a moment runs as fast as it can.
+// The page's share of the thread while a script runs as fast as it can (it shows its pages), and
+// while a moment is replayed (only its progress is shown: a longer slice, less time lost to yielding).
 constexpr double ScriptSliceMilliseconds = 30;
+constexpr double ReplaySliceMilliseconds = 100;
 
 std::vector<uint16_t> Page(PageWidth* PageHeight);
 std::vector<uint16_t> ShownPage(PageWidth* PageHeight, 1);
@@ -109,7 +111,7 @@ void fastWait() {
   else
     pageReplayProgress(double(LastFrame), double(Record.frame));
   emscripten_sleep(0);
-  NextYield = emscripten_get_now() + ScriptSliceMilliseconds;
+  NextYield = emscripten_get_now() + (Mode == Run::Script ? ScriptSliceMilliseconds : ReplaySliceMilliseconds);
 }
 
 // Real time: the clock moves on only as far as the page's animation frames have let time pass.

@@ -75,7 +75,7 @@ Module.tarnwickPage = (function () {
     if (what instanceof ExitStatus || (what && what.name === "ExitStatus") || window.tarnwickRun) return;
     console.log("tarnwick: the program failed: " + what);
     if (script !== null)
-      window.tarnwickRun = { done: true, status: null, error: String(what), stdout: "", stderr: stderr.join("\n"),
+      window.tarnwickRun = { done: true, status: null, error: String(what), stdout: "", stderr: stderr.map((line) => line + "\n").join(""),
                              captures: [], files: [] };
     say("The viewer failed: " + what);
   }
@@ -134,7 +134,7 @@ Module.tarnwickPage = (function () {
         shown.textContent = output;
         canvas.replaceWith(shown);
       }
-      window.tarnwickRun = { done: true, status: code, stdout: output, stderr: stderr.join("\n"), captures: [], files: [] };
+      window.tarnwickRun = { done: true, status: code, stdout: output, stderr: stderr.map((line) => line + "\n").join(""), captures: [], files: [] };
       say("The viewer has ended (status " + code + "). Reload the page to start again.");
       return;
     }
@@ -150,7 +150,7 @@ Module.tarnwickPage = (function () {
       if (name === "." || name === ".." || name === ArchiveName || name === ModuleName || captured.has(name)) continue;
       if (FS.isFile(FS.stat(name).mode)) files.push({ name, base64: base64Of(FS.readFile(name)) });
     }
-    window.tarnwickRun = { done: true, status: code, stdout: output, stderr: stderr.join("\n"), captures, files };
+    window.tarnwickRun = { done: true, status: code, stdout: output, stderr: stderr.map((line) => line + "\n").join(""), captures, files };
     say("The script has run (status " + code + ").");
   }
 

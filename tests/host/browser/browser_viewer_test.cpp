@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "support/test_issue.h"
@@ -184,6 +185,60 @@ TEST(BrowserViewerRealTime, TakesKeysPlaysMusicAndDownloadsWhatTheNativeViewerWr
   ASSERT_FALSE(exported.empty());
   EXPECT_EQ(readFile(downloads + "/WELCOME.TXT"), exported);
   EXPECT_TRUE(readCapture(downloads + "/tarnwick-0001.png").ok);
+}
+
+// What the page does with what the program's start cannot take: the desktop's --help and
+// --version, a script too long for an address (handed over as window.tarnwickScript), a script
+// over the program's bound and one with a bad line (their end in tarnwickRun, with stderr).
+TEST(BrowserViewerPage, AnswersAsTheDesktopProgramAndEndsEveryRunInTarnwickRun) {
+  TestFolder place;
+  const std::string edition = place.file("web");
+  ASSERT_EQ(runTkmtool("html '" DEMO_DIR "/tkm02.dat' '" + edition + "'").status, 0);
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* args;
+  };
+  const std::string longComment = "# " + std::string(3u << 20, 'x') + "\n";
+  const Case cases[] = {
+      {"help", "at 10 quit\n", "--help"},
+      {"version", "at 10 quit\n", "--version"},
+      {"long", longComment + "at 30 capture long.png\nat 31 quit\n", ""},
+      {"overlong", std::string((16u << 20) + 1, '#'), ""},
+      {"badline", "at 10 fly away\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string scriptFile = place.file(std::string(c.name) + ".script");
+    std::ofstream(scriptFile, std::ios::binary) << c.script;
+    const std::string out = place.file(std::string("browser-") + c.name);
+    const ToolResult browser = runCommand("node " SOURCE_DIR "/tests/browser-support/run_viewer.js chromium '" +
+                                          edition + "' '" + out + "' --args '" + c.args + "' '" + scriptFile + "' 2>&1");
+    ASSERT_EQ(browser.status, 0) << browser.output;
+    const std::string got = out + "/" + c.name;
+
+    const std::string folder = place.file(std::string("native-") + c.name);
+    fs::create_directories(folder);
+    fs::copy_file(DEMO_DIR "/tkm02.dat", folder + "/tkm02.dat");
+    fs::copy_file(DEMO_DIR "/tk_theme.xm", folder + "/tk_theme.xm");
+    ViewerRun run;
+    run.folder = folder;
+    run.environment = {{"TARNWICK_SCRIPT", scriptFile}};
+    if (*c.args) run.args = {c.args};
+    const ViewerResult native = runViewer(run);
+    EXPECT_EQ(readFile(got + "/status"), std::to_string(native.status));
+    EXPECT_EQ(readFile(got + "/stdout"), native.out);
+    EXPECT_EQ(readFile(got + "/error"), "");
+    // The script's name is the page's own.
+    std::string stderrText = native.err;
+    if (const size_t at = stderrText.find(scriptFile); at != std::string::npos)
+      stderrText.replace(at, scriptFile.size(), "/script");
+    EXPECT_EQ(readFile(got + "/stderr"), stderrText);
+  }
+  const Capture handed = readCapture(place.file("browser-long/long/captures/long.png"));
+  const Capture native = readCapture(place.file("native-long/long.png"));
+  ASSERT_TRUE(handed.ok && native.ok);
+  EXPECT_EQ(handed.pixels, native.pixels);
 }
 
 // The native capture of a moment link, through tkmtool moment's script.
