@@ -306,10 +306,14 @@ EMSCRIPTEN_KEEPALIVE const char* tarnwickMomentOpen() {
 // The arguments a replayed moment was made with.
 EMSCRIPTEN_KEEPALIVE const char* tarnwickMomentArguments() { return Record.arguments.c_str(); }
 
-// The record up to now, its bytes at tarnwickMomentBytes: the moment of the last retrace.
+// The record up to now, its bytes at tarnwickMomentBytes: the moment of the last retrace. 0 when
+// it has outgrown what a moment may hold (its frames, its bytes, the arguments it keeps).
 EMSCRIPTEN_KEEPALIVE int tarnwickMomentRecord() {
   if (Mode == Run::Live) Record.frame = LastFrame;
+  MomentBytes.clear();
+  if (Record.frame > MomentMaxFrames || Record.arguments.size() > MomentMaxArguments) return 0;
   MomentBytes = encodeMoment(Record);
+  if (MomentBytes.size() > MomentMaxBytes) MomentBytes.clear();
   return int(MomentBytes.size());
 }
 EMSCRIPTEN_KEEPALIVE const uint8_t* tarnwickMomentBytes() { return MomentBytes.data(); }

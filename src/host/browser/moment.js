@@ -88,8 +88,8 @@ Module.tarnwickMoment = (function () {
     if (!live) return location.href;
     const size = Module._tarnwickMomentRecord();
     const bytes = HEAPU8.slice(Module._tarnwickMomentBytes(), Module._tarnwickMomentBytes() + size);
-    const link = base64Url(await through(bytes, new CompressionStream("deflate-raw"), Infinity));
-    if (link.length > MaxLinkChars) {
+    const link = size > 0 ? base64Url(await through(bytes, new CompressionStream("deflate-raw"), Infinity)) : "";
+    if (size === 0 || link.length > MaxLinkChars) {
       if (!tooLong) say("This session is now too long for a moment link; the address keeps its last moment.");
       tooLong = true;
       return location.href;

@@ -393,8 +393,10 @@ TEST_P(WebEdition, MusicIsTheWholeModule) {
   EXPECT_NEAR(std::stod(e.browser.music), length, 1.0) << "libxmp's length " << length;
 }
 
+// The viewer's page, or (on an article page) the viewer at a moment.
 bool hasLiveViewer(const PageFacts& page) {
-  return std::find(page.links.begin(), page.links.end(), LiveViewerPage) != page.links.end();
+  return std::any_of(page.links.begin(), page.links.end(),
+                     [](const std::string& link) { return link.rfind(LiveViewerPage, 0) == 0; });
 }
 
 // Where the footer's S hint stands: shown only with a live viewer to open.

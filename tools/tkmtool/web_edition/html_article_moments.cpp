@@ -52,11 +52,6 @@ const char* const ArticleLinesScript = R"(// An article page's lines: the gutter
 // link opens the viewer with that line first in its band, or as near as the band goes.
 "use strict";
 (function () {
-  const style = document.createElement("style");
-  style.textContent = ".lines a { position: absolute; left: 0; width: 9px; height: 16px; }" +
-    ".lines a:hover, .lines a:focus-visible, .lines a:target { background: rgba(255, 255, 255, 0.35); outline: none; }" +
-    "html.reading-look .lines { display: none; }";
-  document.head.append(style);
   const viewer = document.querySelector("a.viewer");
   const lines = Array.from(document.querySelectorAll(".lines a"));
   if (!viewer || !lines.length) return;

@@ -27,8 +27,8 @@ std::string lineLinks(const ArticleViewerLinks& links, int lineCount);
 constexpr const char* UnreachableArticleNote =
     "The viewer cannot open this article: no section of its menu lists it.";
 
-// article-lines.js: #line=N points the viewer link at that line.
-constexpr const char* ArticleLinesFile = "article-lines.js";
+// line-links.js: #line=N points the viewer link at that line.
+constexpr const char* ArticleLinesFile = "line-links.js";
 extern const char* const ArticleLinesScript;
 
 }  // namespace tarnwick

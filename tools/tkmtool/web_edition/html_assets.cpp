@@ -45,6 +45,9 @@ a.entry:focus-visible, .list li a:focus-visible { outline: 2px solid #fff; }
 .page article { position: relative; height: var(--height); overflow: hidden; }
 .page pre { margin: 0; padding-left: 9px; font: inherit; white-space: pre; }
 .page pre br.r { display: none; }
+/* The gutter left of the text: a link to each line. */
+.page .lines a { position: absolute; left: 0; width: 9px; height: 16px; }
+.page .lines a:hover, .page .lines a:focus-visible, .page .lines a:target { background: rgba(255, 255, 255, 0.35); outline: none; }
 .page footer { position: sticky; bottom: 0; z-index: 2; height: 18px; flex: none; }
 .page footer .hint { position: absolute; top: 2px; height: 16px; left: var(--x); width: var(--w); }
 .page footer .hint:focus-visible { outline: 2px solid #fff; }
@@ -97,6 +100,7 @@ body.frame { display: block; }
 .page pre br.r { display: inline; }
 .page pre .gap { display: block; height: 12px; }
 .page pre .gap + .gap { display: none; }
+.page .lines { display: none; }
 .page footer { position: static; display: flex; flex-wrap: wrap; gap: 8px; height: auto; margin-top: 16px;
                background: none; }
 .page footer .hint { position: static; width: auto; height: auto; line-height: 44px; padding: 0 12px;
@@ -108,7 +112,7 @@ body.frame { display: block; }
 const char* const PrintStyle = R"css(
 & { --scale: 1; background: #fff; }
 body { color: #000; }
-.bar, .page footer, .look, .doc form { display: none; }
+.bar, .page footer, .page .lines, .look, .doc form { display: none; }
 h1, .doc h2 { color: #000; }
 .picture, .page pre .keep { break-inside: avoid; }
 .page pre { orphans: 2; widows: 2; }
