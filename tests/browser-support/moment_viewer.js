@@ -3,7 +3,7 @@
 // must show the same frame; opens the viewer link of every article page at a line; opens bad links.
 // Writes OUT/session-link.txt, OUT/session-before.png and OUT/session-after.png, and prints one
 // record a line (fields separated by tabs):
-//   session SAME|DIFFERENT FRAME-BEFORE FRAME-AFTER
+//   session SAME|DIFFERENT FRAME-BEFORE FRAME-AFTER MUSIC-SECONDS (the rendition's place after the reload)
 //   article PAGE LINES LINE SCREEN ARTICLE FIRST-LINE   (the viewer's state at the page's viewer link
 //                                                       at #line=LINE; SCREEN "none" without a link)
 //   options PAGE SCREEN ARTICLE                   (at the page's S hint; its frame in OUT/options-PAGE.png)
@@ -105,7 +105,8 @@ async function main() {
   await sleep(300);
   const again = await canvasPng();
   savePng("session-after.png", again);
-  record("session", again === framePng ? "SAME" : "DIFFERENT", before.viewer.frame, after.viewer.frame);
+  record("session", again === framePng ? "SAME" : "DIFFERENT", before.viewer.frame, after.viewer.frame,
+         (await state()).musicTime);
 
   // --- every article page's viewer link, at a line, and its S hint ---
   const pages = fs.readdirSync(edition).filter((name) => /^article-\d+\.html$/.test(name)).sort();

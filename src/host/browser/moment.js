@@ -110,7 +110,7 @@ Module.tarnwickMoment = (function () {
   function started() {
     live = true;
     if (problem === null && record) say(hold ? "The moment is restored (held)." : "The moment is restored.");
-    keepAddress();
+    setTimeout(keepAddress, 0);  // not from inside the program's call
     setInterval(keepAddress, UpdateMilliseconds);
     const button = document.getElementById("moment-link");
     if (button) button.hidden = false;

@@ -272,9 +272,12 @@ TEST(BrowserViewerMoments, RebuildTheFrameInTheBrowserAndNativelyAndRefuseBadLin
 
   // The session: the same frame after the reload, and natively.
   ASSERT_FALSE(lines.empty());
-  ASSERT_EQ(lines[0].size(), 4u) << drive.output;
+  ASSERT_EQ(lines[0].size(), 5u) << drive.output;
   EXPECT_EQ(lines[0][1], "SAME");
   EXPECT_EQ(lines[0][2], lines[0][3]);
+  // The music where the module is at that retrace (it starts with the program, at 60 retraces a
+  // second), give or take the moments the test takes.
+  EXPECT_NEAR(std::stod(lines[0][4]), std::stod(lines[0][2]) / 60, 1.0) << drive.output;
   const Capture browser = readCapture(out + "/session-before.png");
   const Capture native = nativeMoment(readFile(out + "/session-link.txt"), place.file("native-session"));
   ASSERT_TRUE(browser.ok && native.ok);

@@ -17,10 +17,10 @@ namespace {
 constexpr const char* MomentUsage =
     "usage: tkmtool moment LINK [--script FILE]\n"
     "Turns a moment link of the browser viewer (the address viewer.html#moment=..., its fragment or\n"
-    "the value alone) into a headless script for the viewer, on standard output or into FILE. Run\n"
-    "in a folder that holds the same archive (the script names its SHA-256), as\n"
-    "TARNWICK_VIDEO=headless TARNWICK_SCRIPT=FILE tarnwick, it gives the program the moment's input\n"
-    "at the same retraces and ends with a capture of the page's frame at that moment, moment.png.\n";
+    "the value alone) into a script for the viewer's headless host, on standard output or into FILE.\n"
+    "Run headless in a folder that holds the same archive (the script's first lines name its SHA-256\n"
+    "and how to run it), the viewer is given the moment's input at the same retraces, and the\n"
+    "script ends with a capture of the page's frame at that moment, moment.png.\n";
 
 constexpr const char* CaptureName = "moment.png";
 
