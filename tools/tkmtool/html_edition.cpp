@@ -340,6 +340,7 @@ int runHtml(int argc, char** argv) {
               commitOutputFolder(output, edition.error);
   }
   if (!written) {
+    nameTheTarget(output, edition.error);
     abandonOutputFolder(output);
     std::fprintf(stderr, "tkmtool html: %s\n", edition.error.c_str());
     return 1;

@@ -126,6 +126,7 @@ int runText(int argc, char** argv) {
   const bool written = loadIssue(argv[0], textCount, error) && openOutputFolder(argv[1], output, error) &&
                        writeTextEdition(output.scratch, textCount, names, error) && commitOutputFolder(output, error);
   if (!written) {
+    nameTheTarget(output, error);
     abandonOutputFolder(output);
     std::fprintf(stderr, "tkmtool text: %s\n", error.c_str());
     return 1;
