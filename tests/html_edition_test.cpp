@@ -257,7 +257,7 @@ struct Edition {
     captureViewerAtArticleStart(archive, place.path, "viewer.png");
     int textCount = 0;
     std::string error;
-    ASSERT_TRUE(loadIssue(archive, textCount, error)) << error;
+    ASSERT_TRUE(loadIssue(archive, "tkmtool html", textCount, error)) << error;
   }
 };
 
@@ -289,7 +289,8 @@ class WebEdition : public testing::TestWithParam<Edition& (*)()> {
     Edition& e = GetParam()();
     int textCount = 0;
     std::string error;
-    EXPECT_TRUE(loadIssue(e.archive, textCount, error)) << error;  // the viewer's globals for this archive
+    EXPECT_TRUE(loadIssue(e.archive, "tkmtool html", textCount, error))
+        << error;  // the viewer's globals for this archive
     return e;
   }
 };
@@ -602,7 +603,7 @@ TEST_P(WebEdition, ContentsListEveryArticleWithItsSection) {
   Edition& e = edition();
   int textCount = 0;
   std::string error;
-  ASSERT_TRUE(loadIssue(e.archive, textCount, error));
+  ASSERT_TRUE(loadIssue(e.archive, "tkmtool html", textCount, error));
   const PageFacts& contents = e.browser.pages["contents.html"];
   const std::vector<int> numbers = everyArticle(textCount);
   ASSERT_EQ(contents.entries.size(), numbers.size());
@@ -620,7 +621,7 @@ TEST_P(WebEdition, SearchFindsWordsAcrossTheIssue) {
   Edition& e = edition();
   int textCount = 0;
   std::string error;
-  ASSERT_TRUE(loadIssue(e.archive, textCount, error));
+  ASSERT_TRUE(loadIssue(e.archive, "tkmtool html", textCount, error));
   auto lower = [](std::string text) {
     for (char& c : text) c = char(std::tolower(uint8_t(c)));
     return text;

@@ -1,5 +1,6 @@
 #include "issue_loading.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "archive/content.h"
@@ -31,6 +32,10 @@ void obtainStartupBlocks(LoadedIssue& issue) {
   issue.cleanReaderBackground = CleanReaderBackground;
 }
 
+std::vector<LibraryWarning>* Warnings = nullptr;  // of the load under way
+
+void noteLibraryWarning(const JpegReport& report, const char* words) { Warnings->push_back({report.item, words}); }
+
 void emptyWorkingFiles() {
   for (const char* name : WorkingFileNames) removeWorkingFile(workingFile(name));
 }
@@ -42,7 +47,7 @@ std::string withoutArchiveName(const std::string& message) {
   return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
 }
 
-LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, std::FILE* libraryWarnings) {
+LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, std::vector<LibraryWarning>& warnings) {
   static LoadedIssue issue;  // 36 KB of tables
   releaseContent();          // what an earlier load reserved
   releaseIssue(issue);
@@ -50,8 +55,11 @@ LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, 
   if (!keepWorkingFilesInMemory()) return loadFailure("", "Cannot keep the working files in memory");
   obtainStartupBlocks(issue);
   LoadSteps steps;  // no screen to draw on, no signal to look for
-  steps.libraryWarnings = libraryWarnings;
+  warnings.clear();
+  Warnings = &warnings;
+  steps.libraryWarnings = noteLibraryWarning;
   LoadFailure failure = loadIssue(source, issue, steps);
+  Warnings = nullptr;
   emptyWorkingFiles();
   if (failure.failed) {
     releaseIssue(issue);
@@ -65,13 +73,28 @@ LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, 
   return {};
 }
 
-bool loadIssue(const std::string& archivePath, int& textCount, std::string& error) {
+void addLibraryWarnings(const std::vector<LibraryWarning>& warnings, Problems& problems) {
+  for (const LibraryWarning& warning : warnings) {
+    const std::string text = "the JPEG library warns: " + warning.words;
+    int picture = 0;
+    if (std::sscanf(warning.item.c_str(), "picture %d", &picture) == 1)
+      problems.add(Problem::Warning, Problem::Picture, picture, 0, text);
+    else
+      problems.add(Problem::Warning, Problem::Issue, 0, 0, "the " + warning.item + ": " + text);
+  }
+}
+
+bool loadIssue(const std::string& archivePath, const char* command, int& textCount, std::string& error) {
   if (!checkInputFile(archivePath, error)) return false;
-  LoadFailure failure = loadIssueLikeTheViewer({archivePath, {}}, textCount, stderr);
+  std::vector<LibraryWarning> warnings;
+  LoadFailure failure = loadIssueLikeTheViewer({archivePath, {}}, textCount, warnings);
   if (failure.failed)
     error =
         archivePath + ": the viewer stops: " +
         (failure.message.empty() ? "status " + std::to_string(failure.status) : withoutArchiveName(failure.message));
+  Problems problems;
+  addLibraryWarnings(warnings, problems);
+  problems.printLines(stderr, std::string(command) + ": " + archivePath);
   return !failure.failed;
 }
 

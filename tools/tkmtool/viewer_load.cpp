@@ -8,11 +8,13 @@ namespace tarnwick {
 ViewerVerdict viewerVerdict(const ArchiveSource& source) {
   ViewerVerdict verdict;
   int textCount = 0;
-  LoadFailure failure = loadIssueLikeTheViewer(source, textCount, nullptr);  // the report is the verdict
+  std::vector<LibraryWarning> libraryWarnings;
+  LoadFailure failure = loadIssueLikeTheViewer(source, textCount, libraryWarnings);  // the report is the verdict
   verdict.starts = !failure.failed;
-  if (verdict.starts)
+  if (verdict.starts) {
     verdict.warnings = loadedIssueWarnings();
-  else
+    addLibraryWarnings(libraryWarnings, verdict.warnings);
+  } else
     verdict.failure =
         failure.message.empty() ? "start-up ended with status " + std::to_string(failure.status) : failure.message;
   return verdict;
