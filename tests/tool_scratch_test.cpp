@@ -118,6 +118,34 @@ TEST(ToolScratch, TerminationSignalsLeaveNothingButAWholeOutput) {
   }
 }
 
+// Every file or folder a tool makes lies in the folder it was given: none in /tmp or TMPDIR, no
+// unnamed temporary file (the conversions work in memory), as strace sees the calls.
+TEST(ToolScratch, NothingIsMadeOutsideTheGivenFolders) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  for (const char* arguments : {"html tkm02.dat web", "text tkm02.dat txt", "unpack tkm02.dat again",
+                                "pack issue new.dat", "check tkm02.dat", "check issue"}) {
+    SCOPED_TRACE(arguments);
+    Workshop shop;
+    const std::string trace = shop.folder.file("trace");
+    const ToolResult run = shop.run(
+        arguments, "strace -f -qq -o '" + trace + "' -e trace=open,openat,creat,mkdir,mkdirat,rename,renameat,memfd_create");
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::ifstream calls(trace);
+    for (std::string line; std::getline(calls, line);) {
+      const bool makes = line.find("O_WRONLY") != std::string::npos || line.find("O_RDWR") != std::string::npos ||
+                         line.find("O_CREAT") != std::string::npos || line.find("mkdir") != std::string::npos ||
+                         line.find("rename") != std::string::npos;
+      if (!makes) continue;
+      EXPECT_EQ(line.find("O_TMPFILE"), std::string::npos) << line;
+      const size_t name = line.find('"');
+      ASSERT_NE(name, std::string::npos) << line;
+      EXPECT_NE(line[name + 1], '/') << "outside the folder: " << line;
+      EXPECT_EQ(line.find("../"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(namesIn(shop.folder.file("tmp")).empty());
+  }
+}
+
 // An issue whose 4096x4096 picture needs far more memory for its web page (its pixels widened and
 // encoded) than for its load: under a limit between the two, memory runs out while the edition is
 // being written.
