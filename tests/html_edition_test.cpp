@@ -686,6 +686,26 @@ TEST_P(WebEdition, ColophonHoldsTheOriginalsWithTheirDigests) {
   EXPECT_EQ(check.status, 0) << check.output;
 }
 
+// An archive with a tail its header names nothing in (a gigabyte, sparse): the copy ends at the
+// archive's last block, so it is the demo's file byte for byte, and neither memory nor the edition
+// grows with the tail; one line says what was left out.
+TEST(WebEditionOriginal, EndsAtTheArchivesLastBlock) {
+  TestFolder folder;
+  const std::string archive = folder.file("tailed.dat");
+  std::filesystem::copy_file(DEMO_DIR "/tkm02.dat", archive);
+  const uintmax_t size = std::filesystem::file_size(archive);
+  std::filesystem::resize_file(archive, size + (1u << 30));
+  const ToolResult html = runCommand("cd '" + folder.path +
+                                     "' && TARNWICK_BROWSER_VIEWER=/nowhere " TKMTOOL_BIN
+                                     " html tailed.dat web 2>&1 | grep -v 'no browser build'");
+  EXPECT_EQ(html.output,
+            "tkmtool html: " + archive +
+                ": the 1073741824 bytes after the archive's last block are left out of original/tkm02.dat\n");
+  EXPECT_EQ(bytesOf(folder.file("web/original/tkm02.dat")), bytesOf(DEMO_DIR "/tkm02.dat"));
+  const ToolResult check = runCommand("cd '" + folder.file("web") + "' && sha256sum --quiet -c SHA256SUMS 2>&1");
+  EXPECT_EQ(check.status, 0) << check.output;
+}
+
 // Every page: its title with the magazine's name, a description and a link preview with picture 9,
 // one <main>, one <h1> shown or hidden the accessible way; links named as the screen reads.
 TEST_P(WebEdition, PagesHaveTheirStructureAndNames) {
