@@ -1,0 +1,101 @@
+#include "common/issue_loading.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "archive/content.h"
+#include "common/file_bytes.h"
+#include "display/display.h"
+#include "display/video_mode.h"
+#include "process/working_files.h"
+#include "reader/reader.h"
+#include "shell/screens.h"
+
+namespace tarnwick {
+
+namespace {
+
+// What start-up has in place before the content loads: a drawing surface, the font and the two
+// background blocks. They live as long as the loaded issue.
+void obtainStartupBlocks(LoadedIssue& issue) {
+  static std::unique_ptr<uint8_t[]> surface(new uint8_t[SurfaceBytes]());
+  static std::unique_ptr<uint8_t[]> font(new uint8_t[FontBlockBytes]());
+  static std::unique_ptr<Rgb565[]> reader(new Rgb565[ScreenBufferBytes / sizeof(Rgb565)]());
+  static std::unique_ptr<Rgb565[]> clean(new Rgb565[ScreenBufferBytes / sizeof(Rgb565)]());
+  DisplayState = {surface.get(), surface.get(), BytesPerLine, 0};
+  Font = font.get();
+  ReaderBackground = reader.get();
+  CleanReaderBackground = clean.get();
+  OneMegabyteMode = false;
+  issue.font = Font;
+  issue.readerBackground = ReaderBackground;
+  issue.cleanReaderBackground = CleanReaderBackground;
+}
+
+std::vector<LibraryWarning>* Warnings = nullptr;  // of the load under way
+
+void noteLibraryWarning(const JpegReport& report, const char* words) { Warnings->push_back({report.item, words}); }
+
+void emptyWorkingFiles() {
+  for (const char* name : WorkingFileNames) removeWorkingFile(workingFile(name));
+}
+
+}  // namespace
+
+std::string withoutArchiveName(const std::string& message) {
+  std::string prefix = std::string(ArchiveName) + ": ";
+  return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+}
+
+LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, std::vector<LibraryWarning>& warnings) {
+  static LoadedIssue issue;  // 36 KB of tables
+  releaseContent();          // what an earlier load reserved
+  releaseIssue(issue);
+  textCount = 0;
+  if (!keepWorkingFilesInMemory()) return loadFailure("", "Cannot keep the working files in memory");
+  obtainStartupBlocks(issue);
+  LoadSteps steps;  // no screen to draw on, no signal to look for
+  warnings.clear();
+  Warnings = &warnings;
+  steps.libraryWarnings = noteLibraryWarning;
+  LoadFailure failure = loadIssue(source, issue, steps);
+  Warnings = nullptr;
+  emptyWorkingFiles();
+  if (failure.failed) {
+    releaseIssue(issue);
+    return failure;
+  }
+  textCount = issue.textCount;
+  adoptIssue(issue);
+  setSectionTable();
+  initColourTable();
+  drawReaderStrips();
+  return {};
+}
+
+void addLibraryWarnings(const std::vector<LibraryWarning>& warnings, Problems& problems) {
+  for (const LibraryWarning& warning : warnings) {
+    const std::string text = "the JPEG library warns: " + warning.words;
+    int picture = 0;
+    if (std::sscanf(warning.item.c_str(), "picture %d", &picture) == 1)
+      problems.add(Problem::Warning, Problem::Picture, picture, 0, text);
+    else
+      problems.add(Problem::Warning, Problem::Issue, 0, 0, "the " + warning.item + ": " + text);
+  }
+}
+
+bool loadIssue(const std::string& archivePath, const char* command, int& textCount, std::string& error) {
+  if (!checkInputFile(archivePath, error)) return false;
+  std::vector<LibraryWarning> warnings;
+  LoadFailure failure = loadIssueLikeTheViewer({archivePath, {}}, textCount, warnings);
+  if (failure.failed)
+    error =
+        archivePath + ": the viewer stops: " +
+        (failure.message.empty() ? "status " + std::to_string(failure.status) : withoutArchiveName(failure.message));
+  Problems problems;
+  addLibraryWarnings(warnings, problems);
+  problems.printLines(stderr, std::string(command) + ": " + archivePath);
+  return !failure.failed;
+}
+
+}  // namespace tarnwick
