@@ -73,17 +73,6 @@ LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, 
   return {};
 }
 
-void addLibraryWarnings(const std::vector<LibraryWarning>& warnings, Problems& problems) {
-  for (const LibraryWarning& warning : warnings) {
-    const std::string text = "the JPEG library warns: " + warning.words;
-    int picture = 0;
-    if (std::sscanf(warning.item.c_str(), "picture %d", &picture) == 1)
-      problems.add(Problem::Warning, Problem::Picture, picture, 0, text);
-    else
-      problems.add(Problem::Warning, Problem::Issue, 0, 0, "the " + warning.item + ": " + text);
-  }
-}
-
 bool loadIssue(const std::string& archivePath, const char* command, int& textCount, std::string& error) {
   if (!checkInputFile(archivePath, error)) return false;
   std::vector<LibraryWarning> warnings;
@@ -92,9 +81,9 @@ bool loadIssue(const std::string& archivePath, const char* command, int& textCou
     error =
         archivePath + ": the viewer stops: " +
         (failure.message.empty() ? "status " + std::to_string(failure.status) : withoutArchiveName(failure.message));
-  Problems problems;
-  addLibraryWarnings(warnings, problems);
-  problems.printLines(stderr, std::string(command) + ": " + archivePath);
+  for (const LibraryWarning& warning : warnings)
+    std::fprintf(stderr, "%s: %s: warning: %s: %s\n", command, archivePath.c_str(), warning.item.c_str(),
+                 warning.text().c_str());
   return !failure.failed;
 }
 

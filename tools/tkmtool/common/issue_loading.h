@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "issue_problems.h"
 
 namespace tarnwick {
 
@@ -16,20 +15,20 @@ namespace tarnwick {
 struct LibraryWarning {
   std::string item;
   std::string words;
+  // As check and the editions word it after the member: "the JPEG library warns: WORDS".
+  std::string text() const { return "the JPEG library warns: " + words; }
 };
 
 // The viewer's verdict on the archive: its failure, or the issue in the viewer's tables (replacing
 // the one loaded before). `textCount` receives the number of texts (articles), `warnings` the JPEG
 // library's warnings, at most one a member.
 LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, std::vector<LibraryWarning>& warnings);
-// The warnings as check reports them, naming the member: "picture 19: the JPEG library warns:
-// Corrupt JPEG data: bad Huffman code".
-void addLibraryWarnings(const std::vector<LibraryWarning>& warnings, Problems& problems);
 // The viewer's line without the archive's name it starts with: the tools name the path already.
 std::string withoutArchiveName(const std::string& message);
 // For the editions: false with `error`, the archive's path and what the viewer stops on, when
 // the viewer would not start on the archive. The library's warnings are printed once each on
-// standard error, after `command` ("tkmtool html") and the path, as check words them.
+// standard error as check's lines, after `command` ("tkmtool html"): "tkmtool html: PATH: warning:
+// picture 19: the JPEG library warns: Corrupt JPEG data: bad Huffman code".
 bool loadIssue(const std::string& archivePath, const char* command, int& textCount, std::string& error);
 
 }  // namespace tarnwick
