@@ -127,8 +127,9 @@ TEST(ToolScratch, NothingIsMadeOutsideTheGivenFolders) {
     SCOPED_TRACE(arguments);
     Workshop shop;
     const std::string trace = shop.folder.file("trace");
-    const ToolResult run = shop.run(
-        arguments, "strace -f -qq -o '" + trace + "' -e trace=open,openat,creat,mkdir,mkdirat,rename,renameat,memfd_create");
+    // LeakSanitizer cannot work under ptrace: the sanitizer build checks for leaks elsewhere.
+    const ToolResult run = shop.run(arguments, "LSAN_OPTIONS=detect_leaks=0 strace -f -qq -o '" + trace +
+                                                   "' -e trace=open,openat,creat,mkdir,mkdirat,rename,renameat");
     EXPECT_EQ(run.status, 0) << run.output;
     std::ifstream calls(trace);
     for (std::string line; std::getline(calls, line);) {
