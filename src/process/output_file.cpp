@@ -278,7 +278,7 @@ bool openOutputFolder(const std::string& path, OutputFolder& output, std::string
   const mode_t mask = umask(0);
   umask(mask);
   chmod(scratch.c_str(), 0777 & ~mask);
-  output = {target.string(), scratch, path};
+  output = {target.string(), scratch, name};
   return true;
 }
 
