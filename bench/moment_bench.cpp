@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_image.h"
 #include "common/file_bytes.h"
 #include "input/moment_record.h"
 #include "shell/article_moment.h"
 #include "shell/screens.h"
-#include "support/test_issue.h"
 #include "support/tool_run.h"
 #include "support/viewer_run.h"
 #include "web_edition/file_digest.h"
@@ -81,11 +81,11 @@ int main() {
   TestFolder place;
   const std::string edition = place.file("web");
   const ToolResult html = runCommand(std::string(TKMTOOL_BIN) + " html '" DEMO_DIR "/tkm02.dat' '" + edition + "' 2>&1");
-  std::vector<uint8_t> archive;
-  std::string error;
+  ArchiveImage archive;
+  std::string error, hex;
   std::array<uint8_t, 32> digest{};
-  if (html.status != 0 || !readFileBytes(DEMO_DIR "/tkm02.dat", archive, error) ||
-      !readMomentDigestHex(sha256Hex(archive), digest)) {
+  if (html.status != 0 || !readArchiveImage(ArchiveSource{DEMO_DIR "/tkm02.dat", {}}, archive, error) ||
+      !fileDigest(DEMO_DIR "/tkm02.dat", archive.usedBytes, hex, error) || !readMomentDigestHex(hex, digest)) {
     std::fprintf(stderr, "moment_bench: no web edition of the demo issue: %s%s\n", html.output.c_str(), error.c_str());
     return 1;
   }

@@ -10,7 +10,6 @@
 #include "common/file_bytes.h"
 #include "web_edition/base64.h"
 #include "web_edition/browser_archive.h"
-#include "web_edition/file_digest.h"
 
 namespace tarnwick {
 
@@ -49,15 +48,16 @@ void keepModuleHeader(std::vector<uint8_t>& module) {
 }
 
 // A page opened from file:// may read no file of its folder, so the issue comes as a script.
-bool writeIssueScript(const fs::path& folder, const std::string& archivePath, const std::string& modulePath,
-                      std::string& error) {
+bool writeIssueScript(const fs::path& folder, const std::string& archivePath, const std::string& archiveDigest,
+                      const std::string& modulePath, std::string& error) {
   std::vector<uint8_t> decoded, packed, module;
   if (!browserArchive(ArchiveSource{archivePath, {}}, decoded, error)) return false;
   if (!deflated(decoded, packed)) return error = "the browser archive could not be compressed", false;
   if (!modulePath.empty() && !readFileBytes(modulePath, module, error)) return false;
   keepModuleHeader(module);
   // The moment links name the original archive by its digest.
-  std::string script = "window.tarnwickIssue = {\n  archiveSha256: \"" + sha256Hex(archive) + "\",\n  archive: \"" + base64(packed) +
+  std::string script = "window.tarnwickIssue = {\n  archiveSha256: \"" + archiveDigest + "\",\n  archive: \"" +
+                       base64(packed) +
                        "\",\n  music: " + (module.empty() ? "false" : "true") + ",\n  module: \"" + base64(module) +
                        "\"\n};\n";
   return writeTextFile(folder / "viewer-issue.js", script, error);
@@ -84,11 +84,11 @@ fs::path browserViewerFolder() {
 }
 
 bool writeBrowserViewer(const fs::path& viewer, const fs::path& folder, const std::string& archivePath,
-                        const std::string& modulePath, std::string& error) {
+                        const std::string& archiveDigest, const std::string& modulePath, std::string& error) {
   std::vector<uint8_t> bytes;
   for (const char* name : ViewerFiles)
     if (!readFileBytes(viewer / name, bytes, error) || !writeFileBytes(folder / name, bytes, error)) return false;
-  return writeIssueScript(folder, archivePath, modulePath, error);
+  return writeIssueScript(folder, archivePath, archiveDigest, modulePath, error);
 }
 
 }  // namespace tarnwick

@@ -13,8 +13,10 @@ namespace tarnwick {
 std::filesystem::path browserViewerFolder();
 
 // Writes the viewer's files into `folder` from `viewer`. `modulePath` is the module the edition's
-// music was rendered from, or empty. False with `error` naming what failed.
+// music was rendered from, or empty; `archiveDigest` the archive's SHA-256 (hexadecimal), which the
+// viewer's moment links name. False with `error` naming what failed.
 bool writeBrowserViewer(const std::filesystem::path& viewer, const std::filesystem::path& folder,
-                        const std::string& archivePath, const std::string& modulePath, std::string& error);
+                        const std::string& archivePath, const std::string& archiveDigest,
+                        const std::string& modulePath, std::string& error);
 
 }  // namespace tarnwick

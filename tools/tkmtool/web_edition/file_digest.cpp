@@ -36,6 +36,32 @@ std::string sha256Hex(std::span<const uint8_t> bytes) {
   return hexDigest(context);
 }
 
+namespace {
+
+// The first `length` bytes of `in` through the digest, and into `out` unless it is null, a block at
+// a time. Returns the bytes left unread (0 when whole); false in `written` when `out` failed.
+uint64_t digestBlocks(std::FILE* in, uint64_t length, std::FILE* out, sha256_ctx& context, bool& written) {
+  sha256_init(&context);
+  std::vector<uint8_t> block(1 << 20);
+  uint64_t left = length;
+  written = true;
+  while (left > 0) {
+    const size_t want = size_t(std::min<uint64_t>(left, block.size()));
+    const size_t got = std::fread(block.data(), 1, want, in);
+    if (got > 0) sha256_update(&context, got, block.data());
+    if (out && std::fwrite(block.data(), 1, got, out) != got) written = false;
+    if (got != want || !written) break;
+    left -= got;
+  }
+  return left;
+}
+
+std::string unreadReason(const std::filesystem::path& from, std::FILE* in) {
+  return from.string() + (std::ferror(in) ? ": cannot read" : ": shorter than the archive's blocks");
+}
+
+}  // namespace
+
 bool copyWithDigest(const std::filesystem::path& from, const std::filesystem::path& to, uint64_t length,
                     std::string& digest, std::string& error) {
   std::string reason;
@@ -48,25 +74,27 @@ bool copyWithDigest(const std::filesystem::path& from, const std::filesystem::pa
     return false;
   }
   sha256_ctx context;
-  sha256_init(&context);
-  std::vector<uint8_t> block(1 << 20);
-  uint64_t left = length;
-  while (left > 0) {
-    const size_t want = size_t(std::min<uint64_t>(left, block.size()));
-    const size_t got = std::fread(block.data(), 1, want, in);
-    if (got > 0) sha256_update(&context, got, block.data());
-    if (got != want || std::fwrite(block.data(), 1, got, out) != got) break;
-    left -= got;
-  }
-  const bool readWhole = left == 0, readFailed = std::ferror(in) != 0;
+  bool written;
+  const bool readWhole = digestBlocks(in, length, out, context, written) == 0;
+  if (!readWhole) error = unreadReason(from, in);
   std::fclose(in);
-  const bool written = std::fclose(out) == 0;
-  if (!readWhole)
-    error = from.string() + (readFailed ? ": cannot read" : ": shorter than the archive's blocks");
-  else if (!written)
-    error = to.string() + ": cannot write: " + std::strerror(errno);
+  written = std::fclose(out) == 0 && written;
+  if (readWhole && !written) error = to.string() + ": cannot write: " + std::strerror(errno);
   digest = hexDigest(context);
   return readWhole && written;
+}
+
+bool fileDigest(const std::filesystem::path& from, uint64_t length, std::string& digest, std::string& error) {
+  std::string reason;
+  std::FILE* in = openRegularFileToRead(from.c_str(), reason);
+  if (!in) return error = from.string() + ": " + reason, false;
+  sha256_ctx context;
+  bool written;
+  const bool readWhole = digestBlocks(in, length, nullptr, context, written) == 0;
+  if (!readWhole) error = unreadReason(from, in);
+  std::fclose(in);
+  digest = hexDigest(context);
+  return readWhole;
 }
 
 }  // namespace tarnwick

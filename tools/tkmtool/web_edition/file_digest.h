@@ -14,5 +14,7 @@ std::string sha256Hex(std::span<const uint8_t> bytes);
 // `digest`. False with `error` naming the file; a file shorter than `length` is an error too.
 bool copyWithDigest(const std::filesystem::path& from, const std::filesystem::path& to, uint64_t length,
                     std::string& digest, std::string& error);
+// The digest of the first `length` bytes of the regular file `from`, read as copyWithDigest reads.
+bool fileDigest(const std::filesystem::path& from, uint64_t length, std::string& digest, std::string& error);
 
 }  // namespace tarnwick

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <set>
 
+#include "archive/archive_image.h"
 #include "archive/code_page_437.h"
 #include "archive/content.h"
 #include "common/edition_folder.h"
@@ -105,6 +106,7 @@ struct Edition {
   std::set<int> pictures;  // the pictures the pages show
   std::vector<std::string> textNames;
   std::array<uint8_t, 32> archiveDigest{};  // what the viewer's moment links name
+  std::string archiveDigestHex;
   std::string error;
 
   bool write(const std::string& name, const std::string& text) { return writeTextFile(folder / name, text, error); }
@@ -315,11 +317,13 @@ struct Edition {
     return writeFileBytes(folder / MusicFile, ogg, error);
   }
 
+  // The archive as the viewer reads it (and as original/ holds it): up to its last used byte.
   bool readArchiveDigest(const std::string& archivePath) {
-    std::vector<uint8_t> bytes;
     if (!options.liveViewer) return true;
-    return readFileBytes(archivePath, bytes, error) && readMomentDigestHex(sha256Hex(bytes), archiveDigest) &&
-           write(ArticleLinesFile, ArticleLinesScript);
+    ArchiveImage archive;
+    return readArchiveImage(ArchiveSource{archivePath, {}}, archive, error) &&
+           fileDigest(archivePath, archive.usedBytes, archiveDigestHex, error) &&
+           readMomentDigestHex(archiveDigestHex, archiveDigest) && write(ArticleLinesFile, ArticleLinesScript);
   }
 
   bool writeAll(const std::string& archivePath, const std::string& modulePath, bool musicGiven) {
@@ -333,7 +337,7 @@ struct Edition {
     if (!writeArticles() || !writeStyleSheet() || !write("edition.js", HtmlScript) || !writePictures()) return false;
     IssuePages pages{folder, index, options, archivePath, options.music ? modulePath : "", textNames, error};
     return writeIssuePages(pages) &&
-           (viewer.empty() || writeBrowserViewer(viewer, folder, archivePath, pages.modulePath, error));
+           (viewer.empty() || writeBrowserViewer(viewer, folder, archivePath, archiveDigestHex, pages.modulePath, error));
   }
 };
 
