@@ -4,10 +4,12 @@
 // each time the clock would move on, the program waits, its stack put aside (Asyncify), until the
 // page's animation frames have let that much time pass. A hidden page gets no animation frames,
 // so the program rests; on its return the clock goes on from there, with nothing to catch up.
+// While the program starts (the clock stands still), it shows the intro at each retrace's worth of
+// real time between the items it loads, as the desktop window does.
 //
-// The page's side (src/host/browser/viewer_page.js) draws, takes the keys, the pointer and
-// touch, plays the music and hands out the files; it reaches the program through the exported
-// functions below.
+// The page's side (src/host/browser/viewer_*.js) draws, turns keys, the pointer and touch into
+// the program's input, plays the music and hands out the files; it reaches the program through
+// the exported functions below, and learns what the screen shows from browser_screen_text.cpp.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -16,6 +18,7 @@
 
 #include "display/display.h"
 #include "host/browser_host.h"
+#include "host/browser_screen_text.h"
 #include "host/headless_host.h"
 #include "host/window_scaling.h"
 #include "platform/machine.h"
@@ -26,11 +29,13 @@ namespace {
 
 // The page's share of the thread while a script runs as fast as it can.
 constexpr double ScriptSliceMilliseconds = 30;
+constexpr double RefreshMilliseconds = 1000.0 / 60;
 
 std::vector<uint16_t> Page(PageWidth* PageHeight);
 std::vector<uint16_t> ShownPage(PageWidth* PageHeight, 1);
 std::vector<uint32_t> Rgba(PageWidth* PageHeight);
 bool ShownAnything = false;
+bool Started = false;  // the program has started: the intro is over
 uint64_t Allowed = 0;  // machine time (ns) the page's animation frames have let pass
 double NextYield = 0;
 
@@ -53,9 +58,11 @@ const std::vector<uint32_t>& canvasColours() {
   return table;
 }
 
-// The visible page into the canvas, when it changed (black in text mode).
+// The visible page into the canvas, when it changed (black in text mode), and what it shows into
+// the page's text.
 void showVisiblePage() {
   if (!cardVisiblePage(Page.data())) std::fill(Page.begin(), Page.end(), 0);
+  tellScreenText(!Started);
   if (ShownAnything && std::memcmp(Page.data(), ShownPage.data(), Page.size() * sizeof Page[0]) == 0) return;
   Page.swap(ShownPage);
   ShownAnything = true;
@@ -72,8 +79,24 @@ void scriptWait(uint64_t) {
   NextYield = emscripten_get_now() + ScriptSliceMilliseconds;
 }
 
+// Start-up: the intro shown and the page's turn once a retrace's worth of real time has passed.
+void startupStep() {
+  if (emscripten_get_now() < NextYield) return;
+  showVisiblePage();
+  pageNextFrame();
+  NextYield = emscripten_get_now() + RefreshMilliseconds;
+}
+
 // Real time: the clock moves on only as far as the page's animation frames have let time pass.
-void realTimeStarted() { Allowed = machineNanoseconds(); }
+void realTimeStarted() {
+  Started = true;
+  Allowed = machineNanoseconds();
+}
+
+void scriptStarted() {
+  Started = true;
+  HeadlessHost.programStarted();
+}
 
 void realTimeWait(uint64_t time) {
   while (time > Allowed) {
@@ -89,12 +112,22 @@ void moduleState(bool playing) { pageModuleState(playing); }
 const HostAudio PageAudio{openOutput, nullptr, nothingQueued, closeOutput, "Browser audio", moduleState};
 const HostAudio* pageAudio() { return &PageAudio; }
 
+constexpr uint8_t GreyPrefix = 0xE0, BreakBit = 0x80;
+
 }  // namespace
 
+// The program's input from the page, all of it through these two: a key by its set-1 make code
+// (the grey keys with their E0h prefix), and the pointer where the visitor points, in page pixels,
+// with its buttons (bit 0 left, bit 1 right).
 extern "C" {
-EMSCRIPTEN_KEEPALIVE void tarnwickKeyboardByte(int byte) { machineKeyboardByte(uint8_t(byte)); }
-EMSCRIPTEN_KEEPALIVE void tarnwickMouseMove(int dx, int dy) { mouseDriverMove(dx, dy); }
-EMSCRIPTEN_KEEPALIVE void tarnwickMouseButtons(int buttons) { mouseDriverButtons(uint16_t(buttons)); }
+EMSCRIPTEN_KEEPALIVE void tarnwickKey(int makeCode, int grey, int released) {
+  if (grey) machineKeyboardByte(GreyPrefix);
+  machineKeyboardByte(uint8_t(released ? makeCode | BreakBit : makeCode));
+}
+EMSCRIPTEN_KEEPALIVE void tarnwickPointer(int x, int y, int buttons) {
+  mouseDriverSetPosition(x, y);
+  mouseDriverButtons(uint16_t(buttons));
+}
 EMSCRIPTEN_KEEPALIVE void tarnwickClose() { machineRequestClose(); }
 }
 
@@ -102,6 +135,7 @@ const Host& browserHost() {
   static Host host = [] {
     if (const char* script = std::getenv("TARNWICK_SCRIPT"); script && *script) {
       Host scripted = HeadlessHost;
+      scripted.programStarted = scriptStarted;
       scripted.waitUntil = scriptWait;
       return scripted;
     }
@@ -109,7 +143,8 @@ const Host& browserHost() {
     return Host{.clock = MachineClock::Virtual,
                 .audioOutput = pageAudio,
                 .programStarted = realTimeStarted,
-                .waitUntil = realTimeWait};
+                .waitUntil = realTimeWait,
+                .startupStep = startupStep};
   }();
   return host;
 }
