@@ -32,7 +32,7 @@ const Viewports = [
 ];
 const ArticlesZone = { x: (211 + 414) / 2, y: (100 + 139) / 2 };  // the menu's first entry, in page pixels
 
-let sessionId = null;
+let sessionId = null, targetId = null;
 const send = (method, params = {}) => browser.send(method, params, sessionId);
 async function evaluate(expression) {
   const reply = await send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
@@ -49,7 +49,14 @@ async function until(what, test, ms = 8000) {
     await sleep(50);
   }
 }
-const screenIs = (name, ms) => until("Module.tarnwickPage.state().screen", (s) => s === name, ms);
+// The screen, reached, and a moment on it (a list slides in, a press is paced) as a visitor takes.
+const screenIs = async (name, ms) => {
+  const reached = await until("Module.tarnwickPage.state().screen", (s) => s === name, ms);
+  await sleep(500);
+  return reached;
+};
+// The menu, once its opening has run and it takes input.
+const menuReady = async () => { await screenIs("menu"); await sleep(1000); };
 
 async function emulate(v) {
   await send("Emulation.setDeviceMetricsOverride",
@@ -173,7 +180,7 @@ async function phone(downloads) {
   await send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: path.resolve(downloads) });
   await emulate(Viewports[0]);
   await open(edition);
-  await screenIs("menu");
+  await menuReady();
   await tap(await at(ArticlesZone.x, ArticlesZone.y));
   record("touch", "tap on ARTICLES", await screenIs("list", 4000));
   await tapControl('#keys [data-key="Enter"]');
@@ -224,9 +231,9 @@ async function phone(downloads) {
 async function desktop() {
   await emulate(Viewports[3]);
   await open(edition);
-  await screenIs("menu");
-  const focused = "(() => { const e = document.activeElement; return e.id || e.getAttribute('aria-label') ||" +
-    " e.textContent.trim(); })()";
+  await menuReady();
+  const focused = "(() => { const e = document.activeElement; return e === document.body ? '(page)' : e.id ||" +
+    " e.getAttribute('aria-label') || e.textContent.trim(); })()";
   const order = [await evaluate(focused)];
   for (let i = 0; i < 6; ++i) { await press("Tab", 0, 30); order.push(await evaluate(focused)); }
   record("tab", order.join(" > "));
@@ -248,17 +255,20 @@ async function desktop() {
   await sleep(600);
   const s = await state();
   record("described", s.name, s.description.slice(0, 40));
-  record("layer", s.layerLines.length > 0 ? "lines" : "EMPTY", JSON.stringify(s.bandLines.filter((l) => l)));
+  // The band's lines, for the test to hold against the article's export; the layer holds each of them.
+  fs.writeFileSync(path.join(work, "band-lines.txt"), s.bandLines.join("\n"));
+  const same = JSON.stringify(s.layerLines) === JSON.stringify(s.bandLines.filter((line) => line));
+  record("layer", s.bandLines.length, same ? "as-told" : "DIFFERENT");
   const first = await firstLayerLine();
   const middle = await at(320, 300);
   for (let i = 0; i < 4; ++i) { await mouse("mouseWheel", middle, { deltaX: 0, deltaY: 100 }); await sleep(200); }
   await sleep(600);
   record("wheel", (await firstLayerLine()) !== first ? "moved" : "STILL");
-  await press("Escape");
+  await press("Escape", 0, 80);
   record("escape", await screenIs("list", 4000));
-  await press("Escape");
+  await press("Escape", 0, 80);
   await screenIs("menu", 4000);
-  await press("Escape");
+  await press("Escape", 0, 80);
   await until("Module.tarnwickPage.state().ended", (e) => e === true, 4000);
   record("end", await noticeOf());
 }
@@ -268,26 +278,30 @@ const noticeOf = () => evaluate(`(() => { const n = document.getElementById("not
           n.querySelector("pre").textContent.split("\\n").pop(),
           Array.from(n.querySelectorAll("button, a"), (e) => e.textContent).join("+")].join("\\t"); })()`);
 
-// Sound: music after freeze and resume, mute remembered.
+// Sound: mute remembered from one visit to the next, music after freeze and resume.
 async function sound() {
   await emulate(Viewports[3]);
   await open(edition);
-  await screenIs("menu");
+  await menuReady();
+  await press("KeyM");
+  await open(edition);
+  await menuReady();
+  record("music", "mute remembered", (await state()).muted ? "muted" : "NOT-MUTED", (await state()).soundLabel);
+  await press("KeyM");
   await press("ArrowDown");
   await until("Module.tarnwickPage.state().musicPlaying", (p) => p === true, 4000);
   record("music", "playing", (await state()).soundLabel);
+  // Frozen, the page is hidden too: while so, the music rests with the program.
   await send("Page.setWebLifecycleState", { state: "frozen" });
   await sleep(500);
   await send("Page.setWebLifecycleState", { state: "active" });
+  const resting = await state();
+  record("music", "hidden", resting.musicPlaying ? "PLAYING" : "paused");
+  await browser.send("Target.activateTarget", { targetId });
+  await send("Emulation.setFocusEmulationEnabled", { enabled: true });
   await sleep(800);
   const after = await state();
   record("music", "after freeze and resume", after.musicPlaying ? "playing" : "SILENT", after.soundLabel);
-  await press("KeyM");
-  await sleep(200);
-  await open(edition);
-  await screenIs("menu");
-  record("music", "mute remembered", (await state()).muted ? "muted" : "NOT-MUTED", (await state()).soundLabel);
-  await press("KeyM");
 }
 
 // Editions that lack a file or hold a damaged one, and a visit without JavaScript.
@@ -323,7 +337,7 @@ async function failures() {
   fs.rmSync(path.join(noMusic, "music.ogg"));
   await open(noMusic);
   await screenIs("menu");
-  await until("document.getElementById('status').textContent", (t) => /no music/.test(t || ""), 4000);
+  await until("document.getElementById('status').textContent", (t) => /no music/i.test(t || ""), 4000);
   record("failure", "no-music", await evaluate("document.getElementById('status').textContent"),
          (await evaluate("document.getElementById('sound').hidden")) ? "no-control" : "CONTROL");
   await send("Emulation.setScriptExecutionDisabled", { value: true });
@@ -338,15 +352,20 @@ async function failures() {
   record("failure", "no-javascript", without.result.value);
 }
 
-async function main() {
-  const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
+// A tab of its own for each part (a frozen page stays behind).
+async function newTab() {
+  ({ targetId } = await browser.send("Target.createTarget", { url: "about:blank" }));
   ({ sessionId } = await browser.send("Target.attachToTarget", { targetId, flatten: true }));
   await send("Page.enable");
   await send("Runtime.enable");
+}
+
+async function main() {
   browser.listen((m) => {
     if (m.sessionId === sessionId && m.method === "Runtime.exceptionThrown")
       process.stderr.write("page exception: " + JSON.stringify(m.params.exceptionDetails).slice(0, 400) + "\n");
   });
+  await newTab();
   const downloads = path.join(work, "downloads");
   fs.mkdirSync(downloads, { recursive: true });
   await frames();
@@ -354,6 +373,7 @@ async function main() {
   await phone(downloads);
   await desktop();
   await sound();
+  await newTab();
   await failures();
 }
 

@@ -23,12 +23,18 @@ Module.tarnwickPage = (function () {
 
   const screen = tarnwickScreen(touchScreen && live);
   const text = tarnwickText();
-  const sound = tarnwickSound(live && !!issue && issue.music, say);
+  const sound = tarnwickSound(live && !!issue && issue.music, noMusic);
   let helpShown = false;
   const input = tarnwickInput({ screen, text, sound, touchScreen, acted, hostAction });
 
   // --- what the page says ---
+  let note = "";
   function say(line) { status.textContent = line; }
+  // Said with the help, or alone once the help has gone.
+  function noMusic(line) {
+    note = line;
+    say(helpShown ? helpText + " " + note[0].toUpperCase() + note.slice(1) + "." : note);
+  }
   function help() {
     if (touchScreen) {
       return "Tap to click, swipe the text to scroll, long press or two fingers to go back; the keys beside the frame" +
@@ -41,14 +47,14 @@ Module.tarnwickPage = (function () {
   // The visitor has done something: sound may start, and the help has done its work.
   function acted() {
     sound.visitorActed();
-    if (helpShown && status.textContent === helpText) say("");
+    if (helpShown && status.textContent.startsWith(helpText)) say("");
     helpShown = false;
   }
   let helpText = "";
 
   // --- the program's files and output ---
   const stdout = [], programLines = [];
-  let errorLine = [], archive = null, runtimeReady = false, started = false, endedAlready = false;
+  let archive = null, runtimeReady = false, started = false, endedAlready = false;
 
   function bytesOf(base64) {
     const text = atob(base64), bytes = new Uint8Array(text.length);
@@ -67,19 +73,26 @@ Module.tarnwickPage = (function () {
     return new Uint8Array(await new Response(stream).arrayBuffer());
   }
 
-  function errorByte(byte) {
+  // The program's lines, from both its outputs, in the order written: its last ones say how it ended.
+  const lineOf = { 1: [], 2: [] };
+  function outputByte(stream, byte) {
     if (byte === null || byte === undefined) return;
-    if (byte !== 10) { errorLine.push(byte); return; }
-    const line = new TextDecoder().decode(new Uint8Array(errorLine));
-    errorLine = [];
-    console.log(line);
-    programLines.push(line.replace(ProgramPrefix, ""));
-    if (live) programSaid(line.replace(ProgramPrefix, ""));
+    if (stream === 1) stdout.push(byte);
+    const pending = lineOf[stream];
+    if (byte !== 10) { pending.push(byte); return; }
+    const line = new TextDecoder().decode(new Uint8Array(pending)).replace(ProgramPrefix, "");
+    pending.length = 0;
+    programLines.push(line);
+    if (programLines.length > 50) programLines.shift();
+    if (stream === 2) {
+      console.log("tarnwick: " + line);
+      if (live) programSaid(line);
+    }
   }
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(() => {
-    FS.init(null, (byte) => { if (byte !== null) stdout.push(byte); }, errorByte);
+    FS.init(null, (byte) => outputByte(1, byte), (byte) => outputByte(2, byte));
     // The environment is read once, as the runtime starts.
     if (script !== null) {
       FS.writeFile("/script", script);
@@ -106,7 +119,10 @@ Module.tarnwickPage = (function () {
   }
   Module.onAbort = failed;
   window.addEventListener("error", (event) => failed(event.error || event.message));
-  window.addEventListener("unhandledrejection", (event) => failed(event.reason));
+  window.addEventListener("unhandledrejection", (event) => {
+    if (event.reason && event.reason.name === "ExitStatus") event.preventDefault();  // the program's end
+    else failed(event.reason);
+  });
 
   if (!issue) {
     clearTimeout(window.tarnwickLoadCheck);
@@ -118,7 +134,7 @@ Module.tarnwickPage = (function () {
       clearTimeout(window.tarnwickLoadCheck);
       endedAlready = true;
       window.tarnwickNotice(true, "The issue in this page is damaged.",
-        "viewer-issue.js holds no issue the viewer can read (" + error.message + ").");
+        "viewer-issue.js holds no issue the viewer can read.");
     });
   }
 
@@ -134,7 +150,8 @@ Module.tarnwickPage = (function () {
     } else {
       helpText = help();
       helpShown = true;
-      say(helpText);
+      if (note) noMusic(note);
+      else say(helpText);
       document.getElementById("fullscreen").hidden = !canFullscreen;
       document.getElementById("fullscreen").addEventListener("click", () => hostAction("fullscreen"));
       if (touchScreen) input.offerTouchKeys(canFullscreen);
@@ -167,7 +184,7 @@ Module.tarnwickPage = (function () {
     if (live) {
       if (code === 0) window.tarnwickNotice(false, "The viewer has ended.", "");
       else window.tarnwickNotice(true, "The viewer stopped with a failure (status " + code + ").",
-                                 programLines.slice(-8).join("\n"));
+                                 programLines.filter((line) => line.trim()).slice(-4).join("\n"));
       return;
     }
     const captures = [], captured = new Set();
@@ -199,6 +216,7 @@ Module.tarnwickPage = (function () {
     return new Promise((resolve) => requestAnimationFrame((now) => {
       const gap = lastFrame === null ? Refresh : now - lastFrame;
       lastFrame = now;
+      sound.frameTaken();
       resolve(gap > LongGap ? Refresh : gap);
     }));
   }

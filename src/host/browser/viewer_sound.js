@@ -21,17 +21,21 @@ function tarnwickSound(hasMusic, said) {
   const shown = () => !document.hidden && !frozen;
   let frozen = false;
 
+  let starting = false;  // a play() under way
   function apply() {
     if (!music || missing) return;
     const play = wanted && allowed && shown();
-    if (play && music.paused) music.play().catch(() => {});
+    if (play && music.paused && !starting) {
+      starting = true;
+      music.play().catch(() => {}).then(() => { starting = false; });
+    }
     if (!play && !music.paused) music.pause();
   }
   const playing = () => !!music && !missing && !music.paused;
   function label() {
     if (!music || missing) return;
-    const text = music.muted ? "Sound off" : playing() ? "Sound on" : wanted && !allowed ? "Sound: press a key or tap"
-                                                                                   : "Sound on (no music now)";
+    const text = music.muted ? "Sound off" : playing() ? "Sound on" : !wanted ? "Sound on (no music now)"
+                                                                        : allowed ? "Sound paused" : "Sound: press a key or tap";
     mute.textContent = "\u266A " + text;
     mute.setAttribute("aria-pressed", String(!music.muted));
     listeners.forEach((listener) => listener());
@@ -66,7 +70,7 @@ function tarnwickSound(hasMusic, said) {
     volume.addEventListener("input", setVolume);
     mute.addEventListener("click", toggleMute);
     const lifecycle = () => { apply(); label(); };
-    document.addEventListener("visibilitychange", lifecycle);
+    document.addEventListener("visibilitychange", () => { if (!document.hidden) frozen = false; lifecycle(); });
     document.addEventListener("freeze", () => { frozen = true; lifecycle(); });
     document.addEventListener("resume", () => { frozen = false; lifecycle(); });
     window.addEventListener("pagehide", () => { frozen = true; lifecycle(); });
@@ -81,16 +85,23 @@ function tarnwickSound(hasMusic, said) {
     apply();
     label();
   }
+  // The program has taken a frame: the page runs (a browser that froze it may tell nothing of its
+  // return), so music it paused comes back.
+  function frameTaken() {
+    frozen = false;
+    apply();
+  }
   // Any act of the visitor's lets the page make sound, and brings back music a browser paused.
   function visitorActed() {
     allowed = true;
+    frozen = false;  // a page the visitor acts on runs
     apply();
     label();
   }
   const state = () => ({ musicWanted: wanted, musicPlaying: playing(), musicMissing: !!music && missing,
                          muted: !!music && music.muted, volume: music ? Number(volume.value) : null,
                          soundLabel: music && !missing ? mute.textContent : null,
-                         musicTime: music ? music.currentTime : null });
-  return { moduleState, visitorActed, toggleMute, state, available: () => !!music && !missing,
+                         musicTime: music ? music.currentTime : null, frozen, hidden: document.hidden, allowed });
+  return { moduleState, visitorActed, frameTaken, toggleMute, state, available: () => !!music && !missing,
            onChange: (listener) => listeners.push(listener) };
 }

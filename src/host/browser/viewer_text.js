@@ -41,21 +41,24 @@ function tarnwickText() {
   }
   function describe(text) { if (described.textContent !== text) described.textContent = text; }
 
+  // One element a row of the band, kept from one change to the next (a finger on a line keeps its
+  // touch when the text scrolls under it).
   function layLines(told, lines) {
-    band.textContent = "";
-    if (!lines.length) { band.hidden = true; return; }
-    band.hidden = false;
+    band.hidden = !lines.length;
+    if (!lines.length) return;
     band.style.top = told.bandTop + "px";
     band.style.height = told.bandBottom - told.bandTop + "px";
-    const scale = "scaleX(" + scaleToGlyphs() + ")";
-    lines.forEach((line, row) => {
-      if (!line) return;
+    while (band.children.length > lines.length) band.lastChild.remove();
+    while (band.children.length < lines.length) {
       const div = document.createElement("div");
-      div.textContent = line;
+      div.style.transform = "scaleX(" + scaleToGlyphs() + ")";
+      band.appendChild(div);
+    }
+    lines.forEach((line, row) => {
+      const div = band.children[row];
+      if (div.textContent !== line) div.textContent = line;
       div.style.left = told.x + "px";
       div.style.top = told.top - told.bandTop + told.lineHeight * row + "px";
-      div.style.transform = scale;
-      band.appendChild(div);
     });
   }
 
@@ -72,7 +75,8 @@ function tarnwickText() {
   }
 
   const state = () => ({ screen: now.screen, title: now.title, selected: now.selected,
-                         layerLines: Array.from(band.children, (div) => div.textContent), bandLines: now.lines,
+                         layerLines: band.hidden ? [] : Array.from(band.children, (div) => div.textContent).filter((line) => line),
+                         bandLines: now.lines,
                          description: described.textContent, name: canvas.getAttribute("aria-label") });
   return { screenText, screen: () => now.screen, state };
 }
