@@ -130,6 +130,14 @@ async function click(point, button = "left") {
 }
 const firstLayerLine = async () => ((await state()).layerLines || [])[0] || "";
 
+// The window as the visitor sees it, in CSS pixels.
+async function screenshot(v, name) {
+  if (!shots) return;
+  const clip = { x: 0, y: 0, width: v.width, height: v.height, scale: 1 / v.ratio };
+  const shot = await send("Page.captureScreenshot", { format: "png", clip });
+  fs.writeFileSync(path.join(shots, name + ".png"), Buffer.from(shot.data, "base64"));
+}
+
 // --- the visits ---
 async function frames() {
   for (const v of Viewports) {
@@ -160,10 +168,7 @@ async function frames() {
     }
     record("help", v.name, s.touchScreen ? "touch" : "keys",
            /Tap/.test(await evaluate("document.getElementById('status').textContent")) ? "touch-help" : "key-help");
-    if (shots) {
-      const shot = await send("Page.captureScreenshot", { format: "png" });
-      fs.writeFileSync(path.join(shots, "viewer-" + v.name + ".png"), Buffer.from(shot.data, "base64"));
-    }
+    await screenshot(v, "viewer-" + v.name);
   }
 }
 
@@ -186,6 +191,7 @@ async function phone(downloads) {
   await tapControl('#keys [data-key="Enter"]');
   record("touch", "Enter key", await screenIs("reader", 4000));
   await sleep(600);
+  await screenshot(Viewports[0], "viewer-phone-390x844-reader");
   const first = await firstLayerLine();
   await swipe(await at(320, 380), -240);
   await sleep(300);
@@ -256,7 +262,7 @@ async function desktop() {
   const s = await state();
   record("described", s.name, s.description.slice(0, 40));
   // The band's lines, for the test to hold against the article's export; the layer holds each of them.
-  fs.writeFileSync(path.join(work, "band-lines.txt"), s.bandLines.join("\n"));
+  fs.writeFileSync(path.join(work, "band-lines.txt"), s.bandLines.join("\n") + "\n");
   const same = JSON.stringify(s.layerLines) === JSON.stringify(s.bandLines.filter((line) => line));
   record("layer", s.bandLines.length, same ? "as-told" : "DIFFERENT");
   const first = await firstLayerLine();
@@ -338,7 +344,8 @@ async function failures() {
   await open(noMusic);
   await screenIs("menu");
   await until("document.getElementById('status').textContent", (t) => /no music/i.test(t || ""), 4000);
-  record("failure", "no-music", await evaluate("document.getElementById('status').textContent"),
+  record("failure", "no-music", /no music in this edition/i.test(await evaluate("document.getElementById('status')" +
+    ".textContent")) ? "said" : "UNSAID",
          (await evaluate("document.getElementById('sound').hidden")) ? "no-control" : "CONTROL");
   await send("Emulation.setScriptExecutionDisabled", { value: true });
   await open(edition);

@@ -211,11 +211,16 @@ Module.tarnwickPage = (function () {
     if (presented[presented.length - 1] !== shownScreen && presented.length < 100) presented.push(shownScreen);
     screen.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, PageWidth * PageHeight * 4));
   }
+  // The card's retraces the page's animation frames gave the program, and those it missed (a frame
+  // that came a refresh or more late), for the benchmark.
+  const retraces = { taken: 0, missed: 0 };
   let lastFrame = null;
   function nextFrame() {
     return new Promise((resolve) => requestAnimationFrame((now) => {
       const gap = lastFrame === null ? Refresh : now - lastFrame;
       lastFrame = now;
+      retraces.taken += 1;
+      if (gap <= LongGap) retraces.missed += Math.max(0, Math.round(gap / Refresh) - 1);
       sound.frameTaken();
       resolve(gap > LongGap ? Refresh : gap);
     }));
@@ -263,7 +268,7 @@ Module.tarnwickPage = (function () {
 
   // What the page is doing, for its tests.
   const state = () => Object.assign({}, screen.state(), input.state(), sound.state(), text.state(), { touchScreen,
-    presented: presented.slice(), ended: endedAlready,
+    presented: presented.slice(), ended: endedAlready, retraces: Object.assign({}, retraces),
     scale: screen.state().width * (window.devicePixelRatio || 1) / PageWidth });
   return { show, nextFrame, moduleState: sound.moduleState, screenText: text.screenText, state };
 })();
