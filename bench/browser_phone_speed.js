@@ -45,7 +45,8 @@ async function measure(during) {
   const seconds = (Date.now() - began) / 1000;
   const after = await evaluate("Module.tarnwickPage.state().retraces");
   const taken = after.taken - before.taken, missed = after.missed - before.missed;
-  return { cpu: (treeSeconds(browser.pid) - cpu) / seconds, missed: missed / Math.max(1, taken + missed) };
+  return { cpu: (treeSeconds(browser.pid) - cpu) / seconds, missed: missed / Math.max(1, taken + missed),
+           retraces: taken + missed };
 }
 const viewer = (edition) => "file://" + path.resolve(edition, "viewer.html");
 async function toRow(row) {
@@ -78,7 +79,7 @@ async function main() {
   console.log("phone speed (CPU throttled " + Throttle + "x, 390x844 at ratio 3): bare page redrawing a canvas: " +
               (bareCpu * 100).toFixed(1) + "% of a core");
   const report = (name, result) => console.log(name.padEnd(26) + " retraces missed " +
-    (result.missed * 100).toFixed(2).padStart(6) + "% (goal at most 1%)   CPU " +
+    (result.missed * 100).toFixed(2).padStart(6) + "% of " + result.retraces + " (goal at most 1%)   CPU " +
     (result.cpu / bareCpu).toFixed(2) + "x the bare page (goal at most 1.25x)");
 
   await open(viewer(demo) + "#args=");

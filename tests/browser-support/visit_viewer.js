@@ -172,6 +172,21 @@ async function frames() {
   }
 }
 
+// A phone whose browser has no Fullscreen API: no full-screen key, the home screen's way said.
+async function noFullscreen() {
+  const { identifier } = await send("Page.addScriptToEvaluateOnNewDocument", { source:
+    "Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false });" });
+  await emulate(Viewports[0]);
+  await open(edition);
+  await screenIs("menu");
+  const keys = await evaluate("Array.from(document.querySelectorAll('#keys button'), (b) => b.getAttribute(" +
+    "'aria-label')).join(',')");
+  const help = await evaluate("document.getElementById('status').textContent");
+  record("no-fullscreen", /Full screen/.test(keys) ? "OFFERED" : "not-offered",
+         /home screen/i.test(help) ? "home-screen-said" : "UNSAID");
+  await send("Page.removeScriptToEvaluateOnNewDocument", { identifier });
+}
+
 async function intro() {
   await emulate(Viewports[3]);
   await open(edition);
@@ -376,6 +391,7 @@ async function main() {
   const downloads = path.join(work, "downloads");
   fs.mkdirSync(downloads, { recursive: true });
   await frames();
+  await noFullscreen();
   await intro();
   await phone(downloads);
   await desktop();

@@ -263,13 +263,13 @@ function tarnwickInput(parts) {
   }
   function offerTouchKeys(fullscreen) {
     TouchKeys.forEach((key) => keys.appendChild(touchKey(key[0], key[1], key[2])));
-    if (fullscreen) keys.appendChild(pageKey("\u26F6", "Full screen", () => hostAction("fullscreen")));
+    if (fullscreen) keys.appendChild(pageKey("Full screen", "Full screen", () => hostAction("fullscreen")));
     if (sound.available()) {
       const soundKey = pageKey("\u266A", "Sound", () => sound.toggleMute());
       const labelled = () => {
         const on = sound.available() && !sound.state().muted;
         soundKey.setAttribute("aria-pressed", String(on));
-        soundKey.textContent = on ? "\u266A" : "\u266A\u0338";
+        soundKey.textContent = on ? "\u266A on" : "\u266A off";
         if (!sound.available()) soundKey.remove();
       };
       sound.onChange(labelled);

@@ -47,8 +47,10 @@ Module.tarnwickPage = (function () {
   // The visitor has done something: sound may start, and the help has done its work.
   function acted() {
     sound.visitorActed();
-    if (helpShown && status.textContent.startsWith(helpText)) say("");
+    if (!helpShown) return;
+    if (status.textContent.startsWith(helpText)) say("");
     helpShown = false;
+    screen.holdBar(false);
   }
   let helpText = "";
 
@@ -155,6 +157,7 @@ Module.tarnwickPage = (function () {
       document.getElementById("fullscreen").hidden = !canFullscreen;
       document.getElementById("fullscreen").addEventListener("click", () => hostAction("fullscreen"));
       if (touchScreen) input.offerTouchKeys(canFullscreen);
+      screen.holdBar(true);
       screen.running(true);
       screen.canvas.focus({ preventScroll: true });
     }

@@ -86,27 +86,33 @@ function tarnwickScreen(touchScreen) {
       Object.assign(keys.style, { left: x + "px", top: y + height + KeyGap + "px", width: width + "px", height: "auto",
                                   gridTemplateColumns: "repeat(" + columns + ", 1fr)", gridAutoFlow: "row" });
     } else {
+      // At the column's foot, clear of the bar above.
       const rows = Math.ceil(count / 2);
       Object.assign(keys.style, { left: x + width + KeyGap + "px", top: Math.max(0, y) + "px", width: "auto",
-                                  height: height + "px", gridTemplateColumns: "repeat(2, " + KeySize + "px)",
-                                  gridTemplateRows: "repeat(" + rows + ", minmax(" + KeySize + "px, 1fr))",
+                                  height: height - KeyGap + "px", gridTemplateColumns: "repeat(2, " + KeySize + "px)",
+                                  gridTemplateRows: "repeat(" + rows + ", " + KeySize + "px)", alignContent: "end",
                                   gridAutoFlow: "row" });
     }
   }
 
   // --- the bar ---
-  let barStays = true, programRuns = false, barTimer = 0;
+  let barStays = true, programRuns = false, barHeld = false, barTimer = 0;
   function showBar() {
     bar.classList.remove("away");
     clearTimeout(barTimer);
     if (!barStays && programRuns) barTimer = setTimeout(hideBar, BarRest);
   }
   function hideBar() {
-    if (barStays || !programRuns || bar.contains(document.activeElement) || bar.matches(":hover")) return;
+    if (barStays || barHeld || !programRuns || bar.contains(document.activeElement) || bar.matches(":hover")) return;
     bar.classList.add("away");
   }
   function running(runs) {
     programRuns = runs;
+    showBar();
+  }
+  // The bar stays while it says something the visitor needs first (the help, until they act).
+  function holdBar(held) {
+    barHeld = held;
     showBar();
   }
   document.addEventListener("pointermove", showBar, { passive: true });
@@ -130,5 +136,5 @@ function tarnwickScreen(touchScreen) {
 
   const state = () => Object.assign({}, placed, { devicePixelRatio: window.devicePixelRatio || 1,
     canvasWidth: canvas.width, canvasHeight: canvas.height, barAway: bar.classList.contains("away") });
-  return { show, place, running, snapshot, state, canvas, frame };
+  return { show, place, running, holdBar, snapshot, state, canvas, frame };
 }

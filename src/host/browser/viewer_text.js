@@ -9,7 +9,7 @@ function tarnwickText() {
   const Screens = ["intro", "menu", "list", "reader", "options", "ended"];
   const ScrollRest = 500, GlyphWidth = 8;
   const canvas = document.getElementById("screen"), described = document.getElementById("described");
-  const band = document.getElementById("band");
+  const band = document.getElementById("band"), rows = document.getElementById("rows");
   let now = { screen: "intro", title: "", selected: "", lines: [] }, restTimer = 0, glyphScale = 0;
 
   // The monospace font's advance, so that each character of the layer covers its glyph's 8 pixels.
@@ -42,24 +42,25 @@ function tarnwickText() {
   function describe(text) { if (described.textContent !== text) described.textContent = text; }
 
   // One element a row of the band, kept from one change to the next (a finger on a line keeps its
-  // touch when the text scrolls under it).
+  // touch when the text scrolls under it); a scroll within a line moves only the rows together.
   function layLines(told, lines) {
     band.hidden = !lines.length;
     if (!lines.length) return;
     band.style.top = told.bandTop + "px";
     band.style.height = told.bandBottom - told.bandTop + "px";
-    while (band.children.length > lines.length) band.lastChild.remove();
-    while (band.children.length < lines.length) {
+    while (rows.children.length > lines.length) rows.lastChild.remove();
+    while (rows.children.length < lines.length) {
       const div = document.createElement("div");
       div.style.transform = "scaleX(" + scaleToGlyphs() + ")";
-      band.appendChild(div);
+      div.style.top = told.lineHeight * rows.children.length + "px";
+      rows.appendChild(div);
     }
     lines.forEach((line, row) => {
-      const div = band.children[row];
+      const div = rows.children[row];
       if (div.textContent !== line) div.textContent = line;
-      div.style.left = told.x + "px";
-      div.style.top = told.top - told.bandTop + told.lineHeight * row + "px";
     });
+    rows.style.left = told.x + "px";
+    rows.style.transform = "translateY(" + (told.top - told.bandTop) + "px)";
   }
 
   function screenText(told) {
@@ -75,7 +76,7 @@ function tarnwickText() {
   }
 
   const state = () => ({ screen: now.screen, title: now.title, selected: now.selected,
-                         layerLines: band.hidden ? [] : Array.from(band.children, (div) => div.textContent).filter((line) => line),
+                         layerLines: band.hidden ? [] : Array.from(rows.children, (div) => div.textContent).filter((line) => line),
                          bandLines: now.lines,
                          description: described.textContent, name: canvas.getAttribute("aria-label") });
   return { screenText, screen: () => now.screen, state };

@@ -229,6 +229,7 @@ TEST(BrowserViewerVisitors, ServePhonesKeyboardsMiceAndScreenReadersAndSayEveryF
       {"frame", "zoom200-1920x969", "1280x960", "whole", "inside", "noscroll"},
       {"keys", "zoom200-1920x969", "0"},
       {"help", "zoom200-1920x969", "keys", "key-help"},
+      {"no-fullscreen", "not-offered", "home-screen-said"},
       {"presented", "intro menu"},
       {"touch", "tap on ARTICLES", "list"},
       {"touch", "Enter key", "reader"},
