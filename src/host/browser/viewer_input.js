@@ -7,7 +7,7 @@
 "use strict";
 
 function tarnwickInput(parts) {
-  const { screen, text, sound, touchScreen, acted, hostAction } = parts;
+  const { screen, text, sound, acted, hostAction } = parts;
   const PageWidth = 640, PageHeight = 480;
   // A press is held at least this long, so that the program's next look sees it (the menu and the
   // list look every three 18.2 Hz ticks); a wheel step is one such press with a gap after it.
@@ -16,12 +16,12 @@ function tarnwickInput(parts) {
   const canvas = screen.canvas, frame = screen.frame;
   const held = new Map();  // key code -> who holds it ("keyboard", "touch", "wheel", "swipe")
   const heldByHost = new Set();
-  let buttons = 0, pointerX = PageWidth / 2, pointerY = PageHeight / 2;
+  let buttons = 0, pointerX = PageWidth / 2, pointerY = PageHeight / 2, stopped = false;
 
-  // --- to the program ---
+  // --- to the program, while it runs ---
   function sendKey(code, released) {
     const key = ScanCodes[code];
-    if (key) Module._tarnwickKey(key[0], key[1] ? 1 : 0, released ? 1 : 0);
+    if (key && !stopped) Module._tarnwickKey(key[0], key[1] ? 1 : 0, released ? 1 : 0);
   }
   function press(code, by) {
     if (held.has(code)) return;
@@ -33,7 +33,9 @@ function tarnwickInput(parts) {
     held.delete(code);
     sendKey(code, true);
   }
-  function sendPointer() { Module._tarnwickPointer(Math.round(pointerX), Math.round(pointerY), buttons); }
+  function sendPointer() {
+    if (!stopped) Module._tarnwickPointer(Math.round(pointerX), Math.round(pointerY), buttons);
+  }
   function pointTo(clientX, clientY) {
     const box = canvas.getBoundingClientRect();
     pointerX = Math.min(PageWidth - 1, Math.max(0, (clientX - box.left) * PageWidth / box.width));
@@ -63,6 +65,11 @@ function tarnwickInput(parts) {
     heldByHost.clear();
     wheelQueue = 0;
     if (buttons) setButtons(0);
+  }
+  // The program has ended: what is held is let go, and nothing more is sent.
+  function stop() {
+    releaseEverything();
+    stopped = true;
   }
 
   // --- the keyboard, while the canvas has focus ---
@@ -304,5 +311,5 @@ function tarnwickInput(parts) {
   };
 
   const state = () => ({ held: held.size, pointer: [Math.round(pointerX), Math.round(pointerY)], buttons });
-  return { releaseEverything, offerTouchKeys, state };
+  return { stop, offerTouchKeys, state };
 }

@@ -25,7 +25,7 @@ Module.tarnwickPage = (function () {
   const text = tarnwickText();
   const sound = tarnwickSound(live && !!issue && issue.music, noMusic);
   let helpShown = false;
-  const input = tarnwickInput({ screen, text, sound, touchScreen, acted, hostAction });
+  const input = tarnwickInput({ screen, text, sound, acted, hostAction });
 
   // --- what the page says ---
   let note = "";
@@ -113,7 +113,7 @@ Module.tarnwickPage = (function () {
     endedAlready = true;
     clearTimeout(window.tarnwickLoadCheck);
     console.log("the viewer failed: " + what);
-    input.releaseEverything();
+    input.stop();
     sound.moduleState(false);
     screen.running(false);
     if (!live) window.tarnwickRun = { done: true, status: null, error: String(what), stdout: "", captures: [], files: [] };
@@ -181,7 +181,7 @@ Module.tarnwickPage = (function () {
   function ended(code) {
     if (endedAlready) return;
     endedAlready = true;
-    input.releaseEverything();
+    input.stop();
     sound.moduleState(false);
     screen.running(false);
     if (live) {

@@ -100,8 +100,7 @@ function tarnwickSound(hasMusic, said) {
   }
   const state = () => ({ musicWanted: wanted, musicPlaying: playing(), musicMissing: !!music && missing,
                          muted: !!music && music.muted, volume: music ? Number(volume.value) : null,
-                         soundLabel: music && !missing ? mute.textContent : null,
-                         musicTime: music ? music.currentTime : null, frozen, hidden: document.hidden, allowed });
+                         soundLabel: music && !missing ? mute.textContent : null });
   return { moduleState, visitorActed, frameTaken, toggleMute, state, available: () => !!music && !missing,
            onChange: (listener) => listeners.push(listener) };
 }
