@@ -181,7 +181,8 @@ LoadFailure betweenItems() {
   return {};
 }
 
-const LoadSteps StartupSteps = {showIntro, showTextLoaded, clearTextsLine, showPictureLoaded, betweenItems, stderr};
+const LoadSteps StartupSteps = {showIntro,         showTextLoaded, clearTextsLine,
+                                showPictureLoaded, betweenItems,   printJpegWarning};
 
 // The issue, from tkm02.dat in the current directory, into the viewer's tables; a failure ends
 // start-up with its line and status.
