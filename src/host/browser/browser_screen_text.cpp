@@ -39,8 +39,14 @@ EM_JS(void, pageScreenText,
        int bandTop, int bandBottom),
       {
         Module.tarnwickPage.screenText({
-          screen : screen, title : UTF8ToString(title), selected : UTF8ToString(selected),
-          lines : UTF8ToString(lines), x : x, top : top, lineHeight : lineHeight, bandTop : bandTop,
+          screen : screen,
+          title : UTF8ToString(title),
+          selected : UTF8ToString(selected),
+          lines : UTF8ToString(lines),
+          x : x,
+          top : top,
+          lineHeight : lineHeight,
+          bandTop : bandTop,
           bandBottom : bandBottom
         });
       });
@@ -55,7 +61,9 @@ std::string shownName(std::span<const uint8_t> bytes) {
   std::string text = shownTrimmed(bytes);
   return text.substr(std::min(text.size(), text.find_first_not_of(' ')));
 }
-std::string shownName(const char* text) { return shownName({reinterpret_cast<const uint8_t*>(text), std::strlen(text)}); }
+std::string shownName(const char* text) {
+  return shownName({reinterpret_cast<const uint8_t*>(text), std::strlen(text)});
+}
 
 ScreenTextRecord currentScreen(bool starting) {
   ScreenTextRecord now;
@@ -121,7 +129,9 @@ void tellScreenText(bool starting) {
   std::string title, selected, lines;
   int top = 0;
   switch (now.screen) {
-    case Menu: selected = sectionName(now.selected); break;
+    case Menu:
+      selected = sectionName(now.selected);
+      break;
     case List:
       title = sectionName(SelectedSection);
       selected = listTitle();
@@ -135,10 +145,11 @@ void tellScreenText(bool starting) {
       title = shownName(ReaderDialog.heading);
       selected = shownName(now.dialogSelected);
       break;
-    default: break;
+    default:
+      break;
   }
-  pageScreenText(now.screen, title.c_str(), selected.c_str(), lines.c_str(), BandTextX, top, BandLineHeight, now.bandTop,
-                 now.bandBottom);
+  pageScreenText(now.screen, title.c_str(), selected.c_str(), lines.c_str(), BandTextX, top, BandLineHeight,
+                 now.bandTop, now.bandBottom);
 }
 
 }  // namespace tarnwick
