@@ -3,7 +3,9 @@
 // each run on the virtual clock as fast as it goes, natively (headless) and in headless Chromium
 // (viewer.html#script=). Frames per second come from two runs of different lengths, so start-up
 // and the page's loading drop out; printed with their ratio. Then the size the viewer adds to a
-// web edition, and the share of a core the page takes in real time on the menu.
+// web edition, the share of a core the page takes in real time on the menu, and the page at a
+// phone's speed (four times throttled): the retraces missed per screen and the processor time
+// against a bare page that redraws a canvas.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -134,6 +136,10 @@ int main() {
     if (entry.is_regular_file()) whole += entry.file_size();
   std::printf(" in all %ju bytes of the edition's %ju\n", added, whole);
   std::fputs(runCommand("node " SOURCE_DIR "/bench/browser_menu_cpu.js chromium '" + demo + "' 2>&1").output.c_str(),
+             stdout);
+  std::fputs(runCommand("node " SOURCE_DIR "/bench/browser_phone_speed.js chromium '" + demo + "' '" + edition + "' " +
+                        std::to_string(BusyArticle) + " 13 2>&1")
+                 .output.c_str(),
              stdout);
   return 0;
 }

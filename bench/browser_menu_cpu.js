@@ -5,33 +5,13 @@
 // of any page that runs on animation frames, which no drawing of the viewer's can go below.
 // usage: node browser_menu_cpu.js CHROMIUM EDITION_DIR
 "use strict";
-const fs = require("fs");
 const path = require("path");
 const { start } = require("../tests/browser-support/devtools_pipe.js");
+const { treeSeconds } = require("./process_time.js");
 
 const [chromium, edition] = process.argv.slice(2);
 const Seconds = 5;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const ticksPerSecond = 100;  // USER_HZ, as /proc reports processor time
-
-// The processor time (s) of the process `root` and all its descendants.
-function treeSeconds(root) {
-  const parents = new Map(), times = new Map();
-  for (const name of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const fields = fs.readFileSync("/proc/" + name + "/stat", "utf8").replace(/^.*\) /, "").split(" ");
-      parents.set(Number(name), Number(fields[1]));
-      times.set(Number(name), (Number(fields[11]) + Number(fields[12])) / ticksPerSecond);
-    } catch (e) { /* gone meanwhile */ }
-  }
-  let total = 0;
-  for (const [pid, time] of times) {
-    for (let p = pid; p > 1; p = parents.get(p) || 0) if (p === root) { total += time; break; }
-  }
-  return total;
-}
-
 async function share(browser, sessionId, url, width, height) {
   await browser.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 1, mobile: false },
     sessionId);

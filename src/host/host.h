@@ -42,6 +42,7 @@ struct Host {
   void (*programStarted)() = nullptr;           // virtual clock: frame 0, before its commands
   void (*retrace)(uint64_t frame) = nullptr;    // virtual clock: retrace `frame` is about to be shown
   void (*waitUntil)(uint64_t time) = nullptr;   // virtual clock: about to move on to `time` (ns)
+  void (*startupStep)() = nullptr;              // virtual clock: start-up between two items of its load
   int (*run)(const ProgramEnd& end) = nullptr;  // the host's own loop; null: the program's thread is the caller's
   void (*ended)(int status) = nullptr;          // the program has ended, on its thread (a loop is woken here)
 };

@@ -43,7 +43,7 @@ int runHost(const Host& host, int argc, char** argv) {
   Running = &host;
   End.ended = false;
   End.status = 0;
-  machineSetHooks({host.programStarted, host.retrace, programExiting, host.waitUntil});
+  machineSetHooks({host.programStarted, host.retrace, programExiting, host.waitUntil, host.startupStep});
   if (host.audioOutput)
     if (const HostAudio* output = host.audioOutput()) audioKitSetOutput(output);
   if (host.run == nullptr) viewerMain(argc, argv);

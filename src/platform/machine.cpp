@@ -161,6 +161,10 @@ void machineStartProgram() {
 
 bool machineProgramStarted() { return ProgramStarted; }
 
+void machineStartupStep() {
+  if (!ProgramStarted && Hooks.startupStep) Hooks.startupStep();
+}
+
 bool machineClockRuns() { return Booted && (Clock == MachineClock::Real || ProgramStarted); }
 
 uint64_t machineNanoseconds() {

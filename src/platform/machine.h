@@ -16,6 +16,11 @@ namespace tarnwick {
 // The main loop then ends as with Esc on the menu and runs the normal shutdown.
 bool machineCloseRequested();
 
+// Start-up is between two items of its load. On the virtual clock time stands still there, and a
+// host that shares the program's thread shows the page and yields to what runs it (the browser
+// page), as a threaded host's window shows the intro at each retrace meanwhile.
+void machineStartupStep();
+
 // --- For the hosts ---
 
 enum class MachineClock {
@@ -74,6 +79,7 @@ struct MachineHooks {
   // follows a clock of its own waits here (or yields to what runs it) until its time is there;
   // without the hook time simply jumps.
   void (*waitUntil)(uint64_t time) = nullptr;
+  void (*startupStep)() = nullptr;  // machineStartupStep, before the program has started
 };
 void machineSetHooks(const MachineHooks& hooks);
 

@@ -20,6 +20,14 @@ struct ReaderStateRecord {
 };
 extern ReaderStateRecord ReaderState;
 
+// The options dialog on the screen, for a host that tells what is shown: its heading and the
+// selected item's text (both null while no dialog is open).
+struct ReaderDialogRecord {
+  const char* heading = nullptr;
+  const char* selected = nullptr;
+};
+extern ReaderDialogRecord ReaderDialog;
+
 void initColourTable();
 void composeReaderBackground();  // the clean background, then the strips at the current band
 // The strips alone, as start-up draws them: an issue without picture 9 keeps the intro behind them.

@@ -73,6 +73,7 @@ int scrollSpeedDialog() {
     copyPicture(ReaderBackground, page);
     drawHeading(DialogColumn, HeadingRow, " SCROLL SPEED ", MenuTextColour, page, nextHeadingJitter());
     selection = moveSelection(selection, std::size(SpeedChoices));
+    ReaderDialog = {" SCROLL SPEED ", SpeedChoices[selection].text};
     drawItems(SpeedChoices, selection, page);
     presentDialogFrame();
   } while (!dialogDone());
@@ -85,6 +86,7 @@ int screenSizeDialog() {
     int page = DisplayState.backPage;
     copyPicture(ReaderBackground, page);
     selection = moveSelection(selection, std::size(BandChoices));
+    ReaderDialog = {" TEXT SCREEN SIZE ", BandChoices[selection].text};
     drawHeading(DialogColumn, HeadingRow, " TEXT SCREEN SIZE ", MenuTextColour, page, nextHeadingJitter());
     drawItems(BandChoices, selection, page);
     presentDialogFrame();
@@ -98,6 +100,7 @@ void runReaderOptions() {
   ScrollSettings = SpeedChoices[scrollSpeedDialog()].settings;
   KeyState.enter = 0;  // the second dialog waits for a new Enter (or the key's own repeat)
   TextBand = BandChoices[screenSizeDialog()].band;
+  ReaderDialog = {};
 
   // Page 0 is shown with the old frame while the background is framed for the new band.
   copyPicture(ReaderBackground, 0);

@@ -8,5 +8,6 @@ Rgb565 ColourTable[256];
 uint8_t* ExportBuffer = nullptr;
 
 ReaderStateRecord ReaderState;
+ReaderDialogRecord ReaderDialog;
 
 }  // namespace tarnwick

@@ -10,6 +10,8 @@ struct Section {
   uint16_t count, first;
 };
 constexpr int SectionCount = 4;
+// The menu's entries as the menu picture reads.
+constexpr const char* SectionNames[SectionCount] = {"ARTICLES", "TUTORIALS", "TECHNIQUES", "ABOUT"};
 extern Section SectionTable[SectionCount];
 void setSectionTable();
 

@@ -17,6 +17,7 @@
 #include "input/input.h"
 #include "music/music.h"
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "process/fatal_exit.h"
 #include "process/load_failure.h"
 #include "process/termination.h"
@@ -172,14 +173,16 @@ void showPictureLoaded(int picture) { drawProgress(PicturesLabel, picture); }
 // The intro again, without the texts line; the screen shows it with the first pictures mark.
 void clearTextsLine() { copyPicture(ReaderBackground, 0); }
 
-// A termination signal ends start-up between items: a large issue takes a while.
-LoadFailure terminationAsked() {
+// Between items a host sharing the program's thread shows the intro, and a termination signal ends
+// start-up: a large issue takes a while.
+LoadFailure betweenItems() {
+  machineStartupStep();
   endStartupIfTerminated();
   return {};
 }
 
-const LoadSteps StartupSteps = {showIntro,         showTextLoaded,   clearTextsLine,
-                                showPictureLoaded, terminationAsked, printJpegWarning};
+const LoadSteps StartupSteps = {showIntro,         showTextLoaded, clearTextsLine,
+                                showPictureLoaded, betweenItems,   printJpegWarning};
 
 // The issue, from tkm02.dat in the current directory, into the viewer's tables; a failure ends
 // start-up with its line and status.

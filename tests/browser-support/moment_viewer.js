@@ -1,9 +1,11 @@
-// Moments of the browser viewer in headless Chromium. Drives a real-time session (keys, pointer,
-// the options dialogs, F2), holds its clock, takes the address and opens it in a new page, which
-// must show the same frame; opens the viewer link of every article page at a line; opens bad links.
-// Writes OUT/session-link.txt, OUT/session-before.png and OUT/session-after.png, and prints one
+// Moments of the browser viewer in headless Chromium. Drives real-time sessions (on a desktop: the
+// pointer, the wheel, keys, the options dialogs, F2; on a phone: taps, swipes, the touch keys),
+// holds each one's clock, takes the address and opens it in a new page, which must show the same
+// frame; opens the viewer link of every article page at a line; opens bad links. Writes
+// OUT/NAME-link.txt, OUT/NAME-before.png and OUT/NAME-after.png for each session, and prints one
 // record a line (fields separated by tabs):
-//   session SAME|DIFFERENT FRAME-BEFORE FRAME-AFTER MUSIC-SECONDS (the rendition's place after the reload)
+//   session NAME SAME|DIFFERENT FRAME-BEFORE FRAME-AFTER MUSIC-SECONDS (the rendition's place after the
+//                                                                      reload; NAME desktop or phone)
 //   article PAGE LINES LINE SCREEN ARTICLE FIRST-LINE   (the viewer's state at the page's viewer link
 //                                                       at #line=LINE; SCREEN "none" without a link)
 //   options PAGE SCREEN ARTICLE                   (at the page's S hint; its frame in OUT/options-PAGE.png)
@@ -60,53 +62,129 @@ async function main() {
     }
     throw new Error("the moment was never restored");
   }
-  const canvasPng = () => evaluate("document.getElementById('screen').toDataURL('image/png')");
+  const canvasPng = () => evaluate("Module.tarnwickPage.frame()");  // the page's 640x480 frame
   const savePng = (name, data) => fs.writeFileSync(path.join(out, name), Buffer.from(data.split(",")[1], "base64"));
 
-  // --- a real-time session, held, its address opened again ---
-  await open(viewerUrl);
-  await sleep(2500);  // the intro, then the menu
-  await mouse("mouseMoved", 700, 400);
-  await press("ArrowDown");
-  await sleep(300);
-  await press("Enter");  // the list of the second section
-  await sleep(600);
-  await press("ArrowDown");
-  await sleep(300);
-  await press("Enter");  // the reader
-  await sleep(500);
-  await press("PageDown");
-  await sleep(300);
-  await press("ArrowDown", 400);
-  await press("F2");
-  await sleep(300);
-  await press("KeyS");  // the options: the third speed, the shrinked band
-  await sleep(300);
-  await press("ArrowDown");
-  await press("ArrowDown");
-  await sleep(200);
-  await press("Enter");
-  await sleep(300);
-  await press("ArrowDown");
-  await sleep(200);
-  await press("Enter");
-  await sleep(300);
-  await press("ArrowDown", 700);
-  await evaluate("Module.tarnwickPage.hold(true)");
-  await sleep(300);
-  const before = await state();
-  const link = await evaluate("Module.tarnwickPage.link()");
-  const framePng = await canvasPng();
-  fs.writeFileSync(path.join(out, "session-link.txt"), link);
-  savePng("session-before.png", framePng);
-
-  await open(link + "&hold");
-  const after = await restored();
-  await sleep(300);
-  const again = await canvasPng();
-  savePng("session-after.png", again);
-  record("session", again === framePng ? "SAME" : "DIFFERENT", before.viewer.frame, after.viewer.frame,
-         (await state()).musicTime);
+  // --- real-time sessions, held, their addresses opened again ---
+  const emulate = async (width, height, touchScreen) => {
+    await browser.send("Emulation.setDeviceMetricsOverride",
+      { width, height, deviceScaleFactor: 1, mobile: touchScreen }, sessionId);
+    await browser.send("Emulation.setTouchEmulationEnabled",
+      { enabled: touchScreen, maxTouchPoints: touchScreen ? 5 : 1 }, sessionId);
+  };
+  const screenIs = async (name) => {
+    for (let i = 0; i < 160 && ((await state().catch(() => null)) || {}).screen !== name; ++i) await sleep(50);
+    await sleep(400);
+  };
+  const at = async (pageX, pageY) => {
+    const s = await state();
+    return { x: s.x + pageX * s.width / 640, y: s.y + pageY * s.height / 480 };
+  };
+  const touch = (type, points) => browser.send("Input.dispatchTouchEvent",
+    { type, touchPoints: points.map((p, id) => ({ x: p.x, y: p.y, id })) }, sessionId);
+  const tap = async (point) => { await touch("touchStart", [point]); await sleep(60); await touch("touchEnd", []); };
+  const tapKey = async (key) => {
+    const box = await evaluate(`(() => { const r = document.querySelector('#keys [data-key="${key}"]')` +
+      `.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`);
+    await tap(box);
+  };
+  const swipe = async (from, dy) => {
+    await touch("touchStart", [from]);
+    for (let i = 1; i <= 12; ++i) { await touch("touchMove", [{ x: from.x, y: from.y + dy * i / 12 }]); await sleep(40); }
+    await touch("touchEnd", []);
+  };
+  const click = async (point) => {
+    await mouse("mouseMoved", point.x, point.y);
+    await sleep(50);
+    await mouse("mousePressed", point.x, point.y, "left");
+    await sleep(120);
+    await mouse("mouseReleased", point.x, point.y, "left");
+  };
+  const wheel = async (point, times) => {
+    for (let i = 0; i < times; ++i) {
+      await browser.send("Input.dispatchMouseEvent",
+        { type: "mouseWheel", x: point.x, y: point.y, deltaX: 0, deltaY: 100 }, sessionId);
+      await sleep(200);
+    }
+  };
+  const sessions = {
+    // The mouse, the wheel and the keys, the options dialogs, F2.
+    async desktop() {
+      await click(await at(300, 120));  // ARTICLES
+      await screenIs("list");
+      await wheel(await at(320, 300), 2);
+      await press("ArrowDown");
+      await sleep(300);
+      await press("Enter");
+      await screenIs("reader");
+      await wheel(await at(320, 300), 3);
+      await press("PageDown");
+      await sleep(300);
+      await press("F2");
+      await sleep(300);
+      await press("KeyS");  // the options: the third speed, the shrinked band
+      await screenIs("options");
+      await press("ArrowDown");
+      await press("ArrowDown");
+      await sleep(200);
+      await press("Enter");
+      await sleep(300);
+      await press("ArrowDown");
+      await sleep(200);
+      await press("Enter");
+      await sleep(300);
+      await press("ArrowDown", 700);
+      await mouse("mouseMoved", ...Object.values(await at(320, 475)));  // below the band: the text moves
+      await sleep(400);
+      await mouse("mouseMoved", ...Object.values(await at(320, 300)));
+    },
+    // Taps, swipes and the touch keys.
+    async phone() {
+      await tap(await at(300, 120));
+      await screenIs("list");
+      await tapKey("ArrowDown");
+      await sleep(300);
+      await tapKey("Enter");
+      await screenIs("reader");
+      await swipe(await at(320, 380), -240);
+      await sleep(300);
+      await tapKey("PageDown");
+      await sleep(300);
+      await tapKey("KeyS");
+      await screenIs("options");
+      await tapKey("Enter");
+      await sleep(400);
+      await tapKey("Enter");
+      await screenIs("reader");
+      await swipe(await at(320, 200), 120);
+    },
+  };
+  let sessionLink = null;
+  for (const [name, drive] of Object.entries(sessions)) {
+    if (name === "phone") await emulate(390, 844, true);
+    else await emulate(1400, 1050, false);
+    await open(viewerUrl);
+    await screenIs("menu");
+    await sleep(1000);  // the menu's opening has run
+    await drive();
+    await evaluate("Module.tarnwickPage.hold(true)");
+    await sleep(300);
+    const before = await state();
+    const link = await evaluate("Module.tarnwickPage.link()");
+    const framePng = await canvasPng();
+    fs.writeFileSync(path.join(out, name + "-link.txt"), link);
+    savePng(name + "-before.png", framePng);
+    await open(link + "&hold");
+    const after = await restored();
+    await sleep(300);
+    const again = await canvasPng();
+    savePng(name + "-after.png", again);
+    record("session", name, again === framePng ? "SAME" : "DIFFERENT", before.viewer.frame, after.viewer.frame,
+           (await state()).musicTime);
+    if (!sessionLink) sessionLink = link;
+  }
+  await emulate(1400, 1050, false);
+  const link = sessionLink;
 
   // --- every article page's viewer link, at a line, and its S hint ---
   const pages = fs.readdirSync(edition).filter((name) => /^article-\d+\.html$/.test(name)).sort();

@@ -7,16 +7,19 @@
 // first, as fast as it goes with nothing shown but its progress; then the run is held to real time:
 // each time the clock would move on, the program waits, its stack put aside (Asyncify), until the
 // page's animation frames have let that much time pass. A hidden page gets no animation frames, so
-// the program rests; on its return the clock goes on from there, with nothing to catch up.
+// the program rests; on its return the clock goes on from there, with nothing to catch up. While the
+// program starts (the clock stands still), it shows the intro at each retrace's worth of real time
+// between the items it loads, as the desktop window does.
 //
 // The keyboard is the headless host's: a press and a release from the page, the typematic repeats
 // made on the virtual clock (the page's own repeats are dropped), so that the record replays exactly,
 // natively too. A grey key other than the cursor and page keys reaches the program without its E0h
 // prefix, which changes no flag.
 //
-// The page's side (src/host/browser/viewer_page.js, moment.js) draws, takes the keys, the pointer
-// and touch, plays the music, hands out the files and keeps the address; it reaches the program
-// through the exported functions below.
+// The page's side (src/host/browser/viewer_*.js, moment.js) draws, turns keys, the pointer and touch
+// into the program's input, plays the music, hands out the files and keeps the address; it reaches
+// the program through the exported functions below, and learns what the screen shows from
+// browser_screen_text.cpp.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -28,6 +31,7 @@
 #include "display/display.h"
 #include "display/reader_band.h"
 #include "host/browser/browser_host.h"
+#include "host/browser/browser_screen_text.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl/window_scaling.h"
 #include "input/moment_record.h"
@@ -43,11 +47,13 @@ namespace {
 // while a moment is replayed (only its progress is shown: a longer slice, less time lost to yielding).
 constexpr double ScriptSliceMilliseconds = 30;
 constexpr double ReplaySliceMilliseconds = 100;
+constexpr double RefreshMilliseconds = 1000.0 / 60;
 
 std::vector<uint16_t> Page(PageWidth* PageHeight);
 std::vector<uint16_t> ShownPage(PageWidth* PageHeight, 1);
 std::vector<uint32_t> Rgba(PageWidth* PageHeight);
 bool ShownAnything = false;
+bool Started = false;  // the program has started: the intro is over
 uint64_t Allowed = 0;  // machine time (ns) the page's animation frames have let pass
 double NextYield = 0;
 
@@ -61,11 +67,9 @@ std::string MomentProblem;
 
 // What the page sent since the last retrace, in its order; the pointer as one position.
 std::vector<MomentEvent> Pending;
-bool PrefixPending = false;  // an E0h came; the next byte is a grey key's
-std::set<int> Held;          // make codes (| 0x100 for grey keys) the page holds down
+std::set<int> Held;  // make codes (| 0x100 for grey keys) the page holds down
 uint16_t PageButtons = 0;
-int MoveX = 0, MoveY = 0;  // relative motion not given yet
-bool Placed = false;       // an absolute position not given yet
+bool Placed = false;  // a position not given yet
 int PlaceX = 0, PlaceY = 0;
 
 EM_JS(void, pageShow, (const uint32_t* rgba), { Module.tarnwickPage.show(rgba); });
@@ -91,9 +95,11 @@ const std::vector<uint32_t>& canvasColours() {
   return table;
 }
 
-// The visible page into the canvas, when it changed (black in text mode).
+// The visible page into the canvas, when it changed (black in text mode), and what it shows into
+// the page's text.
 void showVisiblePage() {
   if (!cardVisiblePage(Page.data())) std::fill(Page.begin(), Page.end(), 0);
+  tellScreenText(!Started);
   if (ShownAnything && std::memcmp(Page.data(), ShownPage.data(), Page.size() * sizeof Page[0]) == 0) return;
   Page.swap(ShownPage);
   ShownAnything = true;
@@ -112,6 +118,14 @@ void fastWait() {
     pageReplayProgress(double(LastFrame), double(Record.frame));
   emscripten_sleep(0);
   NextYield = emscripten_get_now() + (Mode == Run::Script ? ScriptSliceMilliseconds : ReplaySliceMilliseconds);
+}
+
+// Start-up: the intro shown and the page's turn once a retrace's worth of real time has passed.
+void startupStep() {
+  if (emscripten_get_now() < NextYield) return;
+  showVisiblePage();
+  pageNextFrame();
+  NextYield = emscripten_get_now() + RefreshMilliseconds;
 }
 
 // Real time: the clock moves on only as far as the page's animation frames have let time pass.
@@ -159,21 +173,14 @@ bool namedGreyKey(uint8_t make) {
   return make == 0x48 || make == 0x50 || make == 0x4B || make == 0x4D || make == 0x49 || make == 0x51;
 }
 
-void pageKeyboardByte(uint8_t byte) {
-  if (byte == 0xE0) {
-    PrefixPending = true;
-    return;
-  }
-  const bool grey = PrefixPending && namedGreyKey(byte & 0x7F);
-  PrefixPending = false;
-  const uint8_t make = byte & 0x7F;
-  if (make == 0 || byte == 0xE1 || byte == 0xFF) return;  // no key of the set-1 table
+void pageKey(uint8_t make, bool grey, bool released) {
+  grey = grey && namedGreyKey(make);
   const int key = make | (grey ? 0x100 : 0);
-  const bool down = !(byte & 0x80);
-  if (down && !Held.insert(key).second) return;  // the page's repeat: the typematic makes its own
-  if (!down) Held.erase(key);
+  if (make == 0 || make >= 0x80) return;  // no key of the set-1 table
+  if (!released && !Held.insert(key).second) return;  // the page's repeat: the typematic makes its own
+  if (released) Held.erase(key);
   MomentEvent e{};
-  e.input = down ? MomentInput::KeyDown : MomentInput::KeyUp;
+  e.input = released ? MomentInput::KeyUp : MomentInput::KeyDown;
   e.make = make;
   e.extended = grey;
   Pending.push_back(e);
@@ -191,17 +198,15 @@ void pageButtons(uint16_t buttons) {
   PageButtons = buttons;
 }
 
-// The pointer where the page's motion takes it from where the driver has it now (the program may
-// have put it elsewhere since the last retrace), once a frame.
+// The pointer where the visitor last pointed, once a frame, kept when it moves the driver's.
 void takePointer(uint64_t frame) {
-  if (!Placed && MoveX == 0 && MoveY == 0) return;
-  int x, y;
-  mouseDriverPosition(x, y);
-  if (Placed) x = PlaceX, y = PlaceY;
-  mouseDriverSetPosition(x + MoveX, y + MoveY);
-  mouseDriverPosition(x, y);
+  if (!Placed) return;
   Placed = false;
-  MoveX = MoveY = 0;
+  int was, wasY, x, y;
+  mouseDriverPosition(was, wasY);
+  mouseDriverSetPosition(PlaceX, PlaceY);
+  mouseDriverPosition(x, y);
+  if (x == was && y == wasY) return;
   MomentEvent e{};
   e.frame = frame;
   e.input = MomentInput::Pointer;
@@ -236,6 +241,7 @@ void retrace(uint64_t frame) {
 }
 
 void programStarted() {
+  Started = true;
   LastFrame = 0;
   std::vector<ScriptCommand> commands;
   for (const MomentEvent& e : Record.events) commands.push_back(commandOf(e));
@@ -244,6 +250,11 @@ void programStarted() {
     goLive();
     takePageInput(0);
   }
+  HeadlessHost.programStarted();
+}
+
+void scriptStarted() {
+  Started = true;
   HeadlessHost.programStarted();
 }
 
@@ -256,25 +267,19 @@ const HostAudio* pageAudio() { return &PageAudio; }
 
 }  // namespace
 
+// The program's input from the page, all of it through these two, taken only while the run is the
+// page's: a key by its set-1 make code (grey or not), pressed or released, and the pointer where
+// the visitor points, in page pixels, with its buttons (bit 0 left, bit 1 right).
 extern "C" {
-// The page's input; taken only while the run is the page's.
-EMSCRIPTEN_KEEPALIVE void tarnwickKeyboardByte(int byte) {
-  if (Mode == Run::Live) pageKeyboardByte(uint8_t(byte));
+EMSCRIPTEN_KEEPALIVE void tarnwickKey(int makeCode, int grey, int released) {
+  if (Mode == Run::Live) pageKey(uint8_t(makeCode), grey != 0, released != 0);
 }
-EMSCRIPTEN_KEEPALIVE void tarnwickMouseMove(int dx, int dy) {
-  if (Mode != Run::Live) return;
-  MoveX += dx;
-  MoveY += dy;
-}
-EMSCRIPTEN_KEEPALIVE void tarnwickMousePosition(int x, int y) {
+EMSCRIPTEN_KEEPALIVE void tarnwickPointer(int x, int y, int buttons) {
   if (Mode != Run::Live) return;
   Placed = true;
   PlaceX = x;
   PlaceY = y;
-  MoveX = MoveY = 0;
-}
-EMSCRIPTEN_KEEPALIVE void tarnwickMouseButtons(int buttons) {
-  if (Mode == Run::Live) pageButtons(uint16_t(buttons));
+  pageButtons(uint16_t(buttons));
 }
 EMSCRIPTEN_KEEPALIVE void tarnwickClose() { machineRequestClose(); }
 
@@ -341,6 +346,7 @@ const Host& browserHost() {
     if (const char* script = std::getenv("TARNWICK_SCRIPT"); script && *script) {
       Mode = Run::Script;
       Host scripted = HeadlessHost;
+      scripted.programStarted = scriptStarted;
       scripted.waitUntil = waitUntil;
       return scripted;
     }
@@ -349,7 +355,8 @@ const Host& browserHost() {
                 .audioOutput = pageAudio,
                 .programStarted = programStarted,
                 .retrace = retrace,
-                .waitUntil = waitUntil};
+                .waitUntil = waitUntil,
+                .startupStep = startupStep};
   }();
   return host;
 }

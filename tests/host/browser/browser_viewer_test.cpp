@@ -6,6 +6,9 @@
 // exit status and standard output the same. The page asks for nothing outside its folder. And in
 // real time, driven by key events as a reader's: the page's scale, the music from the first key
 // on, F2's download (the native export's bytes), F12's, and the keys released when focus goes.
+// And as every visitor comes: phones by touch, desktops of every size and zoom, the keyboard alone,
+// the mouse and wheel, the screen as text for a screen reader, sound through freeze and resume,
+// and each missing or damaged file of an edition.
 // Moments: a real-time session's address opened again shows its frame, and tkmtool moment's script
 // gives the same frame natively; every article page's viewer link opens the reader there at the
 // line asked; bad links each say what is wrong and start at the menu.
@@ -16,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "archive/code_page_437.h"
 #include "support/test_issue.h"
 #include "support/tool_run.h"
 #include "support/viewer_run.h"
@@ -153,6 +157,19 @@ std::vector<std::vector<std::string>> records(const std::string& output) {
   return lines;
 }
 
+// The first article of the demo issue exported natively, as the drives reach it.
+std::string nativeFirstExport() {
+  TestFolder native;
+  fs::copy_file(DEMO_DIR "/tkm02.dat", native.file("tkm02.dat"));
+  ViewerRun run;
+  run.folder = native.path;
+  run.script =
+      "at 20 mouse 0 0\nat 30 key down Enter\nat 31 key up Enter\nat 34 mouse 320 270\n"
+      "at 50 key down Enter\nat 51 key up Enter\nat 70 key down F2\nat 71 key up F2\nat 80 quit\n";
+  if (runViewer(run).status != 0) return {};
+  return readFile(native.file("WELCOME.TXT"));
+}
+
 TEST(BrowserViewerRealTime, TakesKeysPlaysMusicAndDownloadsWhatTheNativeViewerWrites) {
   TestFolder place;
   const std::string edition = place.file("web"), downloads = place.file("downloads");
@@ -172,16 +189,7 @@ TEST(BrowserViewerRealTime, TakesKeysPlaysMusicAndDownloadsWhatTheNativeViewerWr
   };
   EXPECT_EQ(records(drive.output), expected) << drive.output;
 
-  // The first article exported natively, the same way.
-  TestFolder native;
-  fs::copy_file(DEMO_DIR "/tkm02.dat", native.file("tkm02.dat"));
-  ViewerRun run;
-  run.folder = native.path;
-  run.script =
-      "at 20 mouse 0 0\nat 30 key down Enter\nat 31 key up Enter\nat 34 mouse 320 270\n"
-      "at 50 key down Enter\nat 51 key up Enter\nat 70 key down F2\nat 71 key up F2\nat 80 quit\n";
-  ASSERT_EQ(runViewer(run).status, 0);
-  const std::string exported = readFile(native.file("WELCOME.TXT"));
+  const std::string exported = nativeFirstExport();
   ASSERT_FALSE(exported.empty());
   EXPECT_EQ(readFile(downloads + "/WELCOME.TXT"), exported);
   EXPECT_TRUE(readCapture(downloads + "/tarnwick-0001.png").ok);
@@ -270,18 +278,24 @@ TEST(BrowserViewerMoments, RebuildTheFrameInTheBrowserAndNativelyAndRefuseBadLin
   ASSERT_EQ(drive.status, 0) << drive.output;
   const auto lines = records(drive.output);
 
-  // The session: the same frame after the reload, and natively.
-  ASSERT_FALSE(lines.empty());
-  ASSERT_EQ(lines[0].size(), 5u) << drive.output;
-  EXPECT_EQ(lines[0][1], "SAME");
-  EXPECT_EQ(lines[0][2], lines[0][3]);
-  // The music where the module is at that retrace (it starts with the program, at 60 retraces a
-  // second), give or take the moments the test takes.
-  EXPECT_NEAR(std::stod(lines[0][4]), std::stod(lines[0][2]) / 60, 1.0) << drive.output;
-  const Capture browser = readCapture(out + "/session-before.png");
-  const Capture native = nativeMoment(readFile(out + "/session-link.txt"), place.file("native-session"));
-  ASSERT_TRUE(browser.ok && native.ok);
-  EXPECT_EQ(differentPixels(browser, native), 0);
+  // Each session: the same frame after the reload, and natively; the music where the module is at
+  // that retrace (it starts with the program, at 60 retraces a second), give or take the moments
+  // the test takes.
+  int sessions = 0;
+  for (const auto& r : lines) {
+    if (r[0] != "session") continue;
+    ++sessions;
+    SCOPED_TRACE(r[1]);
+    ASSERT_EQ(r.size(), 6u) << drive.output;
+    EXPECT_EQ(r[2], "SAME");
+    EXPECT_EQ(r[3], r[4]);
+    EXPECT_NEAR(std::stod(r[5]), std::stod(r[3]) / 60, 1.0) << drive.output;
+    const Capture browser = readCapture(out + "/" + r[1] + "-before.png");
+    const Capture native = nativeMoment(readFile(out + "/" + r[1] + "-link.txt"), place.file("native-" + r[1]));
+    ASSERT_TRUE(browser.ok && native.ok);
+    EXPECT_EQ(differentPixels(browser, native), 0);
+  }
+  EXPECT_EQ(sessions, 2);
 
   // Every article page: the reader at that article, the line asked first (or the last line the
   // band can put first); the article no section lists has no link and says so.
@@ -326,6 +340,100 @@ TEST(BrowserViewerMoments, RebuildTheFrameInTheBrowserAndNativelyAndRefuseBadLin
     otherArchive |= r.size() == 4 && r[1] == "another-archive" && r[2] == "1" &&
                     r[3].rfind("This moment was made on another issue (archive SHA-256 ", 0) == 0;
   EXPECT_TRUE(otherArchive) << drive.output;
+}
+
+// The visitors' drive (tests/browser-support/visit_viewer.js): frame sizes per viewport, phones by
+// touch, the keyboard alone, the mouse and the wheel, the screen as text, sound, every failure.
+TEST(BrowserViewerVisitors, ServePhonesKeyboardsMiceAndScreenReadersAndSayEveryFailure) {
+  TestFolder place;
+  const std::string edition = place.file("web"), work = place.file("work");
+  ASSERT_EQ(runTkmtool("html '" DEMO_DIR "/tkm02.dat' '" + edition + "'").status, 0);
+  fs::create_directories(work);
+  const ToolResult visit = runCommand("node " SOURCE_DIR "/tests/browser-support/visit_viewer.js chromium '" + edition +
+                                      "' '" + work + "' 2>&1");
+  ASSERT_EQ(visit.status, 0) << visit.output;
+  const char* both = "Start again+Back to the pages";
+  // Device pixels: whole multiples where they fill at least three quarters of the room, else the
+  // room filled sharply (phones always); the touch keys take a strip beside or below the frame.
+  const std::vector<std::vector<std::string>> expected = {
+      {"frame", "phone-390x844", "1170x878", "sharp", "inside", "noscroll"},
+      {"keys", "phone-390x844", "10", "all-44", "clear", "inside"},
+      {"help", "phone-390x844", "touch", "touch-help"},
+      {"frame", "phone-844x390", "1560x1170", "sharp", "inside", "noscroll"},
+      {"keys", "phone-844x390", "10", "all-44", "clear", "inside"},
+      {"help", "phone-844x390", "touch", "touch-help"},
+      {"frame", "phone-320x568", "640x480", "whole", "inside", "noscroll"},
+      {"keys", "phone-320x568", "10", "all-44", "clear", "inside"},
+      {"help", "phone-320x568", "touch", "touch-help"},
+      {"frame", "desktop-1920x969", "1280x960", "whole", "inside", "noscroll"},
+      {"keys", "desktop-1920x969", "0"},
+      {"help", "desktop-1920x969", "keys", "key-help"},
+      {"frame", "desktop-1366x657", "876x657", "sharp", "inside", "noscroll"},
+      {"keys", "desktop-1366x657", "0"},
+      {"help", "desktop-1366x657", "keys", "key-help"},
+      {"frame", "desktop-1536x730-125", "1216x912", "sharp", "inside", "noscroll"},
+      {"keys", "desktop-1536x730-125", "0"},
+      {"help", "desktop-1536x730-125", "keys", "key-help"},
+      {"frame", "desktop-700x500", "640x480", "whole", "inside", "noscroll"},
+      {"keys", "desktop-700x500", "0"},
+      {"help", "desktop-700x500", "keys", "key-help"},
+      {"frame", "zoom200-1920x969", "1280x960", "whole", "inside", "noscroll"},
+      {"keys", "zoom200-1920x969", "0"},
+      {"help", "zoom200-1920x969", "keys", "key-help"},
+      {"no-fullscreen", "not-offered", "home-screen-said"},
+      {"presented", "intro menu"},
+      {"touch", "tap on ARTICLES", "list"},
+      {"touch", "Enter key", "reader"},
+      {"touch", "swipe up scrolls", "moved"},
+      {"touch", "swipe down scrolls back", "moved"},
+      {"touch", "Page Down", "moved"},
+      {"touch", "F2", "article exported: WELCOME.TXT (downloaded)"},
+      {"touch", "S", "options", "SCROLL SPEED"},
+      {"touch", "Enter twice", "reader"},
+      {"touch", "Esc key", "list"},
+      {"touch", "long press", "list"},
+      {"touch", "two-finger tap", "menu"},
+      {"download", "WELCOME.TXT"},
+      {"tab", "screen > Pages > The issue (tkm02.dat) > mute > volume > fullscreen > moment-link > (page)"},
+      {"shift-tab", "moment-link > fullscreen > volume > mute > The issue (tkm02.dat) > Pages > screen"},
+      {"bar-key", "kept"},
+      {"mouse", "first click on ARTICLES", "list"},
+      {"focus", "screen"},
+      {"described", "Tarnwick viewer: reading WELCOME TO ISSUE #02", "Reading WELCOME TO ISSUE #02. WELCOME TO"},
+      {"layer", "25", "as-told"},
+      {"wheel", "moved"},
+      {"escape", "list"},
+      {"end", "shown", "plain", "The viewer has ended.", "", both},
+      {"music", "mute remembered", "muted", "\u266A Sound off"},
+      {"music", "playing", "\u266A Sound on"},
+      {"music", "hidden", "paused"},
+      {"music", "after freeze and resume", "playing", "\u266A Sound on"},
+      {"failure", "no-viewer-js", "shown", "failure", "The viewer could not start.",
+       "viewer.js, the viewer itself, is missing or could not be read.", both, "in-time"},
+      {"failure", "no-issue", "shown", "failure", "This page holds no issue.",
+       "viewer-issue.js, the issue for the viewer, is missing.", both, "in-time"},
+      {"failure", "damaged-issue-script", "shown", "failure", "The issue in this page is damaged.",
+       "viewer-issue.js holds no issue the viewer can read.", both, "in-time"},
+      {"failure", "refused-archive", "shown", "failure", "The viewer stopped with a failure (status 1).",
+       "tkm02.dat: intro: 921654 bytes at offset 0 of the intro block (position 39356) run past the end of the file "
+       "(739670 bytes)",
+       both, "in-time"},
+      {"failure", "no-music", "said", "no-control"},
+      {"failure", "no-javascript", "notice", "no-controls"},
+  };
+  EXPECT_EQ(records(visit.output), expected) << visit.output;
+
+  // The touch key's F2 gives the native export, and the text layer's lines are the export's lines
+  // at the top of the article.
+  const std::string exported = nativeFirstExport();
+  EXPECT_EQ(readFile(work + "/downloads/WELCOME.TXT"), exported);
+  std::istringstream exportLines(exported), bandLines(readFile(work + "/band-lines.txt"));
+  int compared = 0;
+  for (std::string band, line; std::getline(bandLines, band) && std::getline(exportLines, line); ++compared) {
+    line = line.substr(0, line.find_last_not_of(std::string(" \r\0", 3)) + 1);
+    EXPECT_EQ(band, shownText({reinterpret_cast<const uint8_t*>(line.data()), line.size()})) << "row " << compared;
+  }
+  EXPECT_EQ(compared, 25);
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, BrowserViewer, testing::Values(true, false),

@@ -8,8 +8,6 @@
 namespace tarnwick {
 
 constexpr const char* MagazineName = "Tarnwick #02";
-// The menu's entries as the menu picture reads.
-constexpr const char* SectionNames[SectionCount] = {"ARTICLES", "TUTORIALS", "TECHNIQUES", "ABOUT"};
 
 // What the edition holds besides its pages, set by the code that writes those files.
 struct EditionOptions {
