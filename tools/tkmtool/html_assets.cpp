@@ -24,14 +24,11 @@ body.frame { display: flex; min-height: calc(100vh / var(--scale)); }
 .bar a { display: block; height: 16px; padding: 0 8px; color: #fff; cursor: pointer; }
 .bar a:hover, .bar a:focus-visible, .doc a:hover, .doc a:focus-visible { background: #fff; color: #000; outline: none; }
 .menu a.entry { position: absolute; display: block; left: var(--x); top: var(--y); width: var(--w); height: var(--h); }
-.menu a.entry .picture { visibility: hidden; pointer-events: none; }
-.menu a.entry.selected .picture, .menu a.entry:hover .picture, .menu a.entry:focus .picture { visibility: visible; }
-.menu:has(a.entry:hover) a.entry.selected:not(:hover) .picture { visibility: hidden; }
+.menu a.entry .still { position: absolute; left: var(--x); top: var(--y); visibility: hidden; pointer-events: none; }
+.menu a.entry.selected .still, .menu a.entry:hover .still, .menu a.entry:focus .still { visibility: visible; }
+.menu:has(a.entry:hover) a.entry.selected:not(:hover) .still { visibility: hidden; }
 a.entry:focus, .list li a:focus { outline: none; }
 a.entry:focus-visible, .list li a:focus-visible { outline: 2px solid #fff; }
-.list .window { position: absolute; left: 0; width: 640px; top: 173px; height: 197px;
-  background: url(clean.png) 0 -182px; }
-.list .frame { position: absolute; left: 4px; top: 177px; width: 633px; height: 189px; box-sizing: border-box; }
 .list ol { position: absolute; left: 0; top: 200px; width: 640px; height: 145px; margin: 0; padding: 64px 0 80px;
            box-sizing: border-box; list-style: none; overflow-y: auto; scrollbar-width: none; }
 .list li { height: 16px; padding-left: 9px; white-space: pre; }
@@ -82,9 +79,8 @@ body.frame { display: block; }
 .picture { position: static; display: block; max-width: 100%; height: auto; margin: 8px auto; }
 .menu a.entry { position: static; width: auto; height: auto; line-height: 44px; margin: 8px 0; padding: 0 10px;
                 background: #201438; }
-.menu a.entry .picture { display: none; }
+.menu a.entry .still { display: none; }
 .menu a.entry .hidden, .page footer .hint .hidden { position: static; width: auto; height: auto; clip-path: none; }
-.list .window, .list .frame { display: none; }
 .list ol { position: static; width: auto; height: auto; padding: 0; overflow: visible; }
 .list li { height: auto; padding: 0; white-space: normal; }
 .list li a, .doc li a { display: block; padding: 10px 0; }
@@ -216,23 +212,10 @@ const char* const HtmlScript = R"js(
     on("PageDown", function () { scrollBy(0, page); });
     on("ArrowRight", function () { scrollBy(0, page); });
     on("Escape", function () { go(body.dataset.back); });
-    // The footer's hints: F2 saves the article's text, S (or F3) opens the live viewer.
-    // The text edition's file is the page's own text: saved from it, as a browser won't download
-    // a file of the folder by a link.
+    // The footer's hints: F2 saves the program's export of the article, S (or F3) opens the live
+    // viewer.
     const save = document.querySelector("a.save");
-    if (save) {
-      save.addEventListener("click", function (event) {
-        const lines = Number(document.querySelector("article").dataset.lines);
-        const text = lines ? document.querySelector("pre").textContent + "\n" : "";
-        const file = document.createElement("a");
-        file.href = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
-        file.download = save.getAttribute("href").split("/").pop();
-        event.preventDefault();
-        file.click();
-        setTimeout(function () { URL.revokeObjectURL(file.href); }, 1000);
-      });
-      on("F2", function () { save.click(); });
-    }
+    if (save) on("F2", function () { save.click(); });
     const viewer = document.querySelector("a.viewer");
     if (viewer) ["s", "S", "F3"].forEach(function (key) { on(key, function () { go(viewer.href); }); });
   } else if (screen === "search") {
@@ -273,10 +256,23 @@ const char* const HtmlScript = R"js(
         (found === 1 ? "1 article holds" : found + " articles hold") + " \u201C" + query + "\u201D.";
   }
 
+  // A click or tap on a control of the bar leaves the focus with the page, so that Enter, the
+  // arrows and Esc go on acting on the magazine; a control reached with Tab keeps it (a click by
+  // the keyboard counts no presses).
+  document.querySelectorAll(".bar a, .page footer a").forEach(function (control) {
+    control.addEventListener("click", function (event) { if (event.detail > 0) control.blur(); });
+  });
+
   addEventListener("keydown", function (event) {
     const action = keys[event.key];
-    if (!action || event.altKey || event.ctrlKey || event.metaKey) return;
     const target = event.target.closest ? event.target : null;
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.key === " " && target && target.closest("[role=button]")) {  // as a button takes it
+      event.preventDefault();
+      target.click();
+      return;
+    }
+    if (!action) return;
     if (target && (target.closest("input") || (event.key === "Enter" && target.closest("a")))) return;
     event.preventDefault();
     action();

@@ -21,12 +21,15 @@
 #include "html_issue_pages.h"
 #include "html_page.h"
 #include "html_pictures.h"
+#include "html_stills.h"
 #include "html_style.h"
+#include "issue_check.h"
 #include "issue_loading.h"
 #include "music_render.h"
 #include "png_files.h"
 #include "process/output_file.h"
 #include "reader/reader.h"
+#include "reader/save_name.h"
 #include "shell/screens.h"
 #include "subcommands.h"
 #include "text_edition.h"
@@ -88,6 +91,13 @@ std::string opening(const Article& article) {
   return text.substr(0, cut) + "\u2026";
 }
 
+// The text edition's file saved under a name of its own, apart from the export's: KEYS.TXT gives
+// KEYS-utf8.txt.
+std::string textDownloadName(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + "-utf8.txt";
+}
+
 struct Edition {
   fs::path folder;
   int textCount = 0;
@@ -104,26 +114,18 @@ struct Edition {
     return link(ContentsPage, "Contents") + link(SearchPage, "Search") + link(ColophonPage, "Colophon");
   }
 
-  void useBackground() {
-    if (isLoaded(MenuBackgroundPicture)) pictures.insert(MenuBackgroundPicture);
-  }
-
+  // The menu with no section lit is the page's background; each entry holds the whole screen with
+  // its own section lit, shown while the entry is chosen.
   bool writeMenu() {
-    useBackground();
     std::string body = "<main class=\"screen menu\">\n" + linkBar(issueLinks(), options) + "<h1 class=\"hidden\">" +
                        MagazineName + "</h1>\n";
     for (int s = 0; s < SectionCount; ++s) {
       const MenuZone& zone = MenuZones[s];
-      const MenuHighlightSprite& sprite = MenuHighlight[s];
       body += "<a class=\"entry" + std::string(s == 0 ? " selected" : "") + "\" href=\"" + sectionFile(s) +
               "\" style=\"" + px("--x", zone.left) + px("--y", zone.top) + px("--w", zone.right - zone.left + 1) +
-              px("--h", zone.bottom - zone.top + 1) + "\"><span class=\"hidden\">" + SectionNames[s] + "</span>";
-      // blitRows puts picture row r on line y + r - 1.
-      if (isLoaded(sprite.picture)) {
-        pictures.insert(sprite.picture);
-        body += pictureTag(sprite.picture, sprite.x - zone.left, sprite.y - 1 - zone.top, "");
-      }
-      body += "</a>\n";
+              px("--h", zone.bottom - zone.top + 1) + "\"><span class=\"hidden\">" + SectionNames[s] +
+              "</span><img class=\"still\" src=\"" + menuStillFile(s) + "\" alt=\"\" width=\"640\" height=\"480\" style=\"" +
+              px("--x", -zone.left) + px("--y", -zone.top) + "\"></a>\n";
     }
     body += "</main>\n";
     const PageHead head{MagazineName, "The main menu of " + std::string(MagazineName) + ": " +
@@ -133,9 +135,8 @@ struct Edition {
   }
 
   bool writeList(int section) {
-    useBackground();
     std::string body = "<main class=\"screen list\">\n" + linkBar(link("index.html", "Menu") + issueLinks(), options) +
-                       "<div class=\"window\"></div><div class=\"frame\"></div>\n" + "<h1 class=\"hidden\">" +
+                       "<h1 class=\"hidden\">" +
                        SectionNames[section] + "</h1>\n<ol>\n";
     std::string titles;
     bool first = true;
@@ -159,11 +160,21 @@ struct Edition {
            "<span class=\"hidden\">: " + escapedHtml(a.title) + "</span></a>";
   }
 
+  // F2 saves what the program's F2 writes, under the article's save name; where the program
+  // refuses the name or the length, it saves nothing here either.
+  static std::string saveHint(const Article& article) {
+    const std::string name(exportName(article));
+    const size_t size = size_t(article.lineCount) * TextLineBytes;
+    if (saveNameProblem(name) || size > ScreenBufferBytes) return "";
+    std::vector<uint8_t> records(size);
+    writeExportRecords(article, records.data());
+    return "<a class=\"hint save\" href=\"data:application/octet-stream;base64," + base64(records) +
+           "\" download=\"" + escapedHtml(name) + "\" style=\"" + px("--x", SaveHint.left) +
+           px("--w", SaveHint.width) + "\"><span class=\"hidden\">F2 SAVE</span></a>";
+  }
+
   std::string footer(const IssueArticle& a) const {
-    std::string hints;
-    if (a.number < int(textNames.size()))
-      hints += "<a class=\"hint save\" href=\"text/" + textNames[a.number] + "\" download style=\"" +
-               px("--x", SaveHint.left) + px("--w", SaveHint.width) + "\"><span class=\"hidden\">F2 SAVE</span></a>";
+    std::string hints = saveHint(Articles[a.number]);
     if (options.liveViewer)
       hints += "<a class=\"hint options\" href=\"" + std::string(LiveViewerPage) + "\" style=\"" +
                px("--x", OptionsHint.left) + px("--w", OptionsHint.width) +
@@ -181,6 +192,9 @@ struct Edition {
     if (position + 1 < index.articles.size())
       links += neighbour(index.articles[position + 1], "next", "<span class=\"word\">Next </span>\u25BA");
     if (a.section >= 0) links += link(ContentsPage, "Contents");
+    if (a.number < int(textNames.size()))
+      links += link("text/" + textNames[a.number], "Text",
+                    " class=\"text\" type=\"text/plain\" download=\"" + textDownloadName(textNames[a.number]) + "\"");
 
     int height = LineHeight * article.lineCount;
     std::vector<LineTag> placed;
@@ -188,8 +202,10 @@ struct Edition {
       const Placement& p = article.placements[k];
       if (!isLoaded(p.picture)) continue;
       pictures.insert(p.picture);
-      placed.push_back({(p.y + PictureDrop) / LineHeight,
-                        pictureTag(p.picture, p.x, p.y + PictureDrop, "Picture " + std::to_string(p.picture))});
+      const int row = (p.y + PictureDrop) / LineHeight;
+      const std::string alt = "Picture " + std::to_string(placed.size() + 1) + " of \u2018" + escapedHtml(a.title) +
+                              "\u2019, at line " + std::to_string(row + 1);
+      placed.push_back({row, pictureTag(p.picture, p.x, p.y + PictureDrop, alt)});
       height = std::max(height, p.y + PictureDrop + PictureTable[p.picture].height);
     }
     std::string body = "<div class=\"page\">\n" + linkBar(links, options) + "<header><h1 class=\"hidden\">" +
@@ -223,7 +239,6 @@ struct Edition {
 
   bool writeStyleSheet() {
     StylePictures shown;
-    shown.menuBackground = isLoaded(MenuBackgroundPicture);
     auto strip = [&](int number) {
       if (!isLoaded(number) || PictureTable[number].width != ScreenWidth) return false;
       pictures.insert(number);
@@ -285,7 +300,19 @@ struct Edition {
       if (number == FooterStripPicture) withoutOptionsHint(rgba, p.width, p.height);
       if (!writePng(pictureFile(number), rgba, p.width, p.height)) return false;
     }
-    return writeBackground();
+    return writeBackground() && writeStills();
+  }
+
+  bool writeStills() {
+    std::error_code problem;
+    fs::create_directories(folder / "screens", problem);
+    if (problem) {
+      error = (folder / "screens").string() + ": " + problem.message();
+      return false;
+    }
+    for (int s = NoSection; s < SectionCount; ++s)
+      if (!writePng(menuStillFile(s), menuStill(s), ScreenWidth, ScreenHeight)) return false;
+    return writePng(ListStillFile, listStill(), ScreenWidth, ScreenHeight);
   }
 
   bool writeMusic(const std::string& modulePath, bool given) {
@@ -311,6 +338,15 @@ struct Edition {
   }
 };
 
+// What `tkmtool check` says of the archive, on standard error: the edition shows what the viewer
+// shows, warned about or not. Its errors stop the viewer, and the loading names them next.
+void printCheckWarnings(const std::string& archivePath) {
+  Problems problems;
+  checkArchiveFile(archivePath, problems);
+  std::erase_if(problems.list, [](const Problem& p) { return p.severity != Problem::Warning; });
+  problems.printLines(stderr, archivePath);
+}
+
 }  // namespace
 
 int runHtml(int argc, char** argv) {
@@ -333,11 +369,14 @@ int runHtml(int argc, char** argv) {
     std::fprintf(stderr, "tkmtool html: no browser build of the viewer (scripts/build-browser); no viewer.html\n");
   if (musicGiven && modulePath.empty()) {
     edition.error = "--music '' (an empty path): no module";
-  } else if (loadIssue(argv[0], edition.textCount, edition.error) && openOutputFolder(argv[1], output, edition.error)) {
-    modulePath = fs::absolute(musicGiven ? fs::path(modulePath) : fs::path(argv[0]).parent_path() / "tk_theme.xm");
-    edition.folder = output.scratch;
-    written = edition.writeAll(fs::absolute(argv[0]).string(), modulePath, musicGiven) &&
-              commitOutputFolder(output, edition.error);
+  } else {
+    printCheckWarnings(argv[0]);
+    if (loadIssue(argv[0], edition.textCount, edition.error) && openOutputFolder(argv[1], output, edition.error)) {
+      modulePath = fs::absolute(musicGiven ? fs::path(modulePath) : fs::path(argv[0]).parent_path() / "tk_theme.xm");
+      edition.folder = output.scratch;
+      written = edition.writeAll(fs::absolute(argv[0]).string(), modulePath, musicGiven) &&
+                commitOutputFolder(output, edition.error);
+    }
   }
   if (!written) {
     abandonOutputFolder(output);

@@ -57,9 +57,9 @@ std::string linkBar(const std::string& links, const EditionOptions& options) {
   std::string text = "<nav class=\"bar\" aria-label=\"Pages\">" + links;
   if (options.liveViewer) text += link(LiveViewerPage, "Viewer", " class=\"viewer\"");
   text +=
-      "<a class=\"look\" href=\"#\"><span class=\"to-reading\">Reading</span><span class=\"to-screen\">Screen</span>"
+      "<a class=\"look\" href=\"#\" role=\"button\"><span class=\"to-reading\">Reading</span><span class=\"to-screen\">Screen</span>"
       "</a>";
-  if (options.music) text += link(MusicFile, "\u266A Play", " id=\"play\"");
+  if (options.music) text += link(MusicFile, "\u266A Play", " id=\"play\" role=\"button\"");
   text += "</nav>\n";
   if (options.music)
     text += "<audio id=\"music\" src=\"" + std::string(MusicFile) + "\" preload=\"none\" loop></audio>\n";
