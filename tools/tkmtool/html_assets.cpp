@@ -147,6 +147,16 @@ const char* const HtmlScript = R"js(
   addEventListener("resize", fit);
   fit();
 
+  // Served over http(s): the app manifest, and the worker that keeps the edition for reading
+  // offline. A folder opened from the disk needs neither.
+  if (/^https?:$/.test(location.protocol)) {
+    const manifest = document.createElement("link");
+    manifest.rel = "manifest";
+    manifest.href = "manifest.webmanifest";
+    document.head.append(manifest);
+    if ("serviceWorker" in navigator) navigator.serviceWorker.register("service-worker.js").catch(function () {});
+  }
+
   // The music goes on from page to page where the browser lets it start by itself.
   const music = document.getElementById("music");
   const play = document.getElementById("play");

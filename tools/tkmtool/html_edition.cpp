@@ -3,6 +3,7 @@
 // contents lists, article-NN.html the articles, each one long page of real text in the issue's
 // font over the reader's background with its pictures where the reader places them. Beside them:
 // the whole issue's contents, a search, a colophon with the originals and the text edition.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,13 +19,17 @@
 #include "file_bytes.h"
 #include "html_article_text.h"
 #include "html_assets.h"
+#include "html_icons.h"
 #include "html_issue_pages.h"
 #include "html_page.h"
+#include "html_offline.h"
 #include "html_pictures.h"
+#include "html_release.h"
 #include "html_stills.h"
 #include "html_style.h"
 #include "issue_check.h"
 #include "issue_loading.h"
+#include "module_facts.h"
 #include "music_render.h"
 #include "png_files.h"
 #include "process/output_file.h"
@@ -42,10 +47,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* HtmlUsage =
-    "usage: tkmtool html [--music FILE.xm] ARCHIVE DIR\n"
+    "usage: tkmtool html [--music FILE.xm] [--base-url URL] ARCHIVE DIR\n"
     "Writes ARCHIVE into the new or empty folder DIR as a web edition that reads in a browser\n"
     "from the folder alone: index.html is the main menu. The music is tk_theme.xm beside\n"
-    "ARCHIVE unless --music names another module; without one the pages have no play button.\n";
+    "ARCHIVE unless --music names another module; without one the pages have no play button.\n"
+    "--base-url names where the edition will be published (http:// or https://): the pages then\n"
+    "give their absolute addresses for links shared elsewhere (canonical, og:, twitter:).\n"
+    "Served over http(s), the edition installs as an app and reads offline once visited.\n";
 
 constexpr int MusicMaxSeconds = 15 * 60;
 constexpr int LineHeight = 16;
@@ -106,12 +114,18 @@ struct Edition {
   IssueIndex index;
   std::set<int> pictures;  // the pictures the pages show
   std::vector<std::string> textNames;
+  ModuleFacts module;
   std::string error;
 
   bool write(const std::string& name, const std::string& text) { return writeTextFile(folder / name, text, error); }
 
   std::string issueLinks() const {
     return link(ContentsPage, "Contents") + link(SearchPage, "Search") + link(ColophonPage, "Colophon");
+  }
+
+  std::string menuDescription() const {
+    return "The main menu of " + std::string(MagazineName) + ": " + std::to_string(index.articles.size()) +
+           " articles in ARTICLES, TUTORIALS, TECHNIQUES and ABOUT.";
   }
 
   // The menu with no section lit is the page's background; each entry holds the whole screen with
@@ -128,10 +142,8 @@ struct Edition {
               px("--x", -zone.left) + px("--y", -zone.top) + "\"></a>\n";
     }
     body += "</main>\n";
-    const PageHead head{MagazineName, "The main menu of " + std::string(MagazineName) + ": " +
-                                          std::to_string(index.articles.size()) +
-                                          " articles in ARTICLES, TUTORIALS, TECHNIQUES and ABOUT."};
-    return write("index.html", htmlPage(head, "class=\"frame\" data-screen=\"menu\"", body));
+    const PageHead head{MagazineName, menuDescription(), "index.html"};
+    return write(head.file, htmlPage(head, options, "class=\"frame\" data-screen=\"menu\"", body));
   }
 
   bool writeList(int section) {
@@ -149,9 +161,10 @@ struct Edition {
     }
     body += "</ol>\n</main>\n";
     const PageHead head{SectionNames[section], std::string(SectionNames[section]) + " in " + MagazineName + ": " +
-                                                   titles.substr(0, DescriptionLength)};
-    return write(sectionFile(section),
-                 htmlPage(head, "class=\"frame\" data-screen=\"list\" data-back=\"index.html\"", body));
+                                                   titles.substr(0, DescriptionLength),
+                        sectionFile(section)};
+    return write(head.file,
+                 htmlPage(head, options, "class=\"frame\" data-screen=\"list\" data-back=\"index.html\"", body));
   }
 
   // The neighbour's link, its article named for those who don't see the arrow.
@@ -213,7 +226,7 @@ struct Edition {
                        std::to_string(article.lineCount) + "\" style=\"" + px("--height", height) + "\">\n<pre>\n" +
                        articleMarkup(article, colour, placed) + "</pre>\n</article></main>\n" + footer(a) + "</div>\n";
     const std::string attributes = "data-screen=\"reader\" data-back=\"" + back + "\"";
-    return write(a.page, htmlPage({a.title, opening(article)}, attributes, body));
+    return write(a.page, htmlPage({a.title, opening(article), a.page}, options, attributes, body));
   }
 
   // The articles of the sections in the sections' order, each text in the colour carried from the
@@ -315,11 +328,15 @@ struct Edition {
     return writePng(ListStillFile, listStill(), ScreenWidth, ScreenHeight);
   }
 
+
+  // The module's facts and its rendering, where there is music.
   bool writeMusic(const std::string& modulePath, bool given) {
     std::error_code problem;
     if (!given && !fs::exists(modulePath, problem)) return true;  // no music beside the archive: no button
     std::vector<uint8_t> ogg;
-    if (!checkInputFile(modulePath, error) || !renderModuleToOgg(modulePath, MusicMaxSeconds, ogg, error)) return false;
+    if (!checkInputFile(modulePath, error) || !readModuleFacts(modulePath, module, error) ||
+        !renderModuleToOgg(modulePath, MusicMaxSeconds, ogg, error))
+      return false;
     options.music = true;
     return writeFileBytes(folder / MusicFile, ogg, error);
   }
@@ -332,9 +349,16 @@ struct Edition {
     for (int s = 0; s < SectionCount; ++s)
       if (!writeList(s)) return false;
     if (!writeArticles() || !writeStyleSheet() || !write("edition.js", HtmlScript) || !writePictures()) return false;
-    IssuePages pages{folder, index, options, archivePath, options.music ? modulePath : "", textNames, error};
-    return writeIssuePages(pages) &&
-           (viewer.empty() || writeBrowserViewer(viewer, folder, archivePath, pages.modulePath, error));
+    const ModuleFacts* music = options.music ? &module : nullptr;
+    IssuePages pages{folder, index, options, archivePath, options.music ? modulePath : "", music, textNames, error};
+    if (!writeIssuePages(pages) ||
+        !(viewer.empty() || writeBrowserViewer(viewer, folder, archivePath, pages.modulePath, error)))
+      return false;
+    std::vector<int> numbers;
+    for (const IssueArticle& a : index.articles) numbers.push_back(a.number);
+    const ReleaseSources release{folder, archivePath, ArchiveCopy, options.music ? ModuleCopy : "", music, numbers};
+    return writeAppIcons(folder, error) && writeAppManifest(folder, menuDescription(), error) &&
+           writeRelease(release, error) && writeServiceWorker(folder, error);
   }
 };
 
@@ -347,17 +371,38 @@ void printCheckWarnings(const std::string& archivePath) {
   problems.printLines(stderr, archivePath);
 }
 
+// A base URL the pages can put before their files: http or https, a host, no query, fragment,
+// blank or quote; it gets its closing '/'.
+bool publishedAddress(std::string& url) {
+  const size_t scheme = url.starts_with("https://") ? 8 : url.starts_with("http://") ? 7 : 0;
+  const bool plain = std::none_of(url.begin(), url.end(), [](unsigned char c) {
+    return c <= ' ' || c >= 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' || c == '?' || c == '#' ||
+           c == '\\';
+  });
+  if (scheme == 0 || !plain || url.size() == scheme || url[scheme] == '/') return false;
+  if (!url.ends_with('/')) url += '/';
+  return true;
+}
+
 }  // namespace
 
 int runHtml(int argc, char** argv) {
-  std::string modulePath;
-  bool musicGiven = false;
-  if (argc >= 2 && std::strcmp(argv[0], "--music") == 0) {
-    modulePath = argv[1];
-    musicGiven = true;
-    argc -= 2, argv += 2;
+  std::string modulePath, baseUrl;
+  bool musicGiven = false, baseGiven = false;
+  for (; argc >= 2; argc -= 2, argv += 2) {
+    if (std::strcmp(argv[0], "--music") == 0)
+      modulePath = argv[1], musicGiven = true;
+    else if (std::strcmp(argv[0], "--base-url") == 0)
+      baseUrl = argv[1], baseGiven = true;
+    else
+      break;
   }
   if (int status = checkArguments(argc, argv, 2, HtmlUsage); status >= 0) return status;
+  if (baseGiven && !publishedAddress(baseUrl)) {
+    std::fprintf(stderr, "tkmtool html: --base-url '%s': not an absolute http:// or https:// address\n",
+                 baseUrl.c_str());
+    return 2;
+  }
 
   // Written into a scratch folder that takes DIR's name only when whole.
   Edition edition;
@@ -365,6 +410,7 @@ int runHtml(int argc, char** argv) {
   bool written = false;
   edition.viewer = browserViewerFolder();
   edition.options.liveViewer = !edition.viewer.empty();
+  edition.options.baseUrl = baseUrl;
   if (edition.viewer.empty())
     std::fprintf(stderr, "tkmtool html: no browser build of the viewer (scripts/build-browser); no viewer.html\n");
   if (musicGiven && modulePath.empty()) {
