@@ -22,6 +22,8 @@ body.frame { display: flex; min-height: calc(100vh / var(--scale)); }
 .bar { position: absolute; top: 0; right: 0; z-index: 3; display: flex; height: 16px; white-space: nowrap;
        background: rgba(0, 0, 0, 0.6); }
 .bar a { display: block; height: 16px; padding: 0 8px; color: #fff; cursor: pointer; }
+.bar-outside .screen { overflow: visible; }
+.bar-outside .screen > .bar { top: -16px; }
 .bar a:hover, .bar a:focus-visible, .doc a:hover, .doc a:focus-visible { background: #fff; color: #000; outline: none; }
 .menu a.entry { position: absolute; display: block; left: var(--x); top: var(--y); width: var(--w); height: var(--h); }
 .menu a.entry .still { position: absolute; left: var(--x); top: var(--y); visibility: hidden; pointer-events: none; }
@@ -47,7 +49,8 @@ a.entry:focus-visible, .list li a:focus-visible { outline: 2px solid #fff; }
 .page footer .hint:focus-visible { outline: 2px solid #fff; }
 .doc { width: 640px; min-height: calc(100vh / var(--scale)); margin: 0 auto; padding-bottom: 32px;
        box-sizing: border-box; background: url(clean.png) fixed center top repeat-y; }
-.doc > .bar { position: static; justify-content: flex-end; margin-bottom: 16px; }
+/* The rows start below the title art of the background's first 96 rows. */
+.doc > .bar { position: static; justify-content: flex-end; margin-bottom: 80px; }
 .doc h1, .doc h2 { margin: 16px 9px; font: inherit; }
 .doc p, .doc form { margin: 16px 9px; }
 .doc ol, .doc ul { margin: 0; padding: 0; list-style: none; }
@@ -89,7 +92,8 @@ body.frame { display: block; }
 .page main { margin: 0; }
 .page article { height: auto; overflow: visible; }
 .page pre { padding: 0; white-space: normal; overflow-wrap: anywhere; }
-.page pre .keep { white-space: pre-wrap; }
+.page pre .table { display: block; white-space: pre; overflow-x: auto; }
+.page pre .table br.r { display: none; }
 .page pre br.r { display: inline; }
 .page pre .gap { display: block; height: 12px; }
 .page pre .gap + .gap { display: none; }
@@ -106,7 +110,8 @@ const char* const PrintStyle = R"css(
 body { color: #000; }
 .bar, .page footer, .look, .doc form { display: none; }
 h1, .doc h2 { color: #000; }
-.picture, .page pre .keep { break-inside: avoid; }
+.picture, .page pre .table { break-inside: avoid; }
+.page pre .table { white-space: pre-wrap; overflow: visible; }
 .page pre { orphans: 2; widows: 2; }
 )css";
 
@@ -130,9 +135,14 @@ const char* const HtmlScript = R"js(
     const small = getComputedStyle(root).getPropertyValue("--small-window").trim() === "1";
     return root.classList.contains("reading-look") || (small && !root.classList.contains("screen-look"));
   }
+  // The bar stands above the frame where the window leaves it room, else over the frame's free
+  // top rows. The width is the window's without its scroll bar.
   function fit() {
-    if (!reading() && innerWidth < 640) root.style.setProperty("--scale", String(innerWidth / 640));
+    const width = root.clientWidth;
+    if (!reading() && width < 640) root.style.setProperty("--scale", String(width / 640));
     else root.style.removeProperty("--scale");
+    const scale = Number(getComputedStyle(root).getPropertyValue("--scale")) || 1;
+    root.classList.toggle("bar-outside", !reading() && (innerHeight / scale - 480) / 2 >= 16);
   }
   document.querySelectorAll("a.look").forEach(function (link) {
     link.addEventListener("click", function (event) {

@@ -109,8 +109,9 @@ std::string music(const IssuePages& pages) {
   if (!pages.module) return "";
   const ModuleFacts& m = *pages.module;
   const std::string title = shownText({reinterpret_cast<const uint8_t*>(m.title.data()), m.title.size()});
-  return "<h2>The music</h2>\n<p>" + link(ModuleCopy, "tk_theme.xm") + ", the module the viewer plays: \u201C" +
-         escapedHtml(title) + "\u201D, " + escapedHtml(m.format) + ", " + std::to_string(m.channels) + " channels, " +
+  const std::string named = title.empty() ? "" : "\u201C" + escapedHtml(title) + "\u201D, ";
+  return "<h2>The music</h2>\n<p>" + link(ModuleCopy, "tk_theme.xm") + ", the module the viewer plays: " + named +
+         escapedHtml(m.format) + ", " + std::to_string(m.channels) + " channels, " +
          std::to_string(m.patterns) + " patterns, " + std::to_string(m.instruments) + " instruments, " +
          std::to_string(m.samples) + " samples. The pages play it as rendered once through, " +
          link(MusicFile, MusicFile) + ".</p>\n";
