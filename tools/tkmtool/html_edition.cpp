@@ -281,10 +281,11 @@ struct Edition {
         rgba[size_t(row) * width + x] = rgba[size_t(row) * width + blank];
   }
 
-  // The darkened background, and below it its floor going on: the last rows mirrored, then as
+  // The reader's background without its strips (the darkened picture 9, or the intro where the
+  // issue has none), and below it its floor going on: the last rows mirrored, then as
   // they are, in turn, for windows up to three frames tall.
   bool writeBackground() {
-    const std::vector<uint32_t> picture = widenedPicture(CleanReaderBackground, ScreenWidth, ScreenHeight, false);
+    const std::vector<uint32_t> picture = widenedPicture(readerBackdrop(), ScreenWidth, ScreenHeight, false);
     std::vector<uint32_t> rgba = picture;
     auto row = [&](int y) { return picture.begin() + size_t(y) * ScreenWidth; };
     for (int band = 0; band < 2 * ScreenHeight / FloorRows; ++band)

@@ -1,5 +1,6 @@
 #include "issue_loading.h"
 
+#include <cstring>
 #include <memory>
 
 #include "archive/content.h"
@@ -29,6 +30,11 @@ void obtainStartupBlocks(LoadedIssue& issue) {
   issue.font = Font;
   issue.readerBackground = ReaderBackground;
   issue.cleanReaderBackground = CleanReaderBackground;
+}
+
+std::unique_ptr<Rgb565[]>& backdrop() {
+  static std::unique_ptr<Rgb565[]> pixels(new Rgb565[ScreenWidth * ScreenHeight]());
+  return pixels;
 }
 
 void emptyWorkingFiles() {
@@ -61,9 +67,12 @@ LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, 
   adoptIssue(issue);
   setSectionTable();
   initColourTable();
+  std::memcpy(backdrop().get(), ReaderBackground, ScreenBytes);
   drawReaderStrips();
   return {};
 }
+
+const Rgb565* readerBackdrop() { return backdrop().get(); }
 
 bool loadIssue(const std::string& archivePath, int& textCount, std::string& error) {
   if (!checkInputFile(archivePath, error)) return false;

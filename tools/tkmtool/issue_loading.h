@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "display/display.h"
 
 namespace tarnwick {
 
@@ -14,6 +15,9 @@ namespace tarnwick {
 // the one loaded before). `textCount` receives the number of texts (articles); the JPEG library's
 // warnings on a member it still decodes go to `libraryWarnings` (none when null).
 LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, std::FILE* libraryWarnings);
+// The reader's background as start-up leaves it before drawing the frame strips into it: picture 9
+// darkened, or the intro where the issue has no picture 9 (640x480 pixels).
+const Rgb565* readerBackdrop();
 // The viewer's line without the archive's name it starts with: the tools name the path already.
 std::string withoutArchiveName(const std::string& message);
 // For the editions: false with `error`, the archive's path and what the viewer stops on, when
