@@ -1,7 +1,7 @@
 // Screenshots of pages of a web edition in headless Chromium: OUT_DIR/PAGE.png for each PAGE, in a
-// window of WIDTHxHEIGHT CSS pixels at 1x, the page's link bar hidden (the frame alone) when
-// asked with "frame".
-// usage: node shoot_pages.js CHROMIUM EDITION_DIR OUT_DIR WIDTHxHEIGHT frame|whole PAGE...
+// window of WIDTHxHEIGHT CSS pixels at 1x (WIDTHxHEIGHTm: a phone's, with touch), the page's link
+// bar hidden (the frame alone) when asked with "frame".
+// usage: node shoot_pages.js CHROMIUM EDITION_DIR OUT_DIR WIDTHxHEIGHT[m] frame|whole PAGE...
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -15,9 +15,11 @@ async function main() {
   const { targetId } = await send("Target.createTarget", { url: "about:blank" });
   const { sessionId } = await send("Target.attachToTarget", { targetId, flatten: true });
   const call = (method, params = {}) => send(method, params, sessionId);
-  const [width, height] = windowSize.split("x").map(Number);
+  const [width, height] = windowSize.split("x").map((n) => parseInt(n, 10));
+  const mobile = windowSize.endsWith("m");
   await call("Page.enable");
-  await call("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 1, mobile: false });
+  await call("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 1, mobile });
+  await call("Emulation.setTouchEmulationEnabled", { enabled: mobile });
   for (const name of pages) {
     const loaded = once("Page.loadEventFired");
     await call("Page.navigate", { url: "file://" + path.resolve(folder, name) });
