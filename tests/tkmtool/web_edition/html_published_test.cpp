@@ -43,15 +43,19 @@ std::string html(const std::string& options, const std::string& archive, const s
 
 // Served on 127.0.0.1, the edition's worker keeps every file on the first visit; then, with the
 // network gone and the server closed, three articles, the search and the live viewer still work.
+// Back online with a new edition (its pages changed by a base URL, its pictures and music not),
+// the new worker fetches exactly the files whose digests changed.
 TEST(PublishedEdition, ReadsOfflineOnceVisited) {
   TestFolder place;
   const std::string folder = place.file("web");
   html("", DEMO_DIR "/tkm02.dat", folder);
+  html("--base-url http://127.0.0.1/", DEMO_DIR "/tkm02.dat", place.file("next"));
   const std::vector<int> articles = {0, 5, 30};  // the first of ARTICLES, one further on, the first of ABOUT
   std::string pages;
   for (int n : articles) pages += " article-" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".html";
   const ToolResult run =
-      runCommand("node " SOURCE_DIR "/tests/browser-support/offline_edition.js chromium '" + folder + "'" + pages);
+      runCommand("node " SOURCE_DIR "/tests/browser-support/offline_edition.js chromium '" + folder + "' --update '" +
+                 place.file("next") + "'" + pages);
   ASSERT_EQ(run.status, 0) << run.output;
   auto found = records(run.output);
 
@@ -81,6 +85,11 @@ TEST(PublishedEdition, ReadsOfflineOnceVisited) {
   }
   ASSERT_EQ(found["offline search.html?q=the"].size(), 4u);
   EXPECT_EQ(found["offline search.html?q=the"][2], "kept");
+  const std::vector<std::string>& update = found["update"];
+  ASSERT_EQ(update.size(), 5u) << run.output;
+  EXPECT_EQ(update[1], "1") << "the old cache is gone";
+  EXPECT_EQ(update[4], "same") << update[2] << " files fetched, " << update[3] << " changed";
+  EXPECT_GT(std::stoi(update[3]), 0);
   if (fs::exists(fs::path(folder) / "viewer.html")) {
     ASSERT_EQ(found["viewer"].size(), 3u) << run.output;
     EXPECT_EQ(found["viewer"][1], "0") << "the viewer's exit status";
