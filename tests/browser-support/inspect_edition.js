@@ -3,8 +3,8 @@
 //   page NAME | head TITLE DESCRIPTION OG:TITLE OG:DESCRIPTION OG:IMAGE CANONICAL OG:URL TWITTER:IMAGE MANIFEST |
 //   structure MAINS H1S ok|bad | saves HREF DOWNLOAD (each link that downloads) | exception PAGE TEXT |
 //   title TEXT | line N TEXT | span N COLUMN COLOUR TEXT | link HREF TEXT | entry HREF SECTION |
-//   digest HREF SHA256 | image SRC NATURALWIDTH NATURALHEIGHT LEFT TOP WIDTH HEIGHT (box against the
-//   text's origin) | font FAMILY STATUS | request URL | music SECONDS (or none)
+//   digest HREF SHA256 | image SRC NATURALWIDTH NATURALHEIGHT LEFT TOP WIDTH HEIGHT ALT (box against
+//   the text's origin) | font FAMILY STATUS | request URL | music SECONDS (or none)
 // then, page by page in other windows and modes:
 //   fit WINDOW PAGE INNERWIDTH SCROLLWIDTH LEFT TOP WIDTH HEIGHT LOOK (the frame's box, device pixels) |
 //   wide WIDTH PAGE SCROLLWIDTH | phone PAGE SMALLESTFONT LOWESTLINK NARROWESTLINK PICTURESRIGHT
@@ -74,7 +74,7 @@ function pageFacts() {
     document.querySelectorAll("article img").forEach((img) => {
       const box = img.getBoundingClientRect();
       add("image", img.getAttribute("src"), img.naturalWidth, img.naturalHeight, box.left - origin.left,
-          box.top - origin.top, box.width, box.height);
+          box.top - origin.top, box.width, box.height, img.alt);
     });
   }
   document.fonts.forEach((f) => add("font", f.family, f.status));

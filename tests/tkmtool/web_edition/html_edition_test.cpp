@@ -57,6 +57,7 @@ struct PageFacts {
     std::string source;
     int naturalWidth, naturalHeight;
     double left, top, width, height;
+    std::string alt;
   };
   std::vector<Image> images;
 };
@@ -103,7 +104,8 @@ BrowserRun inspectEdition(const std::string& folder, const std::string& shotPage
     if (f[0] == "span" && f.size() > 4) page->spans.push_back({std::stoi(f[1]), std::stoi(f[2]), f[3], f[4]});
     if (f[0] == "image" && f.size() > 7)
       page->images.push_back(
-          {f[1], std::stoi(f[2]), std::stoi(f[3]), std::stod(f[4]), std::stod(f[5]), std::stod(f[6]), std::stod(f[7])});
+          {f[1], std::stoi(f[2]), std::stoi(f[3]), std::stod(f[4]), std::stod(f[5]), std::stod(f[6]), std::stod(f[7]),
+           f.size() > 8 ? f[8] : ""});
   }
   return browser;
 }
@@ -362,6 +364,10 @@ TEST_P(WebEdition, PicturesStandWhereTheReaderPlacesThemAgainstTheText) {
       EXPECT_EQ(image.left, p.x);
       // At the reader's starting speed picture row r stands on text row y + r + 1.
       EXPECT_EQ(image.top, p.y + 1) << articlePage(number) << " placement " << k;
+      // Described by the article and the place: "Picture 2 of 'TITLE', at line 5".
+      const std::string described = "Picture " + std::to_string(shown) + " of \u2018" + page.titles[0] +
+                                    "\u2019, at line " + std::to_string((p.y + 1) / 16 + 1);
+      EXPECT_EQ(image.alt, described) << articlePage(number);
     }
     EXPECT_EQ(shown, page.images.size()) << articlePage(number);
   }
