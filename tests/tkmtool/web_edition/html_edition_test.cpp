@@ -103,9 +103,8 @@ BrowserRun inspectEdition(const std::string& folder, const std::string& shotPage
     if (f[0] == "line" && f.size() > 1) page->lines.push_back(f.size() > 2 ? f[2] : "");
     if (f[0] == "span" && f.size() > 4) page->spans.push_back({std::stoi(f[1]), std::stoi(f[2]), f[3], f[4]});
     if (f[0] == "image" && f.size() > 7)
-      page->images.push_back(
-          {f[1], std::stoi(f[2]), std::stoi(f[3]), std::stod(f[4]), std::stod(f[5]), std::stod(f[6]), std::stod(f[7]),
-           f.size() > 8 ? f[8] : ""});
+      page->images.push_back({f[1], std::stoi(f[2]), std::stoi(f[3]), std::stod(f[4]), std::stod(f[5]), std::stod(f[6]),
+                              std::stod(f[7]), f.size() > 8 ? f[8] : ""});
   }
   return browser;
 }

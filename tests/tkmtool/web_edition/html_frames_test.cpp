@@ -29,17 +29,22 @@ struct DamagedArchive {
 std::vector<DamagedArchive> damagedArchives() {
   return {
       {"picture 9 of the wrong size",
-       [](TestIssue& issue) { issue.pictures[9] = {CompressedBmpPicture, flatImage(640, 381, {200, 40, 40})}; }, 0},
+       [](TestIssue& issue) {
+         issue.pictures[9] = {CompressedBmpPicture, flatImage(640, 381, {200, 40, 40})};
+       },
+       0},
       {"fewer than ten pictures",
        [](TestIssue& issue) {
          for (int p = 7; p <= 28; ++p) issue.pictures.erase(p);
        },
        0},
       {"no texts", [](TestIssue& issue) { issue.articles.clear(); }, 0},
-      {"a section listing an article beyond the table",
-       [](TestIssue& issue) { issue.articles.resize(19); }, 1},
+      {"a section listing an article beyond the table", [](TestIssue& issue) { issue.articles.resize(19); }, 1},
       {"a placement naming a missing picture",
-       [](TestIssue& issue) { issue.articles[0].placements = {{40, 20, 7}, {200, 30, 321}}; }, 0},
+       [](TestIssue& issue) {
+         issue.articles[0].placements = {{40, 20, 7}, {200, 30, 321}};
+       },
+       0},
   };
 }
 
@@ -63,7 +68,8 @@ constexpr int MenuPointerY = 440, ListPointerY = 275, ReaderPointerY = 440;
 std::string viewerScript(int section) {
   std::string script = "at 1 mouse 630 440\nat 5 capture menu.png\n";
   for (int s = 0; s < section; ++s)
-    script += "at " + std::to_string(20 + 12 * s) + " key down Down\nat " + std::to_string(22 + 12 * s) + " key up Down\n";
+    script +=
+        "at " + std::to_string(20 + 12 * s) + " key down Down\nat " + std::to_string(22 + 12 * s) + " key up Down\n";
   script +=
       "at 60 key down Enter\nat 62 key up Enter\nat 61 mouse 630 275\nat 140 capture list.png\n"
       "at 150 key down Enter\nat 152 key up Enter\nat 151 mouse 630 440\nat 180 capture reader.png\nat 181 quit\n";
@@ -113,15 +119,18 @@ TEST(WebEditionFrames, DamagedArchivesLookAsInTheViewer) {
     for (const std::string& line : warningLines(check.output))
       EXPECT_NE(html.output.find(line), std::string::npos) << "html does not say: " << line;
 
-    const ViewerResult viewer = runViewer(
-        {.folder = folder.path, .script = viewerScript(archive.section), .card = {}, .args = {"/ns"}, .environment = {}});
+    const ViewerResult viewer = runViewer({.folder = folder.path,
+                                           .script = viewerScript(archive.section),
+                                           .card = {},
+                                           .args = {"/ns"},
+                                           .environment = {}});
     ASSERT_EQ(viewer.status, 0) << viewer.err;
 
     const std::string list = "section-" + std::to_string(archive.section + 1) + ".html";
     const std::string article = articlePage(firstArticle(archive.section));
-    const ToolResult shots = runCommand("node " SOURCE_DIR "/tests/browser-support/shoot_pages.js chromium '" +
-                                        folder.file("web") + "' '" + folder.path + "' 640x480 frame index.html " +
-                                        list + " " + article + " 2>&1");
+    const ToolResult shots =
+        runCommand("node " SOURCE_DIR "/tests/browser-support/shoot_pages.js chromium '" + folder.file("web") + "' '" +
+                   folder.path + "' 640x480 frame index.html " + list + " " + article + " 2>&1");
     ASSERT_EQ(shots.status, 0) << shots.output;
 
     const struct {

@@ -53,9 +53,8 @@ TEST(PublishedEdition, ReadsOfflineOnceVisited) {
   const std::vector<int> articles = {0, 5, 30};  // the first of ARTICLES, one further on, the first of ABOUT
   std::string pages;
   for (int n : articles) pages += " article-" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".html";
-  const ToolResult run =
-      runCommand("node " SOURCE_DIR "/tests/browser-support/offline_edition.js chromium '" + folder + "' --update '" +
-                 place.file("next") + "'" + pages);
+  const ToolResult run = runCommand("node " SOURCE_DIR "/tests/browser-support/offline_edition.js chromium '" + folder +
+                                    "' --update '" + place.file("next") + "'" + pages);
   ASSERT_EQ(run.status, 0) << run.output;
   auto found = records(run.output);
 
@@ -80,7 +79,8 @@ TEST(PublishedEdition, ReadsOfflineOnceVisited) {
     EXPECT_EQ(offline[2], "kept") << page;
     uint8_t colour = 0;
     std::string first;
-    for (int line = 0; line < Articles[n].lineCount && first.empty(); ++line) first = lineText(Articles[n], line, colour);
+    for (int line = 0; line < Articles[n].lineCount && first.empty(); ++line)
+      first = lineText(Articles[n], line, colour);
     EXPECT_EQ(offline[3], first) << page;
   }
   ASSERT_EQ(found["offline search.html?q=the"].size(), 4u);
@@ -127,8 +127,8 @@ TEST(PublishedEdition, BaseUrlGivesAbsoluteAddresses) {
   }
   for (const char* bad : {"example.org/tarnwick", "ftp://example.org/", "https://", "https:///x",
                           "https://example.org/a b", "https://example.org/?q=1", "https://example.org/\"x", ""}) {
-    const ToolResult run = runTkmtool("html --base-url '" + std::string(bad) + "' '" + archive + "' '" +
-                                      place.file("bad") + "' 2>&1");
+    const ToolResult run =
+        runTkmtool("html --base-url '" + std::string(bad) + "' '" + archive + "' '" + place.file("bad") + "' 2>&1");
     EXPECT_EQ(run.status, 2) << bad;
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
     EXPECT_FALSE(fs::exists(place.file("bad"))) << bad;

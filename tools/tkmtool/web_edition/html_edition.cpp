@@ -142,8 +142,9 @@ struct Edition {
       body += "<a class=\"entry" + std::string(s == 0 ? " selected" : "") + "\" href=\"" + sectionFile(s) +
               "\" style=\"" + px("--x", zone.left) + px("--y", zone.top) + px("--w", zone.right - zone.left + 1) +
               px("--h", zone.bottom - zone.top + 1) + "\"><span class=\"hidden\">" + SectionNames[s] +
-              "</span><img class=\"still\" src=\"" + menuStillFile(s) + "\" alt=\"\" width=\"640\" height=\"480\" style=\"" +
-              px("--x", -zone.left) + px("--y", -zone.top) + "\"></a>\n";
+              "</span><img class=\"still\" src=\"" + menuStillFile(s) +
+              "\" alt=\"\" width=\"640\" height=\"480\" style=\"" + px("--x", -zone.left) + px("--y", -zone.top) +
+              "\"></a>\n";
     }
     body += "</main>\n";
     const PageHead head{MagazineName, menuDescription(), "index.html"};
@@ -152,8 +153,7 @@ struct Edition {
 
   bool writeList(int section) {
     std::string body = "<main class=\"screen list\">\n" + linkBar(link("index.html", "Menu") + issueLinks(), options) +
-                       "<h1 class=\"hidden\">" +
-                       SectionNames[section] + "</h1>\n<ol>\n";
+                       "<h1 class=\"hidden\">" + SectionNames[section] + "</h1>\n<ol>\n";
     std::string titles;
     bool first = true;
     for (const IssueArticle& a : index.articles) {
@@ -164,9 +164,10 @@ struct Edition {
       first = false;
     }
     body += "</ol>\n</main>\n";
-    const PageHead head{SectionNames[section], std::string(SectionNames[section]) + " in " + MagazineName + ": " +
-                                                   titles.substr(0, DescriptionLength),
-                        sectionFile(section)};
+    const PageHead head{
+        SectionNames[section],
+        std::string(SectionNames[section]) + " in " + MagazineName + ": " + titles.substr(0, DescriptionLength),
+        sectionFile(section)};
     return write(head.file,
                  htmlPage(head, options, "class=\"frame\" data-screen=\"list\" data-back=\"index.html\"", body));
   }
@@ -185,9 +186,9 @@ struct Edition {
     if (saveNameProblem(name) || size > ScreenBufferBytes) return "";
     std::vector<uint8_t> records(size);
     writeExportRecords(article, records.data());
-    return "<a class=\"hint save\" href=\"data:application/octet-stream;base64," + base64(records) +
-           "\" download=\"" + escapedHtml(name) + "\" style=\"" + px("--x", SaveHint.left) +
-           px("--w", SaveHint.width) + "\"><span class=\"hidden\">F2 SAVE</span></a>";
+    return "<a class=\"hint save\" href=\"data:application/octet-stream;base64," + base64(records) + "\" download=\"" +
+           escapedHtml(name) + "\" style=\"" + px("--x", SaveHint.left) + px("--w", SaveHint.width) +
+           "\"><span class=\"hidden\">F2 SAVE</span></a>";
   }
 
   std::string footer(const IssueArticle& a) const {
@@ -381,8 +382,7 @@ void printCheckWarnings(const std::string& archivePath) {
 bool publishedAddress(std::string& url) {
   const size_t scheme = url.starts_with("https://") ? 8 : url.starts_with("http://") ? 7 : 0;
   const bool plain = std::none_of(url.begin(), url.end(), [](unsigned char c) {
-    return c <= ' ' || c >= 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' || c == '?' || c == '#' ||
-           c == '\\';
+    return c <= ' ' || c >= 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' || c == '?' || c == '#' || c == '\\';
   });
   if (scheme == 0 || !plain || url.size() == scheme || url[scheme] == '/') return false;
   if (!url.ends_with('/')) url += '/';

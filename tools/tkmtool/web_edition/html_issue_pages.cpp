@@ -34,7 +34,8 @@ bool writeContents(const IssuePages& pages) {
     main += "<li><span class=\"section\">" + sectionName(a.section) + "</span> " + link(a.page, escapedHtml(a.title)) +
             "</li>\n";
   main += "</ol>\n";
-  const PageHead head{"Contents", "Every article of " + std::string(MagazineName) + " in order, with its section.", ContentsPage};
+  const PageHead head{"Contents", "Every article of " + std::string(MagazineName) + " in order, with its section.",
+                      ContentsPage};
   const std::string links = link(SearchPage, "Search") + link(ColophonPage, "Colophon");
   return writeTextFile(pages.folder / ContentsPage, docPage(head, "contents", links, pages, main), pages.error);
 }
@@ -99,9 +100,9 @@ std::string facts(const IssuePages& pages) {
       std::string(SectionNames[0]) + ", " + SectionNames[1] + ", " + SectionNames[2] + " and " + SectionNames[3];
   return "<ul>\n<li>" + std::to_string(pages.index.articles.size()) + " articles of " + std::to_string(lines) +
          " lines in " + sections + (unlisted ? " (" + std::to_string(unlisted) + " in no section)" : "") +
-         "</li>\n<li>" + std::to_string(loaded) + " pictures</li>\n<li>Every file of this edition, each member of the "
-         "archive and the module's facts, for programs: " + link(ReleaseFile, ReleaseFile) +
-         "</li>\n<li>Made by tkmtool html, version " TARNWICK_VERSION "</li>\n</ul>\n";
+         "</li>\n<li>" + std::to_string(loaded) + " pictures</li>\n" +
+         "<li>Every file of this edition, each member of the archive and the module's facts, for programs: " +
+         link(ReleaseFile, ReleaseFile) + "</li>\n<li>Made by tkmtool html, version " TARNWICK_VERSION "</li>\n</ul>\n";
 }
 
 // The module as its player reads it, and the module file itself.
@@ -111,19 +112,18 @@ std::string music(const IssuePages& pages) {
   const std::string title = shownText({reinterpret_cast<const uint8_t*>(m.title.data()), m.title.size()});
   const std::string named = title.empty() ? "" : "\u201C" + escapedHtml(title) + "\u201D, ";
   return "<h2>The music</h2>\n<p>" + link(ModuleCopy, "tk_theme.xm") + ", the module the viewer plays: " + named +
-         escapedHtml(m.format) + ", " + std::to_string(m.channels) + " channels, " +
-         std::to_string(m.patterns) + " patterns, " + std::to_string(m.instruments) + " instruments, " +
-         std::to_string(m.samples) + " samples. The pages play it as rendered once through, " +
-         link(MusicFile, MusicFile) + ".</p>\n";
+         escapedHtml(m.format) + ", " + std::to_string(m.channels) + " channels, " + std::to_string(m.patterns) +
+         " patterns, " + std::to_string(m.instruments) + " instruments, " + std::to_string(m.samples) +
+         " samples. The pages play it as rendered once through, " + link(MusicFile, MusicFile) + ".</p>\n";
 }
 
 // The two files an article page saves, each under its own name.
 std::string saving() {
   return "<h2>Saving an article</h2>\n<p>F2 on an article page saves what the viewer\u2019s F2 writes: the "
-         "article\u2019s lines as 130-byte records (128 bytes, padded with NUL, then CR LF), under the article\u2019s own "
-         "save name, such as KEYS.TXT. The page\u2019s Text link gives the text edition\u2019s file instead: the same "
-         "lines as UTF-8 with LF line ends, named like KEYS-utf8.txt, from " + link("text/index.txt", "text/") +
-         ".</p>\n";
+         "article\u2019s lines as 130-byte records (128 bytes, padded with NUL, then CR LF), under the "
+         "article\u2019s own save name, such as KEYS.TXT. The page\u2019s Text link gives the text edition\u2019s "
+         "file instead: the same lines as UTF-8 with LF line ends, named like KEYS-utf8.txt, from " +
+         link("text/index.txt", "text/") + ".</p>\n";
 }
 
 bool writeColophon(const IssuePages& pages) {
@@ -139,8 +139,8 @@ bool writeColophon(const IssuePages& pages) {
       return false;
 
   std::string main = "<h1>Colophon</h1>\n<p>" + std::string(MagazineName) +
-                     ", a disk magazine, as a web edition that reads from its folder alone.</p>\n" +
-                     facts(pages) + music(pages) + saving() +
+                     ", a disk magazine, as a web edition that reads from its folder alone.</p>\n" + facts(pages) +
+                     music(pages) + saving() +
                      "<h2>The originals</h2>\n<p>Each file with its size and SHA-256 digest (all of them in "
                      "<a href=\"SHA256SUMS\">SHA256SUMS</a>, for sha256sum -c).</p>\n<ul class=\"originals\">\n";
   std::string sums;
@@ -150,9 +150,10 @@ bool writeColophon(const IssuePages& pages) {
     sums += o.digest + "  " + o.file + "\n";
   }
   main += "</ul>\n";
-  const PageHead head{"Colophon", "The facts of " + std::string(MagazineName) +
-                                      " and its originals: the archive, the music and the text edition.",
-                      ColophonPage};
+  const PageHead head{
+      "Colophon",
+      "The facts of " + std::string(MagazineName) + " and its originals: the archive, the music and the text edition.",
+      ColophonPage};
   const std::string links = link(ContentsPage, "Contents") + link(SearchPage, "Search");
   return writeTextFile(pages.folder / "SHA256SUMS", sums, pages.error) &&
          writeTextFile(pages.folder / ColophonPage, docPage(head, "colophon", links, pages, main), pages.error);

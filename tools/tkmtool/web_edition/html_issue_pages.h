@@ -33,7 +33,7 @@ struct IssuePages {
   const IssueIndex& index;
   const EditionOptions& options;
   std::string archivePath, modulePath;  // modulePath empty: no music
-  const ModuleFacts* module;             // null: no music
+  const ModuleFacts* module;            // null: no music
   const std::vector<std::string>& textNames;
   std::string& error;
 };

@@ -86,8 +86,9 @@ bool writeAppManifest(const std::filesystem::path& folder, const std::string& de
   for (const AppIcon& icon : AppIcons)
     icons += std::string(icons.empty() ? "" : ",\n") + "    {\"src\": " + jsonString(icon.file) + ", \"sizes\": \"" +
              std::to_string(icon.size) + "x" + std::to_string(icon.size) + "\", \"type\": \"image/png\"}";
-  const std::string text = "{\n  \"name\": " + jsonString(MagazineName) + ",\n  \"short_name\": " +
-                           jsonString(MagazineTitle) + ",\n  \"description\": " + jsonString(description) +
+  const std::string text = "{\n  \"name\": " + jsonString(MagazineName) +
+                           ",\n  \"short_name\": " + jsonString(MagazineTitle) +
+                           ",\n  \"description\": " + jsonString(description) +
                            ",\n  \"lang\": \"en\",\n  \"start_url\": \"index.html\",\n  \"scope\": \"./\",\n"
                            "  \"display\": \"standalone\",\n  \"background_color\": " +
                            jsonString(PageColour) + ",\n  \"theme_color\": " + jsonString(ThemeColour) +

@@ -38,9 +38,9 @@ std::string htmlPage(const PageHead& head, const EditionOptions& options, const 
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
          escapedHtml(title) + "</title>\n" + meta("name", "description", escapedHtml(head.description)) +
-         preview(head, options) + meta("name", "theme-color", ThemeColour) +
-         "<link rel=\"icon\" href=\"" + std::string(IconFile) + "\">\n<link rel=\"apple-touch-icon\" href=\"" +
-         IconFile + "\">\n<link rel=\"stylesheet\" href=\"style.css\">\n<script>" + LookChoiceScript +
+         preview(head, options) + meta("name", "theme-color", ThemeColour) + "<link rel=\"icon\" href=\"" +
+         std::string(IconFile) + "\">\n<link rel=\"apple-touch-icon\" href=\"" + IconFile +
+         "\">\n<link rel=\"stylesheet\" href=\"style.css\">\n<script>" + LookChoiceScript +
          "</script>\n</head>\n<body " + bodyAttributes + ">\n" + body + scripts +
          "<script src=\"edition.js\" defer></script>\n</body>\n</html>\n";
 }
@@ -76,7 +76,8 @@ std::string linkBar(const std::string& links, const EditionOptions& options) {
   std::string text = "<nav class=\"bar\" aria-label=\"Pages\">" + links;
   if (options.liveViewer) text += link(LiveViewerPage, "Viewer", " class=\"viewer\"");
   text +=
-      "<a class=\"look\" href=\"#\" role=\"button\"><span class=\"to-reading\">Reading</span><span class=\"to-screen\">Screen</span>"
+      "<a class=\"look\" href=\"#\" role=\"button\"><span class=\"to-reading\">Reading</span><span "
+      "class=\"to-screen\">Screen</span>"
       "</a>";
   if (options.music) text += link(MusicFile, "\u266A Play", " id=\"play\" role=\"button\"");
   text += "</nav>\n";

@@ -50,7 +50,8 @@ std::vector<std::string> members(const ArchiveImage& image) {
     head.insert(head.end(), where.begin(), where.end());
     items.push_back(object(head));
   };
-  add({field("kind", jsonString("font")), field("index", 0)}, extent(HeaderBytes + uint64_t(header.fontOffset), image.font));
+  add({field("kind", jsonString("font")), field("index", 0)},
+      extent(HeaderBytes + uint64_t(header.fontOffset), image.font));
   add({field("kind", jsonString("intro")), field("index", 0)}, extent(introExtent(header).position, image.intro));
   for (size_t n = 0; n < image.texts.size(); ++n)
     add({field("kind", jsonString("text")), field("index", n), field("title", jsonString(titleText(Articles[n])))},
@@ -78,10 +79,10 @@ std::string moduleRecord(const ReleaseSources& sources, std::string& error) {
   if (!sources.module || !copied(sources.folder, sources.moduleCopy, fields, error)) return "null";
   const ModuleFacts& m = *sources.module;
   const std::string title = shownText({reinterpret_cast<const uint8_t*>(m.title.data()), m.title.size()});
-  fields.insert(fields.end(), {field("format", jsonString(m.format)), field("title", jsonString(title)),
-                               field("channels", m.channels), field("patterns", m.patterns),
-                               field("instruments", m.instruments), field("samples", m.samples),
-                               field("orders", m.orders)});
+  fields.insert(fields.end(),
+                {field("format", jsonString(m.format)), field("title", jsonString(title)),
+                 field("channels", m.channels), field("patterns", m.patterns), field("instruments", m.instruments),
+                 field("samples", m.samples), field("orders", m.orders)});
   return object(fields);
 }
 
@@ -133,14 +134,14 @@ bool writeRelease(const ReleaseSources& sources, std::string& error) {
   if (!editionFiles(sources.folder, files, error)) return false;
   std::vector<std::string> fileItems;
   for (const EditionFile& f : files)
-    fileItems.push_back(object({field("file", jsonString(f.file)), field("size", uint64_t(f.size)),
-                                field("sha256", jsonString(f.digest))}));
-  const std::string text = "{\n  " + field("magazine", jsonString(MagazineTitle)) + ",\n  " +
-                           field("issue", jsonString(IssueNumber)) + ",\n  " +
-                           field("made_by", jsonString("tkmtool html " TARNWICK_VERSION)) + ",\n  " +
-                           field("original", object(original)) + ",\n  " + field("members", list(members(image))) +
-                           ",\n  " + field("module", module) + ",\n  " + field("exports", list(exports(sources.articles))) +
-                           ",\n  " + field("files", list(fileItems)) + "\n}\n";
+    fileItems.push_back(object(
+        {field("file", jsonString(f.file)), field("size", uint64_t(f.size)), field("sha256", jsonString(f.digest))}));
+  const std::string text =
+      "{\n  " + field("magazine", jsonString(MagazineTitle)) + ",\n  " + field("issue", jsonString(IssueNumber)) +
+      ",\n  " + field("made_by", jsonString("tkmtool html " TARNWICK_VERSION)) + ",\n  " +
+      field("original", object(original)) + ",\n  " + field("members", list(members(image))) + ",\n  " +
+      field("module", module) + ",\n  " + field("exports", list(exports(sources.articles))) + ",\n  " +
+      field("files", list(fileItems)) + "\n}\n";
   return writeTextFile(sources.folder / ReleaseFile, text, error);
 }
 
