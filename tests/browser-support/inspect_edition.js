@@ -204,11 +204,12 @@ async function inspectLayout({ call, evaluate, size, open, press, here }) {
   // The bar against the frame's box.
   const bar = `(() => {
     const b = document.querySelector(".bar").getBoundingClientRect();
-    const f = document.querySelector(".screen, .page header").getBoundingClientRect();
+    const f = document.querySelector(".screen, .page header, .doc").getBoundingClientRect();
     return [b.left, b.top, b.right, b.bottom, f.left, f.top, f.right, f.bottom];
   })()`;
   for (const [width, height, name] of [[640, 480, "article-00.html"], [1280, 800, "index.html"],
-                                       [1280, 800, "section-1.html"], [640, 480, "index.html"]]) {
+                                       [1280, 800, "section-1.html"], [640, 480, "index.html"],
+                                       [2200, 800, "article-00.html"], [2200, 800, "contents.html"]]) {
     await size(width, height);
     await open(name);
     record("bar", width + "x" + height, name, ...(await evaluate(bar)));

@@ -853,15 +853,16 @@ bool overlaps(const std::vector<std::string>& r) {
   return bl < fr && fl < br && bt < fb && ft < bb;
 }
 
-// Where the window has room the bar stands outside the frame; at 1x on an article it stands on
-// the header strip's rows that hold none of the strip's art.
+// Where the window has room the bar stands outside the frame (above a screen, beside a long
+// page); at 1x on an article it stands on the header strip's rows that hold none of its art.
 TEST_P(WebEdition, TheBarKeepsOffTheFramesArt) {
   Edition& e = edition();
   std::map<std::string, std::vector<std::string>> bars;
   for (const std::vector<std::string>& b : e.browser.records["bar"]) bars[b[0] + " " + b[1]] = b;
-  ASSERT_EQ(bars.size(), 4u);
-  EXPECT_FALSE(overlaps(bars["1280x800 index.html"]));
-  EXPECT_FALSE(overlaps(bars["1280x800 section-1.html"]));
+  ASSERT_EQ(bars.size(), 6u);
+  for (const char* outside : {"1280x800 index.html", "1280x800 section-1.html", "2200x800 article-00.html",
+                              "2200x800 contents.html"})
+    EXPECT_FALSE(overlaps(bars[outside])) << outside;
   const Picture& strip = PictureTable[HeaderStripPicture];
   if (!strip.pixels || strip.width != ScreenWidth) return;
   const std::vector<std::string>& article = bars["640x480 article-00.html"];

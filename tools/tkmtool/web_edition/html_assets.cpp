@@ -24,6 +24,7 @@ body.frame { display: flex; min-height: calc(100vh / var(--scale)); }
 .bar a { display: block; height: 16px; padding: 0 8px; color: #fff; cursor: pointer; }
 .bar-outside .screen { overflow: visible; }
 .bar-outside .screen > .bar { top: -16px; }
+.bar-outside .page > .bar, .bar-outside .doc > .bar { position: fixed; top: 0; right: 0; margin: 0; }
 .bar a:hover, .bar a:focus-visible, .doc a:hover, .doc a:focus-visible { background: #fff; color: #000; outline: none; }
 .menu a.entry { position: absolute; display: block; left: var(--x); top: var(--y); width: var(--w); height: var(--h); }
 .menu a.entry .still { position: absolute; left: var(--x); top: var(--y); visibility: hidden; pointer-events: none; }
@@ -50,7 +51,9 @@ a.entry:focus-visible, .list li a:focus-visible { outline: 2px solid #fff; }
 .doc { width: 640px; min-height: calc(100vh / var(--scale)); margin: 0 auto; padding-bottom: 32px;
        box-sizing: border-box; background: url(clean.png) fixed center top repeat-y; }
 /* The rows start below the title art of the background's first 96 rows. */
-.doc > .bar { position: static; justify-content: flex-end; margin-bottom: 80px; }
+.doc > .bar { position: static; justify-content: flex-end; }
+.doc > main { padding-top: 80px; }
+.bar-outside .doc > main { padding-top: 96px; }
 .doc h1, .doc h2 { margin: 16px 9px; font: inherit; }
 .doc p, .doc form { margin: 16px 9px; }
 .doc ol, .doc ul { margin: 0; padding: 0; list-style: none; }
@@ -72,6 +75,7 @@ body.frame { display: block; }
                        margin: 0 auto; padding: 0 12px 24px; overflow: visible; background: none; }
 .bar, .page > .bar, .doc > .bar { position: static; flex-wrap: wrap; justify-content: flex-start; height: auto;
                                   margin: 0 -12px 8px; white-space: normal; background: #201438; }
+.doc > main { padding-top: 0; }
 .bar a { height: auto; min-width: 44px; line-height: 44px; padding: 0 6px; text-align: center;
          box-sizing: border-box; }
 .bar .word { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); }
@@ -135,14 +139,19 @@ const char* const HtmlScript = R"js(
     const small = getComputedStyle(root).getPropertyValue("--small-window").trim() === "1";
     return root.classList.contains("reading-look") || (small && !root.classList.contains("screen-look"));
   }
-  // The bar stands above the frame where the window leaves it room, else over the frame's free
-  // top rows. The width is the window's without its scroll bar.
+  // The bar stands outside the frame where the window leaves it room (above a screen, beside a
+  // long page), else over the frame's free top rows. The width is the window's without its
+  // scroll bar.
+  const bar = document.querySelector(".bar");
   function fit() {
     const width = root.clientWidth;
     if (!reading() && width < 640) root.style.setProperty("--scale", String(width / 640));
     else root.style.removeProperty("--scale");
     const scale = Number(getComputedStyle(root).getPropertyValue("--scale")) || 1;
-    root.classList.toggle("bar-outside", !reading() && (innerHeight / scale - 480) / 2 >= 16);
+    const barWidth = Array.from(bar.children).reduce(function (sum, c) { return sum + c.offsetWidth; }, 0);
+    const room = screen === "menu" || screen === "list" ? (innerHeight / scale - 480) / 2 >= 16
+                                                        : (width / scale - 640) / 2 >= barWidth;
+    root.classList.toggle("bar-outside", !reading() && room);
   }
   document.querySelectorAll("a.look").forEach(function (link) {
     link.addEventListener("click", function (event) {
