@@ -47,7 +47,8 @@ for error in jsonschema.Draft202012Validator(schema).iter_errors(release):
 with open(archive_path, "rb") as f:
     archive = f.read()
 holds("the original", release["original"]["sha256"], read(release["original"]["file"]), release["original"]["size"])
-holds("the original against the archive", release["original"]["sha256"], archive)
+# The copy is the archive up to the last byte its header and indexes name.
+holds("the original against the archive", release["original"]["sha256"], archive[:release["original"]["size"]])
 for member in release["members"]:
     part = archive[member["offset"]:member["offset"] + member["length"]]
     if len(part) != member["length"]:

@@ -71,7 +71,7 @@ TEST(PublishedEdition, ReadsOfflineOnceVisited) {
 
   int textCount = 0;
   std::string error;
-  ASSERT_TRUE(loadIssue(DEMO_DIR "/tkm02.dat", textCount, error)) << error;
+  ASSERT_TRUE(loadIssue(DEMO_DIR "/tkm02.dat", "tkmtool html", textCount, error)) << error;
   for (int n : articles) {
     const std::string page = "article-" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".html";
     const std::vector<std::string>& offline = found["offline " + page];

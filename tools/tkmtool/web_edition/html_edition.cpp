@@ -368,13 +368,17 @@ struct Edition {
   }
 };
 
-// What `tkmtool check` says of the archive, on standard error: the edition shows what the viewer
-// shows, warned about or not. Its errors stop the viewer, and the loading names them next.
+// What `tkmtool check` warns of, in its lines after "tkmtool html: " on standard error: the edition
+// shows what the viewer shows, warned about or not. Its errors stop the viewer, and the loading
+// names them next; the JPEG library's warnings the loading prints itself.
 void printCheckWarnings(const std::string& archivePath) {
   Problems problems;
   checkArchiveFile(archivePath, problems);
-  std::erase_if(problems.list, [](const Problem& p) { return p.severity != Problem::Warning; });
-  problems.printLines(stderr, archivePath);
+  const std::string library = LibraryWarning{}.text();
+  std::erase_if(problems.list, [&](const Problem& p) {
+    return p.severity != Problem::Warning || p.text.find(library) != std::string::npos;
+  });
+  problems.printLines(stderr, "tkmtool html: " + archivePath);
 }
 
 // A base URL the pages can put before their files: http or https, a host, no query, fragment,
@@ -422,7 +426,8 @@ int runHtml(int argc, char** argv) {
     edition.error = "--music '' (an empty path): no module";
   } else {
     printCheckWarnings(argv[0]);
-    if (loadIssue(argv[0], edition.textCount, edition.error) && openOutputFolder(argv[1], output, edition.error)) {
+    if (loadIssue(argv[0], "tkmtool html", edition.textCount, edition.error) &&
+        openOutputFolder(argv[1], output, edition.error)) {
       modulePath = fs::absolute(musicGiven ? fs::path(modulePath) : fs::path(argv[0]).parent_path() / "tk_theme.xm");
       edition.folder = output.scratch;
       written = edition.writeAll(fs::absolute(argv[0]).string(), modulePath, musicGiven) &&
@@ -430,6 +435,7 @@ int runHtml(int argc, char** argv) {
     }
   }
   if (!written) {
+    nameTheTarget(output, edition.error);
     abandonOutputFolder(output);
     std::fprintf(stderr, "tkmtool html: %s\n", edition.error.c_str());
     return 1;
