@@ -3,6 +3,7 @@
 // the bytes', its release record fits the project's schema, and the same archive gives the same
 // edition byte for byte.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <filesystem>
 #include <map>
@@ -178,6 +179,28 @@ TEST(PublishedEdition, WrittenTwiceIsTheSameBytes) {
     ASSERT_TRUE(other.count(name)) << name;
     EXPECT_TRUE(other.at(name) == bytes) << name;
   }
+}
+
+std::vector<uint8_t> rgbaPixels(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  return pixels;
+}
+
+// The app's icon is the desktop icon: for the demo issue, whose font is the console font the
+// desktop icon is drawn with, the same pixels as the installed 256-pixel icon.
+TEST(PublishedEdition, TheAppIconIsTheDesktopIcon) {
+  TestFolder place;
+  html("", DEMO_DIR "/tkm02.dat", place.file("web"));
+  const std::vector<uint8_t> app = rgbaPixels(place.file("web/icons/icon-256.png"));
+  const std::vector<uint8_t> desktop = rgbaPixels(DEMO_DIR "/../packaging/icons/256/tarnwick.png");
+  ASSERT_EQ(app.size(), 256u * 256 * 4);
+  EXPECT_TRUE(app == desktop);
+  EXPECT_EQ(rgbaPixels(place.file("web/icons/icon-192.png")).size(), 192u * 192 * 4);
 }
 
 }  // namespace
