@@ -400,11 +400,20 @@ TEST_P(WebEdition, MusicIsTheWholeModule) {
   xmp_frame_info info{};
   xmp_get_frame_info(context, &info);
   const double length = info.total_time / 1000.0;
+  xmp_module_info module{};
+  xmp_get_module_info(context, &module);
+  const std::string facts = std::string(module.mod->type) + ", " + std::to_string(module.mod->chn) + " channels, " +
+                            std::to_string(module.mod->pat) + " patterns, " + std::to_string(module.mod->ins) +
+                            " instruments";
   xmp_end_player(context);
   xmp_release_module(context);
   xmp_free_context(context);
   ASSERT_FALSE(e.browser.music.empty());
   EXPECT_NEAR(std::stod(e.browser.music), length, 1.0) << "libxmp's length " << length;
+  // The colophon gives the module's facts as the player reads them and offers the module itself.
+  const std::string colophon = readFile(e.folder + "/colophon.html");
+  EXPECT_NE(colophon.find(facts), std::string::npos) << facts;
+  EXPECT_NE(colophon.find("<a href=\"original/tk_theme.xm\">tk_theme.xm</a>"), std::string::npos);
 }
 
 bool hasLiveViewer(const PageFacts& page) {
