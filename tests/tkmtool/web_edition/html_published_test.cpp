@@ -138,11 +138,15 @@ TEST(PublishedEdition, BaseUrlGivesAbsoluteAddresses) {
 
 // The release record fits docs/release.schema.json, and every digest the edition states (the
 // record's members, files and exports, the worker's list, SHA256SUMS, the colophon) is the one of
-// the bytes it names; on the demo issue and on one with an article the viewer can't export.
+// the bytes it names; on the demo issue and on one with an article the viewer can't export and
+// one whose save name is not ASCII.
 TEST(PublishedEdition, EveryStatedDigestIsTheBytes) {
   TestFolder place;
   TestIssue issue = standardIssue();
   issue.articles[3].saveName = "../up.txt";
+  issue.articles[4].saveName =
+      "\x81"
+      "BER.TXT";  // saved as "\u00FCBER.TXT", its code page character
   writeIssue(place.path, issue);
   for (const std::string& archive : {std::string(DEMO_DIR "/tkm02.dat"), place.file("tkm02.dat")}) {
     const std::string folder = place.file("web-" + std::to_string(archive.size()));

@@ -24,10 +24,10 @@
 #include "display/display.h"
 #include "process/output_file.h"
 #include "reader/reader.h"
-#include "reader/save_name.h"
 #include "shell/screens.h"
 #include "subcommands.h"
 #include "text_edition/text_edition.h"
+#include "web_edition/article_save.h"
 #include "web_edition/base64.h"
 #include "web_edition/browser_viewer.h"
 #include "web_edition/html_article_text.h"
@@ -181,14 +181,11 @@ struct Edition {
   // F2 saves what the program's F2 writes, under the article's save name; where the program
   // refuses the name or the length, it saves nothing here either.
   static std::string saveHint(const Article& article) {
-    const std::string name(exportName(article));
-    const size_t size = size_t(article.lineCount) * TextLineBytes;
-    if (saveNameProblem(name) || size > ScreenBufferBytes) return "";
-    std::vector<uint8_t> records(size);
-    writeExportRecords(article, records.data());
-    return "<a class=\"hint save\" href=\"data:application/octet-stream;base64," + base64(records) + "\" download=\"" +
-           escapedHtml(name) + "\" style=\"" + px("--x", SaveHint.left) + px("--w", SaveHint.width) +
-           "\"><span class=\"hidden\">F2 SAVE</span></a>";
+    ArticleSave save;
+    if (!articleSave(article, save)) return "";
+    return "<a class=\"hint save\" href=\"data:application/octet-stream;base64," + base64(save.bytes) +
+           "\" download=\"" + escapedHtml(save.name) + "\" style=\"" + px("--x", SaveHint.left) +
+           px("--w", SaveHint.width) + "\"><span class=\"hidden\">F2 SAVE</span></a>";
   }
 
   std::string footer(const IssueArticle& a) const {

@@ -9,8 +9,7 @@
 #include "common/edition_text.h"
 #include "common/file_bytes.h"
 #include "display/display.h"
-#include "reader/reader.h"
-#include "reader/save_name.h"
+#include "web_edition/article_save.h"
 #include "web_edition/file_digest.h"
 #include "web_edition/html_page.h"
 #include "web_edition/json_text.h"
@@ -90,14 +89,10 @@ std::string moduleRecord(const ReleaseSources& sources, std::string& error) {
 std::vector<std::string> exports(const std::vector<int>& articles) {
   std::vector<std::string> items;
   for (int number : articles) {
-    const Article& article = Articles[number];
-    const std::string name(exportName(article));
-    const size_t size = size_t(article.lineCount) * TextLineBytes;
-    if (saveNameProblem(name) || size > ScreenBufferBytes) continue;
-    std::vector<uint8_t> records(size);
-    writeExportRecords(article, records.data());
-    items.push_back(object({field("article", uint64_t(number)), field("name", jsonString(name)),
-                            field("length", uint64_t(size)), field("sha256", digestOf(records))}));
+    ArticleSave save;
+    if (!articleSave(Articles[number], save)) continue;
+    items.push_back(object({field("article", uint64_t(number)), field("name", jsonString(save.name)),
+                            field("length", uint64_t(save.bytes.size())), field("sha256", digestOf(save.bytes))}));
   }
   return items;
 }
