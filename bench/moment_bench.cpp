@@ -1,7 +1,8 @@
 // Moments: how long the browser viewer takes to restore a moment 1, 10 and 60 minutes into a
 // session of ordinary reading (the menu, the lists and the reader mixed: keys every few seconds,
-// held arrows, page keys, the pointer moved now and then), against a plain start of the same page
-// in the same run, and how long each link is. Also the moment an article page links to.
+// held arrows, page keys, the pointer dragged now and then), against a plain start of the same page
+// in the same run, and how long each link is; an hour of the keys alone; the moment an article page
+// links to.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +28,7 @@ constexpr uint64_t Minute = 60 * 60;  // frames at 60 Hz
 
 struct Session {
   Moment& m;
+  bool pointer = true;  // the pointer dragged now and then, or the keys alone
   uint64_t at = 60;
   uint32_t random = 12345;
 
@@ -40,7 +42,7 @@ struct Session {
     at += held + 30 + uint64_t(next(60));
   }
   // A drag of the pointer inside the reader's band: a position a frame for a second.
-  void pointer() {
+  void drag() {
     int x = 100 + next(400), y = 150 + next(200);
     for (int i = 0; i < 60; ++i, ++at)
       m.events.push_back({.frame = at, .input = MomentInput::Pointer, .x = x += next(5) - 2, .y = y += next(5) - 2});
@@ -56,7 +58,7 @@ struct Session {
     for (int i = 0; i < 8; ++i) {
       key(0x50, 60 + uint64_t(next(120)));  // a held arrow: the text glides
       if (next(3) == 0) key(0x51);
-      if (next(4) == 0) pointer();
+      if (pointer && next(4) == 0) drag();
       at += 120;
     }
     key(0x01);
@@ -65,10 +67,10 @@ struct Session {
   }
 };
 
-Moment session(uint64_t frames, const std::array<uint8_t, 32>& digest) {
+Moment session(uint64_t frames, const std::array<uint8_t, 32>& digest, bool pointer = true) {
   Moment m;
   m.archiveSha256 = digest;
-  Session s{m};
+  Session s{m, pointer};
   while (s.at < frames) s.visit();
   while (!m.events.empty() && m.events.back().frame > frames) m.events.pop_back();
   m.frame = frames;
@@ -96,6 +98,7 @@ int main() {
   };
   std::vector<Run> runs;
   for (uint64_t minutes : {1, 10, 60}) runs.push_back({std::to_string(minutes) + "min", session(minutes * Minute, digest)});
+  runs.push_back({"60keys", session(60 * Minute, digest, false)});
   Moment article;
   article.archiveSha256 = digest;
   articleMoment({.article = 24, .line = 20, .lineCount = 37}, article);
