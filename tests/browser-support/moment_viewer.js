@@ -218,7 +218,7 @@ async function main() {
   const badEvent = Buffer.concat([recordBytes, Buffer.from([0x07])]);  // an event of no known kind
   const bad = [
     ["damaged", value.slice(0, 20) + "*" + value.slice(21)],
-    ["truncated", value.slice(0, Math.floor(value.length / 2))],
+    ["truncated", value.slice(0, 4 * Math.floor(value.length / 8))],  // cut where base64 may end
     ["oversized", "A".repeat(600 * 1024)],
     ["foreign", pack(Buffer.from("not a moment at all"))],
     ["another-archive", pack(otherArchive)],

@@ -173,15 +173,15 @@ bool namedGreyKey(uint8_t make) {
   return make == 0x48 || make == 0x50 || make == 0x4B || make == 0x4D || make == 0x49 || make == 0x51;
 }
 
-void pageKey(uint8_t make, bool grey, bool released) {
-  grey = grey && namedGreyKey(make);
+void pageKey(int make, bool grey, bool released) {
+  if (make <= 0 || make >= 0x80) return;  // no key of the set-1 table
+  grey = grey && namedGreyKey(uint8_t(make));
   const int key = make | (grey ? 0x100 : 0);
-  if (make == 0 || make >= 0x80) return;  // no key of the set-1 table
   if (!released && !Held.insert(key).second) return;  // the page's repeat: the typematic makes its own
   if (released) Held.erase(key);
   MomentEvent e{};
   e.input = released ? MomentInput::KeyUp : MomentInput::KeyDown;
-  e.make = make;
+  e.make = uint8_t(make);
   e.extended = grey;
   Pending.push_back(e);
 }
@@ -202,11 +202,11 @@ void pageButtons(uint16_t buttons) {
 void takePointer(uint64_t frame) {
   if (!Placed) return;
   Placed = false;
-  int was, wasY, x, y;
-  mouseDriverPosition(was, wasY);
+  int oldX, oldY, x, y;
+  mouseDriverPosition(oldX, oldY);
   mouseDriverSetPosition(PlaceX, PlaceY);
   mouseDriverPosition(x, y);
-  if (x == was && y == wasY) return;
+  if (x == oldX && y == oldY) return;
   MomentEvent e{};
   e.frame = frame;
   e.input = MomentInput::Pointer;
@@ -272,7 +272,7 @@ const HostAudio* pageAudio() { return &PageAudio; }
 // the visitor points, in page pixels, with its buttons (bit 0 left, bit 1 right).
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void tarnwickKey(int makeCode, int grey, int released) {
-  if (Mode == Run::Live) pageKey(uint8_t(makeCode), grey != 0, released != 0);
+  if (Mode == Run::Live) pageKey(makeCode, grey != 0, released != 0);
 }
 EMSCRIPTEN_KEEPALIVE void tarnwickPointer(int x, int y, int buttons) {
   if (Mode != Run::Live) return;
