@@ -187,12 +187,16 @@ async function noFullscreen() {
   await send("Page.removeScriptToEvaluateOnNewDocument", { identifier });
 }
 
+// The intro before the menu; at a phone's speed (four times throttled) the load takes long enough
+// for its progress lines to be shown advancing.
 async function intro() {
   await emulate(Viewports[3]);
+  await send("Emulation.setCPUThrottlingRate", { rate: 4 });
   await open(edition);
   await screenIs("menu");
+  await send("Emulation.setCPUThrottlingRate", { rate: 1 });
   const s = await state();
-  record("presented", s.presented.slice(0, 2).join(" "));
+  record("presented", s.presented.slice(0, 2).join(" "), s.introShown > 1 ? "advancing" : "ONE-FRAME");
 }
 
 // A phone's visit: a tap on ARTICLES, Enter, swipes, the touch keys, long press and two fingers.

@@ -230,7 +230,7 @@ TEST(BrowserViewerVisitors, ServePhonesKeyboardsMiceAndScreenReadersAndSayEveryF
       {"keys", "zoom200-1920x969", "0"},
       {"help", "zoom200-1920x969", "keys", "key-help"},
       {"no-fullscreen", "not-offered", "home-screen-said"},
-      {"presented", "intro menu"},
+      {"presented", "intro menu", "advancing"},
       {"touch", "tap on ARTICLES", "list"},
       {"touch", "Enter key", "reader"},
       {"touch", "swipe up scrolls", "moved"},
