@@ -124,6 +124,9 @@ function tarnwickInput(parts) {
     pointTo(event.clientX, event.clientY);
     setButtons(buttons | buttonBit(event.button));
   });
+  // A press on the text layer (to select the band's text) is a press on the frame too: the canvas
+  // keeps the keys, the selection stays.
+  frame.addEventListener("pointerup", () => canvas.focus({ preventScroll: true }));
   window.addEventListener("pointerup", (event) => {
     if (event.pointerType !== "mouse" && event.pointerType !== "pen") return;
     if (buttons & buttonBit(event.button)) setButtons(buttons & ~buttonBit(event.button));

@@ -250,6 +250,7 @@ TEST(BrowserViewerVisitors, ServePhonesKeyboardsMiceAndScreenReadersAndSayEveryF
       {"focus", "screen"},
       {"described", "Tarnwick viewer: reading WELCOME TO ISSUE #02", "Reading WELCOME TO ISSUE #02. WELCOME TO"},
       {"layer", "25", "as-told"},
+      {"select", "the line", "screen"},
       {"wheel", "moved"},
       {"escape", "list"},
       {"end", "shown", "plain", "The viewer has ended.", "", both},
