@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "imaging/imaging.h"
-#include "process/fatal_exit.h"
 #include "process/working_files.h"
 
 namespace tarnwick {
@@ -46,43 +45,33 @@ const char* const AddonMessages[LastAddonMessage - FirstAddonMessage + 1] = {
 };
 static_assert(BmpColourSpaceMessage - FirstAddonMessage == 5);
 
-[[noreturn]] void exitOnJpegError(j_common_ptr common) {
-  common->err->output_message(common);
-  jpeg_destroy(common);
-  fatalExit(255);
-}
-
 LoadFailure cantOpen(const JpegReport& report, const char* path) {
-  return loadFailure(report.item, std::string(ConversionProgramName) + ": can't open " + path, 255, true, false);
+  return loadFailure(report.item, std::string(ConversionProgramName) + ": can't open " + path, JpegFailureStatus, true,
+                     false);
 }
 
-// The conversion of the working files: one at a time, global so that the jump back from a fatal
-// library error never skips a frame that owns it.
+// The conversion: one at a time, global so that the jump back from a fatal library error never
+// skips a frame that owns it.
 JpegConversion WorkingConversion;
 std::jmp_buf Recovery;
 char LibraryMessage[JMSG_LENGTH_MAX];
 std::FILE* WarningsTo = nullptr;
+const char* MessageSource = nullptr;  // what the library's lines name first, when the caller gives one
 
 [[noreturn]] void jumpBackWithMessage(j_common_ptr common) {
   common->err->format_message(common, LibraryMessage);
   std::longjmp(Recovery, 1);
 }
 
-// As the library's own output_message prints them, to WarningsTo.
+// As the library's own output_message prints them, to WarningsTo, after MessageSource and ": ".
 void printWarning(j_common_ptr common) {
   if (!WarningsTo) return;
   char text[JMSG_LENGTH_MAX];
   common->err->format_message(common, text);
-  std::fprintf(WarningsTo, "%s\n", text);
-}
-
-// What the library's messages name, when the caller gives one.
-const char* MessageSource = nullptr;
-
-void printNamedMessage(j_common_ptr common) {
-  char text[JMSG_LENGTH_MAX];
-  common->err->format_message(common, text);
-  std::fprintf(stderr, "%s: %s\n", MessageSource, text);
+  if (MessageSource)
+    std::fprintf(WarningsTo, "%s: %s\n", MessageSource, text);
+  else
+    std::fprintf(WarningsTo, "%s\n", text);
 }
 
 unsigned nextMarkerByte(j_decompress_ptr decompressor) {
@@ -161,15 +150,16 @@ bool convertWithRecovery(std::FILE* input, std::FILE* output, std::string& refus
 
 }  // namespace
 
-std::string convertJpegStream(std::FILE* input, std::FILE* output, const char* source) {
-  JpegConversion conversion;
-  setUpJpegErrors(conversion.errors);
-  conversion.errors.error_exit = exitOnJpegError;
-  if (source) {
-    MessageSource = source;
-    conversion.errors.output_message = printNamedMessage;
-  }
-  return decompressJpegToBmp(conversion, input, output);
+LoadFailure convertJpegStream(std::FILE* input, std::FILE* output, const char* source) {
+  WarningsTo = stderr;
+  MessageSource = source;
+  std::string refusal;
+  const bool converted = convertWithRecovery(input, output, refusal);
+  MessageSource = nullptr;
+  const std::string named = source ? std::string(source) + ": " : std::string();
+  if (!converted) return loadFailure(source ? source : "", named + LibraryMessage, JpegFailureStatus, true, false);
+  if (!refusal.empty()) return loadFailure(source ? source : "", named + refusal, 1, true, false);
+  return {};
 }
 
 LoadFailure convertJpegToBmp(const char* jpegPath, const char* bmpPath, const JpegReport& report) {
@@ -191,9 +181,10 @@ LoadFailure convertJpegToBmp(const char* jpegPath, const char* bmpPath, const Jp
   const bool converted = convertWithRecovery(input, output, refusal);
   std::fclose(input);
   const bool written = closeWorkingFile(output);
-  if (!converted) return loadFailure(report.item, LibraryMessage, 255, true, false);
+  if (!converted) return loadFailure(report.item, LibraryMessage, JpegFailureStatus, true, false);
   if (!written)
-    return loadFailure(report.item, std::string(ConversionProgramName) + ": can't write " + bmpPath, 255, true, false);
+    return loadFailure(report.item, std::string(ConversionProgramName) + ": can't write " + bmpPath, JpegFailureStatus,
+                       true, false);
   if (!refusal.empty()) return loadFailure(report.item, report.refusalPrefix + refusal);
   return {};
 }

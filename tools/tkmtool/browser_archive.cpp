@@ -3,8 +3,9 @@
 #include <cstdio>
 
 #include "archive/archive_image.h"
-#include "archive/codec.h"
+#include "codec_bytes.h"
 #include "imaging/imaging.h"
+#include "process/fatal_exit.h"
 
 namespace tarnwick {
 
@@ -34,8 +35,10 @@ bool decodeAhead(std::span<const uint8_t> jpeg, const std::string& item, std::ve
   if (!in.file || !out.file || std::fwrite(jpeg.data(), 1, jpeg.size(), in.file) != jpeg.size() ||
       std::fseek(in.file, 0, SEEK_SET) != 0)
     return error = item + ": no temporary file for its conversion", false;
-  if (const std::string refusal = convertJpegStream(in.file, out.file, item.c_str()); !refusal.empty())
-    return error = item + ": " + refusal, false;
+  if (const LoadFailure failure = convertJpegStream(in.file, out.file, item.c_str()); failure.failed) {
+    if (failure.status == JpegFailureStatus) fatalExit(failure);  // ends the tool as it ends the viewer
+    return error = failure.message, false;
+  }
   if (!readBack(out.file, bmp)) return error = item + ": its converted picture could not be read back", false;
   return true;
 }
@@ -51,7 +54,7 @@ bool browserArchive(std::span<const uint8_t> archive, std::vector<uint8_t>& deco
     PictureMember& picture = image.pictures[number];
     if (picture.kind != JpegPicture) continue;
     if (!decodeAhead(picture.bytes, "picture " + std::to_string(number), bmp, error)) return false;
-    picture = {CompressedBmpPicture, compressBytes(bmp)};
+    picture = {CompressedBmpPicture, codecStream(bmp)};
   }
   decoded = writeArchive(image);
   return true;

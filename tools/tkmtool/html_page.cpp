@@ -19,7 +19,9 @@ std::string htmlPage(const PageHead& head, const std::string& bodyAttributes, co
          "\">\n<meta property=\"og:description\" content=\"" + description +
          "\">\n<meta property=\"og:image\" content=\"" + pictureFile(MenuBackgroundPicture) +
          "\">\n"
-         "<meta property=\"og:image:width\" content=\"640\">\n<meta property=\"og:image:height\" content=\"480\">\n"
+         "<meta property=\"og:image:width\" content=\"" +
+         std::to_string(PageWidth) + "\">\n<meta property=\"og:image:height\" content=\"" + std::to_string(PageHeight) +
+         "\">\n"
          "<meta name=\"twitter:card\" content=\"summary_large_image\">\n"
          "<link rel=\"stylesheet\" href=\"style.css\">\n<script>" +
          LookChoiceScript + "</script>\n</head>\n<body " + bodyAttributes + ">\n" + body + scripts +
