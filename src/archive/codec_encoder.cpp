@@ -15,8 +15,7 @@ namespace tarnwick {
 
 namespace {
 
-// ---- The encoder's choices ------------------------------------------------------------------
-
+// The encoder's choices.
 constexpr int HashKeys = 16384;
 constexpr int PrefixKeyBits = 15;
 constexpr int PrefixKeys = 1 << PrefixKeyBits;
