@@ -156,9 +156,10 @@ LoadFailure convertJpegStream(std::FILE* input, std::FILE* output, const char* s
   std::string refusal;
   const bool converted = convertWithRecovery(input, output, refusal);
   MessageSource = nullptr;
-  const std::string named = source ? std::string(source) + ": " : std::string();
-  if (!converted) return loadFailure(source ? source : "", named + LibraryMessage, JpegFailureStatus, true, false);
-  if (!refusal.empty()) return loadFailure(source ? source : "", named + refusal, 1, true, false);
+  const std::string item = source ? source : "";
+  const std::string named = source ? item + ": " : item;
+  if (!converted) return loadFailure(item, named + LibraryMessage, JpegFailureStatus, true, false);
+  if (!refusal.empty()) return loadFailure(item, named + refusal, 1, true, false);
   return {};
 }
 
