@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "archive/archive_image.h"
-#include "codec_bytes.h"
+#include "common/codec_bytes.h"
 #include "platform/machine.h"
 
 namespace tarnwick {
