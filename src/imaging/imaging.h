@@ -29,13 +29,24 @@ bool notePicturePixels(int picture, uint64_t pixels);
 // The exit status of a failed JPEG conversion.
 constexpr int JpegFailureStatus = 255;
 
+struct JpegReport;
+// What becomes of a warning of the library on a picture it still decodes: `words` are the
+// library's ("Corrupt JPEG data: bad Huffman code"). The library warns once a picture.
+using JpegWarning = void (*)(const JpegReport& report, const char* words);
+// The viewer's way: one line on standard error after the viewer's name and the refusal prefix,
+// "tarnwick: tkm02.dat: picture 19: Corrupt JPEG data: bad Huffman code".
+void printJpegWarning(const JpegReport& report, const char* words);
+
 // How a conversion of `item` reports: a refusal's line starts with `refusalPrefix`; the library's
-// warnings go to `warnings` (none when null).
+// warnings go to `warned` (none when null).
 struct JpegReport {
   std::string item;
   std::string refusalPrefix;
-  std::FILE* warnings = stderr;
+  JpegWarning warned = printJpegWarning;
 };
+inline void printJpegWarning(const JpegReport& report, const char* words) {
+  std::fprintf(stderr, "tarnwick: %s%s\n", report.refusalPrefix.c_str(), words);
+}
 // Decompresses `jpegPath` with libjpeg into the BMP file `bmpPath` (working files or any files).
 // A picture above the limit is refused from its header, before anything is reserved for it: the
 // failure's line is then the prefix and checkPictureSize's text (status 1), and the BMP file stays
@@ -44,7 +55,8 @@ struct JpegReport {
 [[nodiscard]] LoadFailure convertJpegToBmp(const char* jpegPath, const char* bmpPath, const JpegReport& report);
 // The same conversion between files the caller has opened (and closes), for the tools. With a
 // `source`, the library's warnings on standard error and the failure's line start with it and
-// ": ". A fatal library error fails with status 255, a picture above the limit with status 1.
+// ": "; without one, its warnings are not printed. A fatal library error fails with status 255, a
+// picture above the limit with status 1.
 [[nodiscard]] LoadFailure convertJpegStream(std::FILE* input, std::FILE* output, const char* source);
 
 enum class Brightness { Full, Quarter };

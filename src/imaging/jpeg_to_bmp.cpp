@@ -55,23 +55,24 @@ LoadFailure cantOpen(const JpegReport& report, const char* path) {
 JpegConversion WorkingConversion;
 std::jmp_buf Recovery;
 char LibraryMessage[JMSG_LENGTH_MAX];
-std::FILE* WarningsTo = nullptr;
-const char* MessageSource = nullptr;  // what the library's lines name first, when the caller gives one
+const JpegReport* Reporting = nullptr;
 
 [[noreturn]] void jumpBackWithMessage(j_common_ptr common) {
   common->err->format_message(common, LibraryMessage);
   std::longjmp(Recovery, 1);
 }
 
-// As the library's own output_message prints them, to WarningsTo, after MessageSource and ": ".
-void printWarning(j_common_ptr common) {
-  if (!WarningsTo) return;
+// The library's words, to the report's own way with warnings.
+void reportWarning(j_common_ptr common) {
+  if (!Reporting || !Reporting->warned) return;
   char text[JMSG_LENGTH_MAX];
   common->err->format_message(common, text);
-  if (MessageSource)
-    std::fprintf(WarningsTo, "%s: %s\n", MessageSource, text);
-  else
-    std::fprintf(WarningsTo, "%s\n", text);
+  Reporting->warned(*Reporting, text);
+}
+
+// The tools' way with warnings: one line on standard error after the name of what is converted.
+void printNamedWarning(const JpegReport& report, const char* words) {
+  std::fprintf(stderr, "%s: %s\n", report.item.c_str(), words);
 }
 
 unsigned nextMarkerByte(j_decompress_ptr decompressor) {
@@ -139,7 +140,7 @@ namespace {
 bool convertWithRecovery(std::FILE* input, std::FILE* output, std::string& refusal) {
   setUpJpegErrors(WorkingConversion.errors);
   WorkingConversion.errors.error_exit = jumpBackWithMessage;
-  WorkingConversion.errors.output_message = printWarning;
+  WorkingConversion.errors.output_message = reportWarning;
   if (setjmp(Recovery) != 0) {
     jpeg_destroy_decompress(&WorkingConversion.decompressor);
     return false;
@@ -151,15 +152,14 @@ bool convertWithRecovery(std::FILE* input, std::FILE* output, std::string& refus
 }  // namespace
 
 LoadFailure convertJpegStream(std::FILE* input, std::FILE* output, const char* source) {
-  WarningsTo = stderr;
-  MessageSource = source;
+  const JpegReport report{source ? source : "", "", source ? printNamedWarning : nullptr};
+  Reporting = &report;
   std::string refusal;
   const bool converted = convertWithRecovery(input, output, refusal);
-  MessageSource = nullptr;
-  const std::string item = source ? source : "";
-  const std::string named = source ? item + ": " : item;
-  if (!converted) return loadFailure(item, named + LibraryMessage, JpegFailureStatus, true, false);
-  if (!refusal.empty()) return loadFailure(item, named + refusal, 1, true, false);
+  Reporting = nullptr;
+  const std::string named = source ? report.item + ": " : "";
+  if (!converted) return loadFailure(report.item, named + LibraryMessage, JpegFailureStatus, true, false);
+  if (!refusal.empty()) return loadFailure(report.item, named + refusal, 1, true, false);
   return {};
 }
 
@@ -178,8 +178,9 @@ LoadFailure convertJpegToBmp(const char* jpegPath, const char* bmpPath, const Jp
   std::setvbuf(input, inputBuffer.get(), _IOFBF, TransferBufferBytes);
   std::setvbuf(output, outputBuffer.get(), _IOFBF, OutputBufferBytes);
   std::string refusal;
-  WarningsTo = report.warnings;
+  Reporting = &report;
   const bool converted = convertWithRecovery(input, output, refusal);
+  Reporting = nullptr;
   std::fclose(input);
   const bool written = closeWorkingFile(output);
   if (!converted) return loadFailure(report.item, LibraryMessage, JpegFailureStatus, true, false);
