@@ -76,6 +76,11 @@ static void drawTitles(int inset, int scroll, int page) {
   }
 }
 
+void drawListWindow(int inset, int page) {
+  drawWindow(inset, pageAddress(page));
+  drawFrame(inset, pageAddress(page));
+}
+
 void drawContentsList(int page) {
   ListState.windowInset = int16_t(ListState.windowInset - 2 < 1 ? 1 : ListState.windowInset - 2);
   if (ListState.scrollUp == 0)
@@ -83,8 +88,7 @@ void drawContentsList(int page) {
   else
     ListState.scroll = int16_t(ListState.scroll - 1 < 0 ? 0 : ListState.scroll - 1);
 
-  drawWindow(ListState.windowInset, pageAddress(page));
-  drawFrame(ListState.windowInset, pageAddress(page));
+  drawListWindow(ListState.windowInset, page);
   drawTitles(ListState.windowInset, ListState.scroll, page);
   ReaderState.article = uint16_t(selectedSection().first + ListState.cursor);
 }

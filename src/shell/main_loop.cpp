@@ -126,15 +126,6 @@ static void drawReader() {
   if (ReaderState.article == FireArticle) stepFire(backPage());
 }
 
-// The menu and the list stand on picture 9. An archive without a whole 640x480 picture 9 gets a
-// black screen instead of a copy that would read past the picture.
-static const Rgb565* menuBackground() {
-  static const Rgb565 BlackScreen[PageWidth * PageHeight] = {};
-  const Picture& picture = PictureTable[MenuBackgroundPicture];
-  bool whole = picture.pixels && picture.width == PageWidth && picture.height == PageHeight;
-  return whole ? picture.pixels : BlackScreen;
-}
-
 static void runFrame() {
   copyPicture(ScreenState == Screen::ReaderScreen ? ReaderBackground : menuBackground(), backPage());
 
