@@ -20,7 +20,6 @@
 #include "host/browser/browser_host.h"
 #include "host/browser/browser_screen_text.h"
 #include "host/headless/headless_host.h"
-#include "host/sdl/window_scaling.h"
 #include "platform/machine.h"
 
 namespace tarnwick {
