@@ -56,7 +56,7 @@ void closeOnTerminationSignals() {
 int shutdownStatus() { return CaughtSignal == 0 ? 0 : 128 + CaughtSignal; }
 
 void endStartupIfTerminated() {
-  if (CaughtSignal != 0) fatalExit(shutdownStatus());
+  if (CaughtSignal != 0) fatalExit(loadFailure("signal", "", shutdownStatus()));
 }
 
 void endOnTerminationSignals() { catchTerminationSignals(removeOutputAndEnd); }

@@ -187,12 +187,16 @@ async function noFullscreen() {
   await send("Page.removeScriptToEvaluateOnNewDocument", { identifier });
 }
 
+// The intro before the menu; at a phone's speed (four times throttled) the load takes long enough
+// for its progress lines to be shown advancing.
 async function intro() {
   await emulate(Viewports[3]);
+  await send("Emulation.setCPUThrottlingRate", { rate: 4 });
   await open(edition);
   await screenIs("menu");
+  await send("Emulation.setCPUThrottlingRate", { rate: 1 });
   const s = await state();
-  record("presented", s.presented.slice(0, 2).join(" "));
+  record("presented", s.presented.slice(0, 2).join(" "), s.introShown > 1 ? "advancing" : "ONE-FRAME");
 }
 
 // A phone's visit: a tap on ARTICLES, Enter, swipes, the touch keys, long press and two fingers.
@@ -281,6 +285,21 @@ async function desktop() {
   fs.writeFileSync(path.join(work, "band-lines.txt"), s.bandLines.join("\n") + "\n");
   const same = JSON.stringify(s.layerLines) === JSON.stringify(s.bandLines.filter((line) => line));
   record("layer", s.bandLines.length, same ? "as-told" : "DIFFERENT");
+  // A drag along a line of the layer selects that line's text, where it is drawn; the keys stay
+  // with the canvas.
+  const line = await evaluate(`(() => { const d = Array.from(document.querySelectorAll("#rows div"))
+    .find((div) => div.textContent.length > 20); const r = d.getBoundingClientRect();
+    return { text: d.textContent, x: r.x, y: r.y + r.height / 2, width: r.width }; })()`);
+  await mouse("mouseMoved", { x: line.x + 2, y: line.y });
+  await mouse("mousePressed", { x: line.x + 2, y: line.y }, { button: "left", clickCount: 1 });
+  for (let i = 1; i <= 10; ++i) {
+    await mouse("mouseMoved", { x: line.x + 2 + (line.width - 4) * i / 10, y: line.y }, { button: "left", buttons: 1 });
+    await sleep(20);
+  }
+  await mouse("mouseReleased", { x: line.x + line.width - 2, y: line.y }, { button: "left", clickCount: 1 });
+  await sleep(200);
+  const copied = await evaluate("window.getSelection().toString()");
+  record("select", copied === line.text ? "the line" : "OTHER: " + copied, await evaluate("document.activeElement.id"));
   const first = await firstLayerLine();
   const middle = await at(320, 300);
   for (let i = 0; i < 4; ++i) { await mouse("mouseWheel", middle, { deltaX: 0, deltaY: 100 }); await sleep(200); }

@@ -33,7 +33,6 @@
 #include "host/browser/browser_host.h"
 #include "host/browser/browser_screen_text.h"
 #include "host/headless/headless_host.h"
-#include "host/sdl/window_scaling.h"
 #include "input/moment_record.h"
 #include "platform/machine.h"
 #include "reader/reader.h"

@@ -7,7 +7,8 @@
 "use strict";
 
 function tarnwickInput(parts) {
-  const { screen, text, sound, acted, hostAction } = parts;
+  const screen = parts.screen, text = parts.text, sound = parts.sound, acted = parts.acted;
+  const hostAction = parts.hostAction;
   const PageWidth = 640, PageHeight = 480;
   // A press is held at least this long, so that the program's next look sees it (the menu and the
   // list look every three 18.2 Hz ticks); a wheel step is one such press with a gap after it.
@@ -124,6 +125,9 @@ function tarnwickInput(parts) {
     pointTo(event.clientX, event.clientY);
     setButtons(buttons | buttonBit(event.button));
   });
+  // A press on the text layer (to select the band's text) is a press on the frame too: the canvas
+  // keeps the keys, the selection stays.
+  frame.addEventListener("pointerup", () => canvas.focus({ preventScroll: true }));
   window.addEventListener("pointerup", (event) => {
     if (event.pointerType !== "mouse" && event.pointerType !== "pen") return;
     if (buttons & buttonBit(event.button)) setButtons(buttons & ~buttonBit(event.button));
@@ -236,7 +240,7 @@ function tarnwickInput(parts) {
     const down = (event) => {
       event.preventDefault();
       acted();
-      button.setPointerCapture && event.pointerId !== undefined && button.setPointerCapture(event.pointerId);
+      button.setPointerCapture(event.pointerId);  // held while the finger slides off it
       since = performance.now();
       button.classList.add("held");
       press(code, "touch");

@@ -235,9 +235,11 @@ Module.tarnwickPage = (function () {
   // --- the screen, at the browser host's call ---
   // The screens in the order presented (each change once), for the page's tests.
   const presented = [];
+  let introShown = 0;  // the intro's frames shown, its progress lines advancing
   function show(rgba) {
     const shownScreen = text.screen();
     if (presented[presented.length - 1] !== shownScreen && presented.length < 100) presented.push(shownScreen);
+    if (shownScreen === "intro") ++introShown;
     screen.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, PageWidth * PageHeight * 4));
   }
   // The card's retraces the page's animation frames gave the program, and those it missed (a frame
@@ -310,7 +312,7 @@ Module.tarnwickPage = (function () {
 
   // What the page is doing, for its tests.
   const state = () => Object.assign({}, screen.state(), input.state(), sound.state(), text.state(), { touchScreen,
-    presented: presented.slice(), ended: endedAlready, retraces: Object.assign({}, retraces), replaying,
+    presented: presented.slice(), introShown, ended: endedAlready, retraces: Object.assign({}, retraces), replaying,
     viewer: runtimeReady && started && !endedAlready ? JSON.parse(UTF8ToString(Module._tarnwickViewerState())) : null,
     scale: screen.state().width * (window.devicePixelRatio || 1) / PageWidth });
   return { show, nextFrame, moduleState: sound.moduleState, screenText: text.screenText, state, replayProgress,

@@ -11,10 +11,11 @@
 "use strict";
 
 function tarnwickScreen(touchScreen) {
-  const PageWidth = 640, PageHeight = 480, Whole = 0.75, KeySize = 44, KeyGap = 8, BarRest = 3000;
+  const PageWidth = 640, PageHeight = 480, Whole = 0.75, KeySize = 44, KeyGap = 8, BarRest = 3000, StatusRoom = 40;
   const frame = document.getElementById("frame"), canvas = document.getElementById("screen");
   const bar = document.getElementById("bar"), keys = document.getElementById("keys");
   const notice = document.getElementById("notice"), text = document.getElementById("text");
+  const status = document.getElementById("status");
   const context = canvas.getContext("2d", { alpha: false });
   // The program's page at 1x; copied up to the canvas when the canvas is a larger multiple.
   const page = document.createElement("canvas");
@@ -75,8 +76,22 @@ function tarnwickScreen(touchScreen) {
     placed = { x, y, width: cssWidth, height: cssHeight, scale, sharpFill };
     placeKeys(strip, x, y, cssWidth, cssHeight);
     Object.assign(notice.style, { left: x + "px", top: y + "px", width: cssWidth + "px", height: cssHeight + "px" });
+    placeStatus(height - (y + groupHeight), y + groupHeight);
     barStays = y >= bar.offsetHeight;
-    if (barStays) showBar();
+    showBar();
+  }
+  // The page's line below the frame and its keys where there is room (a phone upright), else in
+  // the bar.
+  function placeStatus(roomBelow, top) {
+    const below = roomBelow >= StatusRoom;
+    if (below) {
+      if (status.parentNode !== document.body) document.body.appendChild(status);
+      Object.assign(status.style, { top: top + KeyGap + "px", left: KeyGap + "px", right: KeyGap + "px" });
+    } else if (status.parentNode !== bar) {
+      bar.appendChild(status);
+      Object.assign(status.style, { top: "", left: "", right: "" });
+    }
+    status.classList.toggle("below", below);
   }
   function placeKeys(strip, x, y, width, height) {
     if (keys.hidden) return;
@@ -103,7 +118,8 @@ function tarnwickScreen(touchScreen) {
     if (!barStays && programRuns) barTimer = setTimeout(hideBar, BarRest);
   }
   function hideBar() {
-    if (barStays || barHeld || !programRuns || bar.contains(document.activeElement) || bar.matches(":hover")) return;
+    const saying = barHeld && status.parentNode === bar;
+    if (barStays || saying || !programRuns || bar.contains(document.activeElement) || bar.matches(":hover")) return;
     bar.classList.add("away");
   }
   function running(runs) {

@@ -36,7 +36,7 @@ function tarnwickSound(hasMusic, said) {
   function label() {
     if (!music || missing) return;
     const text = music.muted ? "Sound off" : playing() ? "Sound on" : !wanted ? "Sound on (no music now)"
-                                                                        : allowed ? "Sound paused" : "Sound after a key, click or tap";
+                                                                        : allowed ? "Sound paused" : "Sound waits for a key or tap";
     mute.textContent = "\u266A " + text;
     mute.setAttribute("aria-pressed", String(!music.muted));
     listeners.forEach((listener) => listener());
