@@ -1,6 +1,7 @@
 #pragma once
 // What the stand-ins share among themselves inside the machine (not for the program or hosts).
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -8,6 +9,15 @@
 #include "platform/machine.h"
 
 namespace tarnwick {
+
+// Starts a device's state record afresh, as its definition gives it. Its atomics cannot be assigned
+// as a whole, so the record is made again in place: only while no other thread uses it (a boot,
+// with the timer thread stopped and no host running the program yet).
+template <typename Record>
+void resetState(Record& state) {
+  std::destroy_at(&state);
+  std::construct_at(&state);
+}
 
 // --- machine.cpp: clock, interrupts, retrace timing ---
 
