@@ -10,7 +10,10 @@ KeyStateRecord KeyState;
 
 namespace {
 
-InterruptHandler PreviousKeyboardHandler = nullptr;
+struct KeyboardHandlerStateRecord {
+  InterruptHandler PreviousKeyboardHandler = nullptr;
+};
+KeyboardHandlerStateRecord KeyboardHandlerState;
 
 constexpr uint16_t KeyboardDataPort = 0x60;
 constexpr uint16_t KeyboardControlPort = 0x61;
@@ -48,14 +51,14 @@ void keyboardHandler() {
   outPort(KeyboardControlPort, control | AcknowledgeBit);
   outPort(KeyboardControlPort, control);
   outPort(InterruptControllerPort, EndOfInterrupt);
-  PreviousKeyboardHandler();
+  KeyboardHandlerState.PreviousKeyboardHandler();
 }
 
 void installKeyboard() {
-  PreviousKeyboardHandler = dosGetVector(KeyboardInterruptVector);
+  KeyboardHandlerState.PreviousKeyboardHandler = dosGetVector(KeyboardInterruptVector);
   dosSetVector(KeyboardInterruptVector, keyboardHandler);
 }
 
-void restoreKeyboard() { dosSetVector(KeyboardInterruptVector, PreviousKeyboardHandler); }
+void restoreKeyboard() { dosSetVector(KeyboardInterruptVector, KeyboardHandlerState.PreviousKeyboardHandler); }
 
 }  // namespace tarnwick

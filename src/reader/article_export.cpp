@@ -81,8 +81,8 @@ void noteExportResult(const std::string& failure, const std::string& name = {}) 
 }  // namespace
 
 void exportArticle() {
-  if (ReaderState.article >= ArticleCapacity) return;
-  const Article& article = Articles[ReaderState.article];
+  if (ReaderState.CurrentArticle >= ArticleCapacity) return;
+  const Article& article = ContentState.Articles[ReaderState.CurrentArticle];
   const std::string name(nameInField(article.saveName, sizeof article.saveName));
   if (saveNameProblem(name)) {
     noteExportResult(RefusedName);
@@ -94,11 +94,11 @@ void exportArticle() {
     noteExportResult(name + ": too long");
     return;
   }
-  std::memset(ExportBuffer, 0, size);
+  std::memset(ReaderState.ExportBuffer, 0, size);
   for (size_t n = 0; n < article.lineCount; ++n)
-    makeRecord(article.lines + n * TextLineBytes, ExportBuffer + n * TextLineBytes);
+    makeRecord(article.lines + n * TextLineBytes, ReaderState.ExportBuffer + n * TextLineBytes);
 
-  std::string failure = replaceFile(name, ExportBuffer, size);
+  std::string failure = replaceFile(name, ReaderState.ExportBuffer, size);
   noteExportResult(failure, name);
 }
 

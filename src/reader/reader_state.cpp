@@ -3,10 +3,8 @@
 
 namespace tarnwick {
 
-Rgb565 ColourTable[256];
-
-uint8_t* ExportBuffer = nullptr;
-
 ReaderStateRecord ReaderState;
+
+int textScrollOffset() { return (16 / ReaderBandState.ScrollSettings.step) * ReaderState.ScrollPosition; }
 
 }  // namespace tarnwick

@@ -9,9 +9,9 @@ namespace tarnwick {
 constexpr MenuHighlightSprite MenuHighlight[SectionCount] = {{1, 192, 75}, {3, 163, 122}, {2, 173, 174}, {4, 201, 211}};
 
 void drawMenuHighlight(int page) {
-  if (SelectedSection < 0 || SelectedSection >= SectionCount) return;
-  const MenuHighlightSprite& sprite = MenuHighlight[SelectedSection];
-  blitRows(PictureTable[sprite.picture], sprite.x, sprite.y, page);
+  if (MenuState.SelectedSection < 0 || MenuState.SelectedSection >= SectionCount) return;
+  const MenuHighlightSprite& sprite = MenuHighlight[MenuState.SelectedSection];
+  blitRows(GraphicsState.PictureTable[sprite.picture], sprite.x, sprite.y, page);
 }
 
 }  // namespace tarnwick

@@ -56,15 +56,15 @@ constexpr int PictureDrop = 1;
 std::string sectionFile(int section) { return "section-" + std::to_string(section + 1) + ".html"; }
 
 bool isLoaded(int picture) {
-  return picture >= 0 && picture < PictureCapacity && PictureTable[picture].pixels != nullptr &&
-         PictureTable[picture].width > 0 && PictureTable[picture].height > 0;
+  return picture >= 0 && picture < PictureCapacity && GraphicsState.PictureTable[picture].pixels != nullptr &&
+         GraphicsState.PictureTable[picture].width > 0 && GraphicsState.PictureTable[picture].height > 0;
 }
 
 std::string px(const char* property, int value) { return std::string(property) + ":" + std::to_string(value) + "px;"; }
 
 // A placed or sprite picture: row 0 is hidden by the style sheet, as the viewer never draws it.
 std::string pictureTag(int picture, int left, int top, const std::string& alt) {
-  const Picture& p = PictureTable[picture];
+  const Picture& p = GraphicsState.PictureTable[picture];
   return "<img class=\"picture\" src=\"" + pictureFile(picture) + "\" alt=\"" + alt + "\" width=\"" +
          std::to_string(p.width) + "\" height=\"" + std::to_string(p.height) + "\" style=\"" + px("--x", left) +
          px("--y", top) + "\">";
@@ -173,7 +173,7 @@ struct Edition {
 
   bool writeArticle(size_t position, uint8_t& colour) {
     const IssueArticle& a = index.articles[position];
-    const Article& article = Articles[a.number];
+    const Article& article = ContentState.Articles[a.number];
     const std::string back = a.section >= 0 ? sectionFile(a.section) : ContentsPage;
     std::string links = link(back, a.section >= 0 ? SectionNames[a.section] : "Contents");
     if (position > 0)
@@ -190,7 +190,7 @@ struct Edition {
       pictures.insert(p.picture);
       placed.push_back({(p.y + PictureDrop) / LineHeight,
                         pictureTag(p.picture, p.x, p.y + PictureDrop, "Picture " + std::to_string(p.picture))});
-      height = std::max(height, p.y + PictureDrop + PictureTable[p.picture].height);
+      height = std::max(height, p.y + PictureDrop + GraphicsState.PictureTable[p.picture].height);
     }
     std::string body = "<div class=\"page\">\n" + linkBar(links, options) + "<header><h1 class=\"hidden\">" +
                        escapedHtml(a.title) + "</h1></header>\n<main><article data-lines=\"" +
@@ -225,7 +225,7 @@ struct Edition {
     StylePictures shown;
     shown.menuBackground = isLoaded(MenuBackgroundPicture);
     auto strip = [&](int number) {
-      if (!isLoaded(number) || PictureTable[number].width != ScreenWidth) return false;
+      if (!isLoaded(number) || GraphicsState.PictureTable[number].width != ScreenWidth) return false;
       pictures.insert(number);
       return true;
     };
@@ -233,7 +233,7 @@ struct Edition {
     shown.footerStrip = strip(FooterStripPicture);
     shown.pointer = isLoaded(PointerPicture);
     if (shown.pointer) pictures.insert(PointerPicture);
-    const std::string font = base64(trueTypeFont({Font, FontBytes}, shownCodePoint, "Tarnwick Issue"));
+    const std::string font = base64(trueTypeFont({GraphicsState.Font, FontBytes}, shownCodePoint, "Tarnwick Issue"));
     return write("style.css", editionStyleSheet(font, shown));
   }
 
@@ -256,7 +256,8 @@ struct Edition {
   // The darkened background, and below it its floor going on: the last rows mirrored, then as
   // they are, in turn, for windows up to three frames tall.
   bool writeBackground() {
-    const std::vector<uint32_t> picture = widenedPicture(CleanReaderBackground, ScreenWidth, ScreenHeight, false);
+    const std::vector<uint32_t> picture =
+        widenedPicture(ReaderBandState.CleanReaderBackground, ScreenWidth, ScreenHeight, false);
     std::vector<uint32_t> rgba = picture;
     auto row = [&](int y) { return picture.begin() + size_t(y) * ScreenWidth; };
     for (int band = 0; band < 2 * ScreenHeight / FloorRows; ++band)
@@ -277,7 +278,7 @@ struct Edition {
       return false;
     }
     for (int number : pictures) {
-      const Picture& p = PictureTable[number];
+      const Picture& p = GraphicsState.PictureTable[number];
       const bool keyed = number == PointerPicture || number == HeaderStripPicture || number == FooterStripPicture;
       std::vector<uint32_t> rgba = widenedPicture(p.pixels, p.width, p.height, keyed);
       if (keyed)

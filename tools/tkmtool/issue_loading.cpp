@@ -22,13 +22,13 @@ void obtainStartupBlocks(LoadedIssue& issue) {
   static std::unique_ptr<Rgb565[]> reader(new Rgb565[ScreenBufferBytes / sizeof(Rgb565)]());
   static std::unique_ptr<Rgb565[]> clean(new Rgb565[ScreenBufferBytes / sizeof(Rgb565)]());
   DisplayState = {surface.get(), surface.get(), BytesPerLine, 0};
-  Font = font.get();
-  ReaderBackground = reader.get();
-  CleanReaderBackground = clean.get();
-  OneMegabyteMode = false;
-  issue.font = Font;
-  issue.readerBackground = ReaderBackground;
-  issue.cleanReaderBackground = CleanReaderBackground;
+  GraphicsState.Font = font.get();
+  ReaderBandState.ReaderBackground = reader.get();
+  ReaderBandState.CleanReaderBackground = clean.get();
+  VideoModeState.OneMegabyteMode = false;
+  issue.font = GraphicsState.Font;
+  issue.readerBackground = ReaderBandState.ReaderBackground;
+  issue.cleanReaderBackground = ReaderBandState.CleanReaderBackground;
 }
 
 void emptyWorkingFiles() {
