@@ -27,12 +27,15 @@ namespace {
 // The page's share of the thread while a script runs as fast as it can.
 constexpr double ScriptSliceMilliseconds = 30;
 
-std::vector<uint16_t> Page(PageWidth* PageHeight);
-std::vector<uint16_t> ShownPage(PageWidth* PageHeight, 1);
-std::vector<uint32_t> Rgba(PageWidth* PageHeight);
-bool ShownAnything = false;
-uint64_t Allowed = 0;  // machine time (ns) the page's animation frames have let pass
-double NextYield = 0;
+struct BrowserHostStateRecord {
+  std::vector<uint16_t> page = std::vector<uint16_t>(PageWidth * PageHeight);
+  std::vector<uint16_t> shownPage = std::vector<uint16_t>(PageWidth * PageHeight, 1);
+  std::vector<uint32_t> rgba = std::vector<uint32_t>(PageWidth * PageHeight);
+  bool shownAnything = false;
+  uint64_t allowed = 0;  // machine time (ns) the page's animation frames have let pass
+  double nextYield = 0;
+};
+BrowserHostStateRecord BrowserHostState;
 
 EM_JS(void, pageShow, (const uint32_t* rgba), { Module.tarnwickPage.show(rgba); });
 EM_JS(void, pageModuleState, (int playing), { Module.tarnwickPage.moduleState(playing); });
@@ -55,30 +58,35 @@ const std::vector<uint32_t>& canvasColours() {
 
 // The visible page into the canvas, when it changed (black in text mode).
 void showVisiblePage() {
-  if (!cardVisiblePage(Page.data())) std::fill(Page.begin(), Page.end(), 0);
-  if (ShownAnything && std::memcmp(Page.data(), ShownPage.data(), Page.size() * sizeof Page[0]) == 0) return;
-  Page.swap(ShownPage);
-  ShownAnything = true;
+  if (!cardVisiblePage(BrowserHostState.page.data()))
+    std::fill(BrowserHostState.page.begin(), BrowserHostState.page.end(), 0);
+  if (BrowserHostState.shownAnything &&
+      std::memcmp(BrowserHostState.page.data(), BrowserHostState.shownPage.data(),
+                  BrowserHostState.page.size() * sizeof BrowserHostState.page[0]) == 0)
+    return;
+  BrowserHostState.page.swap(BrowserHostState.shownPage);
+  BrowserHostState.shownAnything = true;
   const std::vector<uint32_t>& colours = canvasColours();
-  for (size_t i = 0; i < ShownPage.size(); ++i) Rgba[i] = colours[ShownPage[i]];
-  pageShow(Rgba.data());
+  for (size_t i = 0; i < BrowserHostState.shownPage.size(); ++i)
+    BrowserHostState.rgba[i] = colours[BrowserHostState.shownPage[i]];
+  pageShow(BrowserHostState.rgba.data());
 }
 
 // The script's run: the headless host, letting the page draw and take its turn every few ms.
 void scriptWait(uint64_t) {
-  if (emscripten_get_now() < NextYield) return;
+  if (emscripten_get_now() < BrowserHostState.nextYield) return;
   showVisiblePage();
   emscripten_sleep(0);
-  NextYield = emscripten_get_now() + ScriptSliceMilliseconds;
+  BrowserHostState.nextYield = emscripten_get_now() + ScriptSliceMilliseconds;
 }
 
 // Real time: the clock moves on only as far as the page's animation frames have let time pass.
-void realTimeStarted() { Allowed = machineNanoseconds(); }
+void realTimeStarted() { BrowserHostState.allowed = machineNanoseconds(); }
 
 void realTimeWait(uint64_t time) {
-  while (time > Allowed) {
+  while (time > BrowserHostState.allowed) {
     showVisiblePage();
-    Allowed += uint64_t(pageNextFrame() * 1e6);
+    BrowserHostState.allowed += uint64_t(pageNextFrame() * 1e6);
   }
 }
 

@@ -25,8 +25,11 @@ namespace {
 constexpr int MaxLinkHops = 40;  // as many as the kernel follows in one path
 constexpr int TemporaryNameAttempts = 100;
 
-SignalSafePath PendingTemporary;  // the new file of the output being written
-SignalSafePath PendingFolder;     // the scratch folder of the output folder being written
+struct OutputFileStateRecord {
+  SignalSafePath pendingTemporary;
+  SignalSafePath pendingFolder;
+};
+OutputFileStateRecord OutputFileState;
 
 // Removes `name` in the folder `parent` and, when it is a folder, all it holds, with system calls
 // alone (a signal handler may run it): the entries are read with getdents64 and unlinked, again
@@ -80,10 +83,10 @@ int createBeside(const fs::path& target, mode_t mode, std::string& temporary) {
   const std::string stem = (folder / ("." + target.filename().string())).string() + "." + std::to_string(getpid());
   for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
     temporary = stem + "." + std::to_string(attempt) + ".part";
-    PendingTemporary.note(temporary);  // before it exists: a signal may come the moment it does
+    OutputFileState.pendingTemporary.note(temporary);  // before it exists: a signal may come the moment it does
     int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (descriptor >= 0) return descriptor;
-    PendingTemporary.set = 0;
+    OutputFileState.pendingTemporary.set = 0;
     if (errno != EEXIST) return -1;
   }
   errno = EEXIST;
@@ -121,7 +124,7 @@ bool openOutput(const std::string& path, OutputFile& output, std::string& error,
     int reason = errno;
     close(descriptor);
     unlink(output.temporary.c_str());
-    PendingTemporary.set = 0;
+    OutputFileState.pendingTemporary.set = 0;
     return failWith(error, "cannot create a new file beside " + target.string(), reason);
   }
   output.target = target.string();
@@ -150,7 +153,7 @@ bool commitOutput(OutputFile& output, std::string& error) {
     abandonOutput(output);
     return failWith(error, "cannot replace " + output.target, reason);
   }
-  PendingTemporary.set = 0;
+  OutputFileState.pendingTemporary.set = 0;
   output.temporary.clear();
   return true;
 }
@@ -160,7 +163,7 @@ void abandonOutput(OutputFile& output) {
   output.file = nullptr;
   if (!output.temporary.empty()) unlink(output.temporary.c_str());
   output.temporary.clear();
-  PendingTemporary.set = 0;
+  OutputFileState.pendingTemporary.set = 0;
 }
 
 namespace {
@@ -198,7 +201,7 @@ bool openOutputFolder(const std::string& path, OutputFolder& output, std::string
   pthread_sigmask(SIG_BLOCK, &termination, &previous);
   const bool made = mkdtemp(scratch.data()) != nullptr;
   const int reason = errno;
-  if (made) PendingFolder.note(scratch);
+  if (made) OutputFileState.pendingFolder.note(scratch);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (!made) return failWith(error, "cannot make a folder beside " + path, reason);
   // The permissions of a folder made by mkdir, not mkdtemp's private ones.
@@ -216,7 +219,7 @@ bool commitOutputFolder(OutputFolder& output, std::string& error) {
     abandonOutputFolder(output);
     return failWith(error, "cannot make " + output.target, reason);
   }
-  PendingFolder.set = 0;
+  OutputFileState.pendingFolder.set = 0;
   output.scratch.clear();
   return true;
 }
@@ -225,15 +228,15 @@ void abandonOutputFolder(OutputFolder& output) {
   if (output.scratch.empty()) return;
   std::error_code problem;
   fs::remove_all(output.scratch, problem);
-  PendingFolder.set = 0;
+  OutputFileState.pendingFolder.set = 0;
   output.scratch.clear();
 }
 
 void removePendingOutput() {
-  if (PendingTemporary.set) unlink(PendingTemporary.path);
-  PendingTemporary.set = 0;
-  if (PendingFolder.set) (void)removeTree(AT_FDCWD, PendingFolder.path, 0);
-  PendingFolder.set = 0;
+  if (OutputFileState.pendingTemporary.set) unlink(OutputFileState.pendingTemporary.path);
+  OutputFileState.pendingTemporary.set = 0;
+  if (OutputFileState.pendingFolder.set) (void)removeTree(AT_FDCWD, OutputFileState.pendingFolder.path, 0);
+  OutputFileState.pendingFolder.set = 0;
 }
 
 }  // namespace tarnwick
