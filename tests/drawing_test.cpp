@@ -31,7 +31,6 @@ class Drawing : public testing::Test {
  protected:
   std::vector<uint8_t> surface = std::vector<uint8_t>(SurfaceBytes, 0);
   std::vector<uint8_t> font = std::vector<uint8_t>(FontBlockBytes, 0);
-  TextBandRecord savedBand = ReaderBandState.TextBand;
 
   void SetUp() override {
     for (int row = 0; row < 16; ++row) {
@@ -41,12 +40,12 @@ class Drawing : public testing::Test {
     }
     GraphicsState.Font = font.data();
     DisplayState.drawBase = surface.data();
-    ReaderBandState.TextBand = {80, 462, 25};
+    ReaderBandState = {};
   }
   void TearDown() override {
     GraphicsState.Font = nullptr;
     DisplayState.drawBase = nullptr;
-    ReaderBandState.TextBand = savedBand;
+    ReaderBandState = {};
     GraphicsState.PictureTable[PointerPicture] = {};
   }
 

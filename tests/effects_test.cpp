@@ -139,8 +139,8 @@ struct FireFixture : ::testing::Test {
     FireState.FireImage = reinterpret_cast<Rgb565*>(image.data());
     DisplayState.drawBase = page.data();
     buildFirePalette();
-    ReaderBandState.TextBand = {80, 462, 25};
-    ReaderBandState.ScrollSettings = {8, 2};
+    ReaderBandState = {};
+    ReaderState = {};
     ReaderState.ScrollPosition = 240;
     RandomState = 1;
   }

@@ -51,12 +51,10 @@ class ReaderTest : public testing::Test {
     DisplayState.drawBase = pages.data();
     for (int c = 0; c < 256; ++c) font[16 * c] = uint8_t(c);
     GraphicsState.Font = font.data();
+    ReaderBandState = {};
+    ReaderState = {};
     initColourTable();
-    ReaderBandState.TextBand = {80, 462, 25};
-    ReaderBandState.ScrollSettings = {8, 2};
-    ReaderState.ScrollPosition = 0;
     ReaderState.FineCounter = 1;
-    ReaderState.CurrentColour = 0;
     ReaderState.CurrentArticle = ShownArticle;
     setArticle({});
   }

@@ -61,8 +61,8 @@ TEST(CommandLineTest, Options) {
       {{"/m1", "x", "/ns"}, true, true},
   };
   for (const Case& c : cases) {
-    TimerState.SoundEnabled = 1;
-    VideoModeState.OneMegabyteMode = false;
+    TimerState = {};
+    VideoModeState = {};
     std::vector<char*> argv{const_cast<char*>("tarnwick")};
     for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
     readCommandLine(int(argv.size()), argv.data());
@@ -71,8 +71,8 @@ TEST(CommandLineTest, Options) {
     EXPECT_EQ(TimerState.SoundEnabled == 1, c.sound) << what;
     EXPECT_EQ(VideoModeState.OneMegabyteMode, c.oneMegabyte) << what;
   }
-  TimerState.SoundEnabled = 1;
-  VideoModeState.OneMegabyteMode = false;
+  TimerState = {};
+  VideoModeState = {};
 }
 
 constexpr const char* HelpScreen =

@@ -120,7 +120,7 @@ class PresentationTest : public ::testing::Test {
     ASSERT_EQ(setModeByGeometry(640, 480, 16, screen), ReplyOk);
     DisplayState = {screen.frameBuffer, screen.frameBuffer, BytesPerLine, 0};
   }
-  void TearDown() override { VideoModeState.OneMegabyteMode = false; }
+  void TearDown() override { VideoModeState = {}; }
 
   static uint16_t shownPixel() {
     std::vector<uint16_t> page(640 * 480);

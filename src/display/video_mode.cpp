@@ -14,7 +14,7 @@ namespace tarnwick {
 // The copy's pointer fields cannot hold the addresses of the copies in ModeArea on a 64-bit build
 // (they are 32 bits wide), so they hold offsets into ModeArea instead: VideoModePtr is 0, each OEM
 // string field the offset of its string, or 0 when the area had no room left for it.
-VideoModeStateRecord VideoModeState{{{'V', 'B', 'E', '2'}, 0x0200, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}}, {}, {}, false};
+VideoModeStateRecord VideoModeState;
 
 namespace {
 

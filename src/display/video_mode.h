@@ -21,11 +21,12 @@ struct ScreenRecord {
 
 constexpr int ModeAreaBytes = 1026;
 struct VideoModeStateRecord {
-  VbeInfoBlock VbeInfo;  // the copy, its pointers aimed at ModeArea
-  uint8_t ModeArea[ModeAreaBytes];
-  ModeInfoBlock ModeInfo;  // the mode most recently queried
+  VbeInfoBlock VbeInfo{
+      {'V', 'B', 'E', '2'}, 0x0200, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}};  // the copy, its pointers aimed at ModeArea
+  uint8_t ModeArea[ModeAreaBytes]{};
+  ModeInfoBlock ModeInfo{};  // the mode most recently queried
   // On with "/m1": both pages in system memory, the finished page copied into video memory.
-  bool OneMegabyteMode;
+  bool OneMegabyteMode = false;
 };
 extern VideoModeStateRecord VideoModeState;
 
