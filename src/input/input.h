@@ -26,12 +26,6 @@ struct MouseStateRecord {
 };
 extern MouseStateRecord MouseState;
 
-constexpr uint8_t TimerInterruptVector = 8;
-constexpr uint8_t KeyboardInterruptVector = 9;
-
-void keyboardHandler();
-void timerHandler();
-
 void installTimer();  // vector 8 and the 70 Hz divisor 17045
 void restoreTimer();  // the previous vector and the standard divisor 65536
 void installKeyboard();

@@ -10,6 +10,8 @@ KeyStateRecord KeyState;
 
 namespace {
 
+constexpr uint8_t KeyboardInterruptVector = 9;
+
 struct KeyboardHandlerStateRecord {
   InterruptHandler PreviousKeyboardHandler = nullptr;
 };
@@ -45,7 +47,7 @@ void applyScanCode(uint8_t code) {
 
 }  // namespace
 
-void keyboardHandler() {
+static void keyboardHandler() {
   applyScanCode(inPort(KeyboardDataPort));
   const uint8_t control = inPort(KeyboardControlPort);
   outPort(KeyboardControlPort, control | AcknowledgeBit);

@@ -11,6 +11,8 @@ TimerStateRecord TimerState;
 
 namespace {
 
+constexpr uint8_t TimerInterruptVector = 8;
+
 struct TimerHandlerStateRecord {
   // The handler's phase accumulator (17,045 added per 70 Hz tick).
   InterruptShared<int32_t> TimerPhase;
@@ -45,7 +47,7 @@ void advanceTickCounter() {
 
 }  // namespace
 
-void timerHandler() {
+static void timerHandler() {
   if (TimerState.SoundEnabled == 1) audioUpdate();
   TimerHandlerState.TimerPhase = TimerHandlerState.TimerPhase + PhasePerTick;
   if (TimerHandlerState.TimerPhase < PhaseWrap) {

@@ -19,8 +19,15 @@
 
 namespace tarnwick {
 
+// Runs the handler in `vector` under the interrupt lock.
+static void machineRaiseInterrupt(uint8_t vector);
+
 namespace {
 using SteadyClock = std::chrono::steady_clock;
+
+// The interval timer's input clock, and the divisor that gives the standard 18.2 Hz.
+constexpr uint32_t StandardTimerDivisor = 65536;
+constexpr uint64_t TimerInputHz = 1193182;
 
 // What a boot starts afresh. The atomics are read from the timer thread and the host's thread.
 struct MachineStateRecord {
@@ -185,7 +192,7 @@ std::recursive_mutex& interruptLock() {
   return lock;
 }
 
-void machineRaiseInterrupt(uint8_t vector) {
+static void machineRaiseInterrupt(uint8_t vector) {
   std::lock_guard lock(interruptLock());
   if (InterruptHandler handler = dosGetVector(vector)) handler();
 }

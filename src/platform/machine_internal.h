@@ -32,12 +32,8 @@ bool machineClockRuns();
 // The one interrupt lock: a handler runs while it is held. A handler that chains calls the
 // previous one under the same lock, so it is recursive.
 std::recursive_mutex& interruptLock();
-// Runs the handler in `vector` under the interrupt lock.
-void machineRaiseInterrupt(uint8_t vector);
 
 // The interval timer's channel 0 divisor (1..65536) as ports 40h/43h programmed it.
-constexpr uint32_t StandardTimerDivisor = 65536;
-constexpr uint64_t TimerInputHz = 1193182;
 void machineSetTimerDivisor(uint32_t divisor);
 uint32_t machineTimerDivisor();
 
