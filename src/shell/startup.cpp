@@ -35,33 +35,34 @@ constexpr size_t FireBufferBytes = 700000;
 constexpr size_t ExportBufferBytes = 700000;
 
 // What start-up has changed so far, in the order it changes it.
-struct MachineChanges {
+struct StartupStateRecord {
   bool music, timer, graphicsMode, keyboard;
-} Changed{};
+};
+StartupStateRecord StartupState{};
 
 void putBackKeyboard() {
-  if (!Changed.keyboard) return;
+  if (!StartupState.keyboard) return;
   restoreKeyboard();
-  Changed.keyboard = false;
+  StartupState.keyboard = false;
 }
 
 // The timer goes before the music: its handler drives the audio kit on every tick.
 void putBackTimer() {
-  if (!Changed.timer) return;
+  if (!StartupState.timer) return;
   restoreTimer();
-  Changed.timer = false;
+  StartupState.timer = false;
 }
 
 void endMusic() {
-  if (!Changed.music) return;
+  if (!StartupState.music) return;
   stopMusic();
-  Changed.music = false;
+  StartupState.music = false;
 }
 
 void leaveGraphicsMode() {
-  if (!Changed.graphicsMode) return;
+  if (!StartupState.graphicsMode) return;
   setBiosMode(TextMode);
-  Changed.graphicsMode = false;
+  StartupState.graphicsMode = false;
 }
 
 // The failure clean-up: whatever start-up has changed, undone in the shutdown's order.
@@ -100,12 +101,12 @@ void openWorkingDirectory() {
 void startMusicIfWanted() {
   if (!TimerState.SoundEnabled) return;
   startMusic();
-  Changed.music = true;
+  StartupState.music = true;
 }
 
 void startTimer() {
   installTimer();
-  Changed.timer = true;
+  StartupState.timer = true;
 }
 
 void findController() {
@@ -121,7 +122,7 @@ uint8_t* setDisplayMode() {
   const int reply = setModeByGeometry(VideoModeState.ModeInfo.xResolution, VideoModeState.ModeInfo.yResolution,
                                       VideoModeState.ModeInfo.bitsPerPixel, screen);
   if (reply == ReplyNoMode) stopStartup("Mode not supported", 0);
-  Changed.graphicsMode = true;  // a mapping failure comes after the mode is set
+  StartupState.graphicsMode = true;  // a mapping failure comes after the mode is set
   if (reply != ReplyOk) failStartup("Cannot map the video memory");
   return screen.frameBuffer;
 }
@@ -212,7 +213,7 @@ void resetScreenState() {
 
 void startKeyboard() {
   installKeyboard();
-  Changed.keyboard = true;
+  StartupState.keyboard = true;
 }
 
 // Keys typed during the run were passed on to the BIOS too; they must not reach the command line.
