@@ -82,8 +82,8 @@ double browserSeconds(const std::string& edition, const std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), "w");
   std::fputs(text.c_str(), file);
   std::fclose(file);
-  const ToolResult run = runCommand("node " SOURCE_DIR "/tests/browser/run_viewer.js chromium '" + edition + "' '" +
-                                    folder.path + "' --args /ns '" + path + "' 2>&1");
+  const ToolResult run = runCommand("node " SOURCE_DIR "/tests/browser-support/run_viewer.js chromium '" + edition +
+                                    "' '" + folder.path + "' --args /ns '" + path + "' 2>&1");
   if (run.status != 0) std::fprintf(stderr, "browser run failed: %s\n", run.output.c_str());
   return std::stod("0" + readFile(folder.file("run/milliseconds"))) / 1000;
 }

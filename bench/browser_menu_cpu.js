@@ -7,7 +7,7 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { start } = require("../tests/browser/devtools_pipe.js");
+const { start } = require("../tests/browser-support/devtools_pipe.js");
 
 const [chromium, edition] = process.argv.slice(2);
 const Seconds = 5;

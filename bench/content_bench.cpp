@@ -30,14 +30,14 @@
 #include "archive/archive_image.h"
 #include "archive/codec.h"
 #include "archive/content.h"
+#include "common/file_bytes.h"
+#include "common/jpeg_memory.h"
+#include "common/rgb_image.h"
 #include "display/display.h"
 #include "display/video_mode.h"
-#include "file_bytes.h"
 #include "imaging/imaging.h"
-#include "jpeg_memory.h"
 #include "process/working_files.h"
 #include "reader/reader.h"
-#include "rgb_image.h"
 #include "support/test_issue.h"
 
 using namespace tarnwick;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "file_bytes.h"
-#include "png_files.h"
+#include "common/file_bytes.h"
+#include "common/png_files.h"
 
 using namespace tarnwick;
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "host/page_texture.h"
-#include "host/pixel_widening.h"
-#include "host/smooth_scaling.h"
-#include "host/window_scaling.h"
-#include "host/window_surface.h"
+#include "host/sdl/page_texture.h"
+#include "host/sdl/pixel_widening.h"
+#include "host/sdl/smooth_scaling.h"
+#include "host/sdl/window_scaling.h"
+#include "host/sdl/window_surface.h"
 #include "ratio_reporter.h"
 
 using namespace tarnwick;

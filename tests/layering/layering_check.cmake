@@ -1,11 +1,12 @@
 # Reads every source of the tree at ROOT and fails, naming the file and the include, when a folder
-# under src/ includes a folder above it, or when host/ is included from anywhere but host/ itself
-# (where the entry point lives), the tests and the benchmarks that measure the host.
+# under src/ or tools/tkmtool/ includes a folder above it, or when host/ is included from anywhere
+# but host/ itself (where the entry point lives), the tests and the benchmarks that measure the host.
 #   cmake -DROOT=<tree> -P layering_check.cmake
 
-# The folders of src/, top first. Each may include only itself and the folders after it.
+# The folders of tkmtool and then of src/, top first. Each may include only itself and the folders
+# after it.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/layers.cmake)
-set(layers ${tarnwick_layers})
+set(layers ${tkmtool_layers} ${tarnwick_layers})
 
 if(NOT DEFINED ROOT)
   message(FATAL_ERROR "layering_check: ROOT is not set")
@@ -24,10 +25,10 @@ foreach(top src tools tests bench fuzz)
 endforeach()
 foreach(source IN LISTS sources)
   set(own_rank -1)
-  if(source MATCHES "^src/([^/]+)/")
-    layer_rank("${CMAKE_MATCH_1}" own_rank)
+  if(source MATCHES "^(src|tools/tkmtool)/([^/]+)/")
+    layer_rank("${CMAKE_MATCH_2}" own_rank)
     if(own_rank EQUAL -1)
-      list(APPEND violations "${source}: the folder src/${CMAKE_MATCH_1} has no place in the layers")
+      list(APPEND violations "${source}: the folder ${CMAKE_MATCH_1}/${CMAKE_MATCH_2} has no place in the layers")
       continue()
     endif()
   endif()
@@ -37,7 +38,7 @@ foreach(source IN LISTS sources)
     string(REGEX REPLACE "/.*" "" folder "${included}")
     layer_rank("${folder}" rank)
     if(rank EQUAL -1)
-      continue()  # not a folder of src/ (support/, a tool's own folder)
+      continue()  # not a folder of the layers (support/, a tool's own folder)
     endif()
     if(own_rank GREATER -1 AND rank LESS own_rank)
       list(APPEND violations "${source}: includes \"${included}\", a folder above its own")

@@ -43,6 +43,12 @@ std::string readFile(const std::string& path) {
   return bytes.str();
 }
 
+std::string writeTempFile(const std::string& name, const std::string& bytes) {
+  std::string path = (std::filesystem::temp_directory_path() / name).string();
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
 namespace {
 
 void writeFile(const std::string& path, const std::string& text) {

@@ -56,6 +56,8 @@ struct ViewerResult {
 ViewerResult runViewer(const ViewerRun& run);
 
 std::string readFile(const std::string& path);  // the whole file; empty when missing
+// Writes `bytes` to the file `name` in the system's temporary folder; returns its path.
+std::string writeTempFile(const std::string& name, const std::string& bytes);
 
 // A 640x480 capture as the Rgb565 values the viewer drew (each PNG channel shifted back right).
 struct Capture {

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "file_bytes.h"
-#include "font_file.h"
-#include "jpeg_memory.h"
-#include "png_files.h"
-#include "rgb_image.h"
+#include "authoring/font_file.h"
+#include "common/file_bytes.h"
+#include "common/jpeg_memory.h"
+#include "common/png_files.h"
+#include "common/rgb_image.h"
 
 namespace tarnwick {
 

@@ -1,0 +1,2 @@
+#include "archive/archive.h"
+#include "common/edition_text.h"

@@ -1,0 +1,1 @@
+#include "web_edition/html_page.h"

@@ -1,0 +1,78 @@
+#include "common/issue_loading.h"
+
+#include <memory>
+
+#include "archive/content.h"
+#include "common/file_bytes.h"
+#include "display/display.h"
+#include "display/video_mode.h"
+#include "process/working_files.h"
+#include "reader/reader.h"
+#include "shell/screens.h"
+
+namespace tarnwick {
+
+namespace {
+
+// What start-up has in place before the content loads: a drawing surface, the font and the two
+// background blocks. They live as long as the loaded issue.
+void obtainStartupBlocks(LoadedIssue& issue) {
+  static std::unique_ptr<uint8_t[]> surface(new uint8_t[SurfaceBytes]());
+  static std::unique_ptr<uint8_t[]> font(new uint8_t[FontBlockBytes]());
+  static std::unique_ptr<Rgb565[]> reader(new Rgb565[ScreenBufferBytes / sizeof(Rgb565)]());
+  static std::unique_ptr<Rgb565[]> clean(new Rgb565[ScreenBufferBytes / sizeof(Rgb565)]());
+  DisplayState = {surface.get(), surface.get(), BytesPerLine, 0};
+  GraphicsState.Font = font.get();
+  ReaderBandState.ReaderBackground = reader.get();
+  ReaderBandState.CleanReaderBackground = clean.get();
+  VideoModeState.OneMegabyteMode = false;
+  issue.font = GraphicsState.Font;
+  issue.readerBackground = ReaderBandState.ReaderBackground;
+  issue.cleanReaderBackground = ReaderBandState.CleanReaderBackground;
+}
+
+void emptyWorkingFiles() {
+  for (const char* name : WorkingFileNames) removeWorkingFile(workingFile(name));
+}
+
+}  // namespace
+
+std::string withoutArchiveName(const std::string& message) {
+  std::string prefix = std::string(ArchiveName) + ": ";
+  return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+}
+
+LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, std::FILE* libraryWarnings) {
+  static LoadedIssue issue;  // 36 KB of tables
+  releaseContent();          // what an earlier load reserved
+  releaseIssue(issue);
+  textCount = 0;
+  if (!keepWorkingFilesInMemory()) return loadFailure("", "Cannot keep the working files in memory");
+  obtainStartupBlocks(issue);
+  LoadSteps steps;  // no screen to draw on, no signal to look for
+  steps.libraryWarnings = libraryWarnings;
+  LoadFailure failure = loadIssue(source, issue, steps);
+  emptyWorkingFiles();
+  if (failure.failed) {
+    releaseIssue(issue);
+    return failure;
+  }
+  textCount = issue.textCount;
+  adoptIssue(issue);
+  setSectionTable();
+  initColourTable();
+  drawReaderStrips();
+  return {};
+}
+
+bool loadIssue(const std::string& archivePath, int& textCount, std::string& error) {
+  if (!checkInputFile(archivePath, error)) return false;
+  LoadFailure failure = loadIssueLikeTheViewer({archivePath, {}}, textCount, stderr);
+  if (failure.failed)
+    error =
+        archivePath + ": the viewer stops: " +
+        (failure.message.empty() ? "status " + std::to_string(failure.status) : withoutArchiveName(failure.message));
+  return !failure.failed;
+}
+
+}  // namespace tarnwick

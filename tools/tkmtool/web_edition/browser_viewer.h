@@ -1,0 +1,20 @@
+#pragma once
+// The viewer itself in a web edition: viewer.html and viewer.js as the browser build made them,
+// viewer-issue.js holding the archive with its JPEGs decoded ahead (and the music module's header,
+// when the edition has music: the page plays music.ogg).
+#include <filesystem>
+#include <string>
+
+namespace tarnwick {
+
+// Where the browser build's viewer.html and viewer.js are: TARNWICK_BROWSER_VIEWER when set, else
+// the installed viewer (share/tarnwick/browser beside the installed tkmtool's bin/), else the browser
+// build made in this build's tree (browser-build/browser). Empty when none holds both.
+std::filesystem::path browserViewerFolder();
+
+// Writes the viewer's files into `folder` from `viewer`. `modulePath` is the module the edition's
+// music was rendered from, or empty. False with `error` naming what failed.
+bool writeBrowserViewer(const std::filesystem::path& viewer, const std::filesystem::path& folder,
+                        const std::string& archivePath, const std::string& modulePath, std::string& error);
+
+}  // namespace tarnwick

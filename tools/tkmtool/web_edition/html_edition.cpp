@@ -1,0 +1,355 @@
+// tools/tkmtool/web_edition: the issue as a static web edition: its pages (html_*), their style and
+// web font, the music rendered to Ogg Vorbis, and the browser build of the viewer with the archive it
+// opens (browser_*). tkmtool html, below, writes it.
+//
+// tkmtool html ARCHIVE DIR: the issue as a static web edition that reads from the folder alone,
+// drawn at the viewer's 640x480 geometry: index.html is the main menu, section-N.html the
+// contents lists, article-NN.html the articles, each one long page of real text in the issue's
+// font over the reader's background with its pictures where the reader places them. Beside them:
+// the whole issue's contents, a search, a colophon with the originals and the text edition.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "archive/code_page_437.h"
+#include "archive/content.h"
+#include "common/edition_folder.h"
+#include "common/edition_text.h"
+#include "common/file_bytes.h"
+#include "common/issue_loading.h"
+#include "common/png_files.h"
+#include "display/display.h"
+#include "process/output_file.h"
+#include "reader/reader.h"
+#include "shell/screens.h"
+#include "subcommands.h"
+#include "text_edition/text_edition.h"
+#include "web_edition/base64.h"
+#include "web_edition/browser_viewer.h"
+#include "web_edition/html_article_text.h"
+#include "web_edition/html_assets.h"
+#include "web_edition/html_issue_pages.h"
+#include "web_edition/html_page.h"
+#include "web_edition/html_pictures.h"
+#include "web_edition/html_style.h"
+#include "web_edition/music_render.h"
+#include "web_edition/web_font.h"
+
+namespace tarnwick {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* HtmlUsage =
+    "usage: tkmtool html [--music FILE.xm] ARCHIVE DIR\n"
+    "Writes ARCHIVE into the new or empty folder DIR as a web edition that reads in a browser\n"
+    "from the folder alone: index.html is the main menu. The music is tk_theme.xm beside\n"
+    "ARCHIVE unless --music names another module; without one the pages have no play button.\n";
+
+constexpr int MusicMaxSeconds = 15 * 60;
+constexpr int LineHeight = 16;
+constexpr size_t DescriptionLength = 160;
+constexpr int FloorRows = 96;  // the background's last rows, which show only its floor
+
+// The reader's default speed (step 8, factor 2) keeps a picture 2 pixels lower against the text
+// grid than its placement alone: picture row r stands on article row y + r + 1.
+constexpr int PictureDrop = 1;
+
+std::string sectionFile(int section) { return "section-" + std::to_string(section + 1) + ".html"; }
+
+bool isLoaded(int picture) {
+  return picture >= 0 && picture < PictureCapacity && GraphicsState.PictureTable[picture].pixels != nullptr &&
+         GraphicsState.PictureTable[picture].width > 0 && GraphicsState.PictureTable[picture].height > 0;
+}
+
+std::string px(const char* property, int value) { return std::string(property) + ":" + std::to_string(value) + "px;"; }
+
+// A placed or sprite picture: row 0 is hidden by the style sheet, as the viewer never draws it.
+std::string pictureTag(int picture, int left, int top, const std::string& alt) {
+  const Picture& p = GraphicsState.PictureTable[picture];
+  return "<img class=\"picture\" src=\"" + pictureFile(picture) + "\" alt=\"" + alt + "\" width=\"" +
+         std::to_string(p.width) + "\" height=\"" + std::to_string(p.height) + "\" style=\"" + px("--x", left) +
+         px("--y", top) + "\">";
+}
+
+// The opening words of an article, for its description.
+std::string opening(const Article& article) {
+  std::string text;
+  uint8_t colour = 0;
+  for (int line = 0; line < article.lineCount && text.size() < DescriptionLength; ++line) {
+    const std::string words = lineText(article, line, colour);
+    if (words.empty() || words == titleText(article)) continue;
+    if (!text.empty()) text += ' ';
+    for (char c : words)
+      if (c != ' ' || (!text.empty() && text.back() != ' ')) text += c;
+  }
+  if (text.size() <= DescriptionLength) return text;
+  size_t cut = text.rfind(' ', DescriptionLength);
+  if (cut == std::string::npos)  // one long word: cut it between two characters
+    for (cut = DescriptionLength; cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80;) --cut;
+  return text.substr(0, cut) + "\u2026";
+}
+
+struct Edition {
+  fs::path folder;
+  int textCount = 0;
+  EditionOptions options;
+  fs::path viewer;  // the browser build's viewer, when there is one
+  IssueIndex index;
+  std::set<int> pictures;  // the pictures the pages show
+  std::vector<std::string> textNames;
+  std::string error;
+
+  bool write(const std::string& name, const std::string& text) { return writeTextFile(folder / name, text, error); }
+
+  std::string issueLinks() const {
+    return link(ContentsPage, "Contents") + link(SearchPage, "Search") + link(ColophonPage, "Colophon");
+  }
+
+  void useBackground() {
+    if (isLoaded(MenuBackgroundPicture)) pictures.insert(MenuBackgroundPicture);
+  }
+
+  bool writeMenu() {
+    useBackground();
+    std::string body = "<main class=\"screen menu\">\n" + linkBar(issueLinks(), options) + "<h1 class=\"hidden\">" +
+                       MagazineName + "</h1>\n";
+    for (int s = 0; s < SectionCount; ++s) {
+      const MenuZone& zone = MenuZones[s];
+      const MenuHighlightSprite& sprite = MenuHighlight[s];
+      body += "<a class=\"entry" + std::string(s == 0 ? " selected" : "") + "\" href=\"" + sectionFile(s) +
+              "\" style=\"" + px("--x", zone.left) + px("--y", zone.top) + px("--w", zone.right - zone.left + 1) +
+              px("--h", zone.bottom - zone.top + 1) + "\"><span class=\"hidden\">" + SectionNames[s] + "</span>";
+      // blitRows puts picture row r on line y + r - 1.
+      if (isLoaded(sprite.picture)) {
+        pictures.insert(sprite.picture);
+        body += pictureTag(sprite.picture, sprite.x - zone.left, sprite.y - 1 - zone.top, "");
+      }
+      body += "</a>\n";
+    }
+    body += "</main>\n";
+    const PageHead head{MagazineName, "The main menu of " + std::string(MagazineName) + ": " +
+                                          std::to_string(index.articles.size()) +
+                                          " articles in ARTICLES, TUTORIALS, TECHNIQUES and ABOUT."};
+    return write("index.html", htmlPage(head, "class=\"frame\" data-screen=\"menu\"", body));
+  }
+
+  bool writeList(int section) {
+    useBackground();
+    std::string body = "<main class=\"screen list\">\n" + linkBar(link("index.html", "Menu") + issueLinks(), options) +
+                       "<div class=\"window\"></div><div class=\"frame\"></div>\n" + "<h1 class=\"hidden\">" +
+                       SectionNames[section] + "</h1>\n<ol>\n";
+    std::string titles;
+    bool first = true;
+    for (const IssueArticle& a : index.articles) {
+      if (a.section != section) continue;
+      body += "<li><a" + std::string(first ? " class=\"selected\"" : "") + " href=\"" + a.page + "\">" +
+              escapedHtml(a.listTitle) + "</a></li>\n";
+      titles += (first ? "" : ", ") + a.title;
+      first = false;
+    }
+    body += "</ol>\n</main>\n";
+    const PageHead head{SectionNames[section], std::string(SectionNames[section]) + " in " + MagazineName + ": " +
+                                                   titles.substr(0, DescriptionLength)};
+    return write(sectionFile(section),
+                 htmlPage(head, "class=\"frame\" data-screen=\"list\" data-back=\"index.html\"", body));
+  }
+
+  // The neighbour's link, its article named for those who don't see the arrow.
+  static std::string neighbour(const IssueArticle& a, const char* rel, const std::string& shown) {
+    return "<a rel=\"" + std::string(rel) + "\" href=\"" + a.page + "\">" + shown +
+           "<span class=\"hidden\">: " + escapedHtml(a.title) + "</span></a>";
+  }
+
+  std::string footer(const IssueArticle& a) const {
+    std::string hints;
+    if (a.number < int(textNames.size()))
+      hints += "<a class=\"hint save\" href=\"text/" + textNames[a.number] + "\" download style=\"" +
+               px("--x", SaveHint.left) + px("--w", SaveHint.width) + "\"><span class=\"hidden\">F2 SAVE</span></a>";
+    if (options.liveViewer)
+      hints += "<a class=\"hint options\" href=\"" + std::string(LiveViewerPage) + "\" style=\"" +
+               px("--x", OptionsHint.left) + px("--w", OptionsHint.width) +
+               "\"><span class=\"hidden\">S OPTIONS</span></a>";
+    return "<footer>" + hints + "</footer>\n";
+  }
+
+  bool writeArticle(size_t position, uint8_t& colour) {
+    const IssueArticle& a = index.articles[position];
+    const Article& article = ContentState.Articles[a.number];
+    const std::string back = a.section >= 0 ? sectionFile(a.section) : ContentsPage;
+    std::string links = link(back, a.section >= 0 ? SectionNames[a.section] : "Contents");
+    if (position > 0)
+      links += neighbour(index.articles[position - 1], "prev", "\u25C4<span class=\"word\"> Previous</span>");
+    if (position + 1 < index.articles.size())
+      links += neighbour(index.articles[position + 1], "next", "<span class=\"word\">Next </span>\u25BA");
+    if (a.section >= 0) links += link(ContentsPage, "Contents");
+
+    int height = LineHeight * article.lineCount;
+    std::vector<LineTag> placed;
+    for (int k = 0; k < std::min<int>(article.placementCount, PlacementCapacity); ++k) {
+      const Placement& p = article.placements[k];
+      if (!isLoaded(p.picture)) continue;
+      pictures.insert(p.picture);
+      placed.push_back({(p.y + PictureDrop) / LineHeight,
+                        pictureTag(p.picture, p.x, p.y + PictureDrop, "Picture " + std::to_string(p.picture))});
+      height = std::max(height, p.y + PictureDrop + GraphicsState.PictureTable[p.picture].height);
+    }
+    std::string body = "<div class=\"page\">\n" + linkBar(links, options) + "<header><h1 class=\"hidden\">" +
+                       escapedHtml(a.title) + "</h1></header>\n<main><article data-lines=\"" +
+                       std::to_string(article.lineCount) + "\" style=\"" + px("--height", height) + "\">\n<pre>\n" +
+                       articleMarkup(article, colour, placed) + "</pre>\n</article></main>\n" + footer(a) + "</div>\n";
+    const std::string attributes = "data-screen=\"reader\" data-back=\"" + back + "\"";
+    return write(a.page, htmlPage({a.title, opening(article)}, attributes, body));
+  }
+
+  // The articles of the sections in the sections' order, each text in the colour carried from the
+  // one before as the reader carries it; an article in no section carries the colour of the
+  // article before it by number.
+  bool writeArticles() {
+    std::vector<uint8_t> endColour(index.articles.size());
+    uint8_t colour = 0;  // ReaderState.colour at start-up
+    for (int s = 0; s < SectionCount; ++s)
+      for (size_t i = 0; i < index.articles.size(); ++i)
+        if (index.articles[i].section == s) {
+          if (!writeArticle(i, colour)) return false;
+          endColour[i] = colour;
+        }
+    for (size_t i = 0; i < index.articles.size(); ++i) {
+      if (index.articles[i].section >= 0) continue;
+      colour = i > 0 ? endColour[i - 1] : 0;
+      if (!writeArticle(i, colour)) return false;
+      endColour[i] = colour;
+    }
+    return true;
+  }
+
+  bool writeStyleSheet() {
+    StylePictures shown;
+    shown.menuBackground = isLoaded(MenuBackgroundPicture);
+    auto strip = [&](int number) {
+      if (!isLoaded(number) || GraphicsState.PictureTable[number].width != ScreenWidth) return false;
+      pictures.insert(number);
+      return true;
+    };
+    shown.headerStrip = strip(HeaderStripPicture);
+    shown.footerStrip = strip(FooterStripPicture);
+    shown.pointer = isLoaded(PointerPicture);
+    if (shown.pointer) pictures.insert(PointerPicture);
+    const std::string font = base64(trueTypeFont({GraphicsState.Font, FontBytes}, shownCodePoint, "Tarnwick Issue"));
+    return write("style.css", editionStyleSheet(font, shown));
+  }
+
+
+  bool writePng(const std::string& name, const std::vector<uint32_t>& rgba, int width, int height) {
+    std::vector<uint8_t> png;
+    return encodePngRgba(width, height, rgba.data(), png, error) && writeFileBytes(folder / name, png, error);
+  }
+
+  // Without a live viewer the footer's S hint promises what no page does: its letters go, the
+  // strip's blank column before them drawn in their place.
+  void withoutOptionsHint(std::vector<uint32_t>& rgba, int width, int height) const {
+    if (options.liveViewer || width < OptionsHint.left + OptionsHint.width) return;
+    const int blank = OptionsHint.left - 4;
+    for (int row = FooterHintTop; row < height; ++row)
+      for (int x = OptionsHint.left; x < OptionsHint.left + OptionsHint.width; ++x)
+        rgba[size_t(row) * width + x] = rgba[size_t(row) * width + blank];
+  }
+
+  // The darkened background, and below it its floor going on: the last rows mirrored, then as
+  // they are, in turn, for windows up to three frames tall.
+  bool writeBackground() {
+    const std::vector<uint32_t> picture =
+        widenedPicture(ReaderBandState.CleanReaderBackground, ScreenWidth, ScreenHeight, false);
+    std::vector<uint32_t> rgba = picture;
+    auto row = [&](int y) { return picture.begin() + size_t(y) * ScreenWidth; };
+    for (int band = 0; band < 2 * ScreenHeight / FloorRows; ++band)
+      for (int k = 0; k < FloorRows; ++k) {
+        const int y = band % 2 == 0 ? ScreenHeight - 1 - k : ScreenHeight - FloorRows + k;
+        rgba.insert(rgba.end(), row(y), row(y + 1));
+      }
+    return writePng("clean.png", rgba, ScreenWidth, int(rgba.size() / ScreenWidth));
+  }
+
+  // The pointer and the frame strips are the keyed pictures; the keyed blits never draw a row's
+  // last column either.
+  bool writePictures() {
+    std::error_code problem;
+    fs::create_directories(folder / "pictures", problem);
+    if (problem) {
+      error = (folder / "pictures").string() + ": " + problem.message();
+      return false;
+    }
+    for (int number : pictures) {
+      const Picture& p = GraphicsState.PictureTable[number];
+      const bool keyed = number == PointerPicture || number == HeaderStripPicture || number == FooterStripPicture;
+      std::vector<uint32_t> rgba = widenedPicture(p.pixels, p.width, p.height, keyed);
+      if (keyed)
+        for (int row = 0; row < p.height; ++row) rgba[size_t(row) * p.width + p.width - 1] = 0;
+      if (number == FooterStripPicture) withoutOptionsHint(rgba, p.width, p.height);
+      if (!writePng(pictureFile(number), rgba, p.width, p.height)) return false;
+    }
+    return writeBackground();
+  }
+
+  bool writeMusic(const std::string& modulePath, bool given) {
+    std::error_code problem;
+    if (!given && !fs::exists(modulePath, problem)) return true;  // no music beside the archive: no button
+    std::vector<uint8_t> ogg;
+    if (!checkInputFile(modulePath, error) || !renderModuleToOgg(modulePath, MusicMaxSeconds, ogg, error)) return false;
+    options.music = true;
+    return writeFileBytes(folder / MusicFile, ogg, error);
+  }
+
+  bool writeAll(const std::string& archivePath, const std::string& modulePath, bool musicGiven) {
+    index = issueIndex(textCount);
+    if (!writeMusic(modulePath, musicGiven) || !writeTextEdition(folder / "text", textCount, textNames, error) ||
+        !writeMenu())
+      return false;
+    for (int s = 0; s < SectionCount; ++s)
+      if (!writeList(s)) return false;
+    if (!writeArticles() || !writeStyleSheet() || !write("edition.js", HtmlScript) || !writePictures()) return false;
+    IssuePages pages{folder, index, options, archivePath, options.music ? modulePath : "", textNames, error};
+    return writeIssuePages(pages) &&
+           (viewer.empty() || writeBrowserViewer(viewer, folder, archivePath, pages.modulePath, error));
+  }
+};
+
+}  // namespace
+
+int runHtml(int argc, char** argv) {
+  std::string modulePath;
+  bool musicGiven = false;
+  if (argc >= 2 && std::strcmp(argv[0], "--music") == 0) {
+    modulePath = argv[1];
+    musicGiven = true;
+    argc -= 2, argv += 2;
+  }
+  if (int status = checkArguments(argc, argv, 2, HtmlUsage); status >= 0) return status;
+
+  // Written into a scratch folder that takes DIR's name only when whole.
+  Edition edition;
+  OutputFolder output;
+  bool written = false;
+  edition.viewer = browserViewerFolder();
+  edition.options.liveViewer = !edition.viewer.empty();
+  if (edition.viewer.empty())
+    std::fprintf(stderr, "tkmtool html: no browser build of the viewer (scripts/build-browser); no viewer.html\n");
+  if (musicGiven && modulePath.empty()) {
+    edition.error = "--music '' (an empty path): no module";
+  } else if (loadIssue(argv[0], edition.textCount, edition.error) && openOutputFolder(argv[1], output, edition.error)) {
+    modulePath = fs::absolute(musicGiven ? fs::path(modulePath) : fs::path(argv[0]).parent_path() / "tk_theme.xm");
+    edition.folder = output.scratch;
+    written = edition.writeAll(fs::absolute(argv[0]).string(), modulePath, musicGiven) &&
+              commitOutputFolder(output, edition.error);
+  }
+  if (!written) {
+    abandonOutputFolder(output);
+    std::fprintf(stderr, "tkmtool html: %s\n", edition.error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,191 @@
+#include "web_edition/html_issue_pages.h"
+
+#include <cstdio>
+
+#include "archive/content.h"
+#include "common/edition_folder.h"
+#include "common/edition_text.h"
+#include "common/file_bytes.h"
+#include "display/display.h"
+#include "web_edition/file_digest.h"
+
+namespace tarnwick {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* ArchiveCopy = "original/tkm02.dat";
+constexpr const char* ModuleCopy = "original/tk_theme.xm";
+
+std::string sectionName(int section) { return section >= 0 ? SectionNames[section] : "NO SECTION"; }
+
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else {
+      out += char(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string docPage(const PageHead& head, const std::string& screen, const std::string& links, const IssuePages& pages,
+                    const std::string& main, const std::string& scripts = "") {
+  const std::string body = "<div class=\"doc\">\n" + linkBar(link("index.html", "Menu") + links, pages.options) +
+                           "<main>\n" + main + "</main>\n</div>\n";
+  return htmlPage(head, "data-screen=\"" + screen + "\"", body, scripts);
+}
+
+bool writeContents(const IssuePages& pages) {
+  std::string main = "<h1>Contents of " + std::string(MagazineName) + "</h1>\n<ol class=\"issue\">\n";
+  for (const IssueArticle& a : pages.index.articles)
+    main += "<li><span class=\"section\">" + sectionName(a.section) + "</span> " + link(a.page, escapedHtml(a.title)) +
+            "</li>\n";
+  main += "</ol>\n";
+  const PageHead head{"Contents", "Every article of " + std::string(MagazineName) + " in order, with its section."};
+  const std::string links = link(SearchPage, "Search") + link(ColophonPage, "Colophon");
+  return writeTextFile(pages.folder / ContentsPage, docPage(head, "contents", links, pages, main), pages.error);
+}
+
+bool writeSearch(const IssuePages& pages) {
+  std::string data = "window.TarnwickIssue = [\n";
+  for (const IssueArticle& a : pages.index.articles) {
+    const Article& article = ContentState.Articles[a.number];
+    std::string lines;
+    uint8_t colour = 0;
+    for (int n = 0; n < article.lineCount; ++n) lines += (n ? "," : "") + jsonString(lineText(article, n, colour));
+    data += "{\"page\":" + jsonString(a.page) + ",\"title\":" + jsonString(a.title) +
+            ",\"section\":" + jsonString(sectionName(a.section)) + ",\"lines\":[" + lines + "]},\n";
+  }
+  data += "];\n";
+  const std::string main =
+      "<h1>Search " + std::string(MagazineName) +
+      "</h1>\n<form action=\"search.html\" method=\"get\" role=\"search\">\n<label for=\"q\">Words</label> "
+      "<input id=\"q\" name=\"q\" type=\"search\" required> <button type=\"submit\">Search</button>\n</form>\n"
+      "<noscript><p>The search needs JavaScript; <a href=\"contents.html\">the contents</a> list every article."
+      "</p></noscript>\n<p id=\"summary\" role=\"status\"></p>\n<ol id=\"results\"></ol>\n";
+  const PageHead head{"Search", "Find words in every article of " + std::string(MagazineName) + "."};
+  const std::string links = link(ContentsPage, "Contents") + link(ColophonPage, "Colophon");
+  return writeTextFile(pages.folder / "search-data.js", data, pages.error) &&
+         writeTextFile(pages.folder / SearchPage,
+                       docPage(head, "search", links, pages, main, "<script src=\"search-data.js\"></script>\n"),
+                       pages.error);
+}
+
+struct Original {
+  std::string file;  // inside the edition's folder
+  std::string what;
+  size_t bytes;
+  std::string digest;
+};
+
+// Copies `from` to `file`, byte for byte, and notes its digest.
+bool copyOriginal(const IssuePages& pages, const std::string& from, const std::string& file, const std::string& what,
+                  std::vector<Original>& originals) {
+  std::vector<uint8_t> bytes;
+  std::error_code problem;
+  fs::create_directories((pages.folder / file).parent_path(), problem);
+  if (!readFileBytes(from, bytes, pages.error) || !writeFileBytes(pages.folder / file, bytes, pages.error))
+    return false;
+  originals.push_back({file, what, bytes.size(), sha256Hex(bytes)});
+  return true;
+}
+
+bool noteFile(const IssuePages& pages, const std::string& file, const std::string& what,
+              std::vector<Original>& originals) {
+  std::vector<uint8_t> bytes;
+  if (!readFileBytes(pages.folder / file, bytes, pages.error)) return false;
+  originals.push_back({file, what, bytes.size(), sha256Hex(bytes)});
+  return true;
+}
+
+// Files and bytes of what is written so far.
+std::pair<int, uintmax_t> folderSize(const fs::path& folder) {
+  std::pair<int, uintmax_t> size{0, 0};
+  std::error_code problem;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder, problem))
+    if (entry.is_regular_file(problem)) ++size.first, size.second += entry.file_size(problem);
+  return size;
+}
+
+std::string facts(const IssuePages& pages, const std::pair<int, uintmax_t>& edition) {
+  int lines = 0, unlisted = 0, loaded = 0;
+  for (const IssueArticle& a : pages.index.articles)
+    lines += ContentState.Articles[a.number].lineCount, unlisted += a.section < 0;
+  for (int p = 0; p < PictureCapacity; ++p) loaded += GraphicsState.PictureTable[p].pixels != nullptr;
+  const std::string sections =
+      std::string(SectionNames[0]) + ", " + SectionNames[1] + ", " + SectionNames[2] + " and " + SectionNames[3];
+  return "<ul>\n<li>" + std::to_string(pages.index.articles.size()) + " articles of " + std::to_string(lines) +
+         " lines in " + sections + (unlisted ? " (" + std::to_string(unlisted) + " in no section)" : "") +
+         "</li>\n<li>" + std::to_string(loaded) + " pictures</li>\n<li>This edition: " + std::to_string(edition.first) +
+         " files of " + std::to_string(edition.second) +
+         " bytes besides this page and SHA256SUMS</li>\n<li>Made by tkmtool html, version " TARNWICK_VERSION
+         "</li>\n</ul>\n";
+}
+
+bool writeColophon(const IssuePages& pages) {
+  std::vector<Original> originals;
+  if (!copyOriginal(pages, pages.archivePath, ArchiveCopy, "the archive, as the viewer reads it", originals))
+    return false;
+  if (!pages.modulePath.empty() &&
+      !copyOriginal(pages, pages.modulePath, ModuleCopy, "the music, an XM module", originals))
+    return false;
+  if (!noteFile(pages, "text/index.txt", "the text edition's index", originals)) return false;
+  for (size_t n = 0; n < pages.textNames.size(); ++n)
+    if (!noteFile(pages, "text/" + pages.textNames[n], "the text of article " + std::to_string(n), originals))
+      return false;
+
+  std::string main = "<h1>Colophon</h1>\n<p>" + std::string(MagazineName) +
+                     ", a disk magazine, as a web edition that reads from its folder alone.</p>\n" +
+                     facts(pages, folderSize(pages.folder)) +
+                     "<h2>The originals</h2>\n<p>Each file with its size and SHA-256 digest (all of them in "
+                     "<a href=\"SHA256SUMS\">SHA256SUMS</a>, for sha256sum -c).</p>\n<ul class=\"originals\">\n";
+  std::string sums;
+  for (const Original& o : originals) {
+    main += "<li>" + link(o.file, o.file) + " " + std::to_string(o.bytes) + " bytes, " + escapedHtml(o.what) +
+            "<br><span class=\"digest\">" + o.digest + "</span></li>\n";
+    sums += o.digest + "  " + o.file + "\n";
+  }
+  main += "</ul>\n";
+  const PageHead head{"Colophon", "The facts of " + std::string(MagazineName) +
+                                      " and its originals: the archive, the music and the text edition."};
+  const std::string links = link(ContentsPage, "Contents") + link(SearchPage, "Search");
+  return writeTextFile(pages.folder / "SHA256SUMS", sums, pages.error) &&
+         writeTextFile(pages.folder / ColophonPage, docPage(head, "colophon", links, pages, main), pages.error);
+}
+
+}  // namespace
+
+IssueIndex issueIndex(int textCount) {
+  int count = textCount;
+  for (const Section& s : MenuState.SectionTable) count = std::max(count, int(s.first + s.count));
+  count = std::min(count, ArticleCapacity);
+  IssueIndex index;
+  for (int number = 0; number < count; ++number) {
+    int section = -1;
+    for (int s = 0; s < SectionCount; ++s)
+      if (number >= MenuState.SectionTable[s].first &&
+          number < MenuState.SectionTable[s].first + MenuState.SectionTable[s].count)
+        section = s;
+    char page[32];
+    std::snprintf(page, sizeof page, "article-%02d.html", number);
+    const std::string title = titleText(ContentState.Articles[number]);
+    index.articles.push_back(
+        {number, section, page, title.empty() ? "Article " + std::to_string(number) : title, title});
+  }
+  return index;
+}
+
+bool writeIssuePages(const IssuePages& pages) {
+  return writeContents(pages) && writeSearch(pages) && writeColophon(pages);
+}
+
+}  // namespace tarnwick

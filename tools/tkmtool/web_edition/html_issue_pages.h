@@ -1,0 +1,38 @@
+#pragma once
+// The web edition's pages about the whole issue: contents.html (every article in order with its
+// section), search.html with search-data.js (a search that runs from the folder alone) and
+// colophon.html (the issue's facts and its originals with their SHA-256 digests: a byte-identical
+// copy of the archive and of the module in original/, the text edition in text/, SHA256SUMS).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "web_edition/html_page.h"
+
+namespace tarnwick {
+
+constexpr const char* ContentsPage = "contents.html";
+constexpr const char* SearchPage = "search.html";
+constexpr const char* ColophonPage = "colophon.html";
+
+struct IssueArticle {
+  int number;
+  int section;  // -1: in no section
+  std::string page, title, listTitle;
+};
+struct IssueIndex {
+  std::vector<IssueArticle> articles;  // by number: the articles of the texts and of the sections
+};
+IssueIndex issueIndex(int textCount);
+
+struct IssuePages {
+  std::filesystem::path folder;
+  const IssueIndex& index;
+  const EditionOptions& options;
+  std::string archivePath, modulePath;  // modulePath empty: no music
+  const std::vector<std::string>& textNames;
+  std::string& error;
+};
+bool writeIssuePages(const IssuePages& pages);
+
+}  // namespace tarnwick
