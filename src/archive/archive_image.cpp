@@ -110,6 +110,7 @@ struct Reader {
   std::FILE* file;
   uint64_t size;
   std::string& error;
+  uint64_t used = 0;
 
   bool readAt(const std::string& what, uint64_t position, uint64_t length, std::vector<uint8_t>& bytes) {
     bytes.resize(length);
@@ -119,6 +120,7 @@ struct Reader {
     }
     size_t got = length > 0 ? std::fread(bytes.data(), 1, length, file) : 0;
     if (got != length) error = shortRead(what.c_str(), got, length, position);
+    if (length > 0) used = std::max(used, position + length);
     return got == length;
   }
   // The block's bytes, when it lies wholly inside the file.
@@ -190,6 +192,7 @@ bool readArchiveImage(const ArchiveSource& source, ArchiveImage& image, std::str
   }
   Reader read{file, sizeOf(file), error};
   bool whole = readFrom(read, image);
+  image.usedBytes = read.used;
   std::fclose(file);
   return whole;
 }

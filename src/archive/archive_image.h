@@ -24,6 +24,8 @@ struct ArchiveImage {
   // Where readArchiveImage found them (writeArchive lays the blocks out anew).
   ArchiveHeaderRecord header{};
   uint64_t fileSize = 0;
+  uint64_t usedBytes = 0;  // up to the end of the block or member that ends last
+
   std::vector<PictureIndexEntry> pictureEntries;
   std::vector<TextIndexEntry> textEntries;
 };

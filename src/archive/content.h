@@ -6,6 +6,7 @@
 
 #include "archive/archive.h"
 #include "display/display.h"
+#include "imaging/imaging.h"
 
 namespace tarnwick {
 
@@ -50,8 +51,8 @@ struct LoadSteps {
   void (*textLoaded)(int text) = nullptr;  // after each text
   void (*picturesStart)() = nullptr;       // after the last text, before the first picture
   void (*pictureLoaded)(int picture) = nullptr;
-  LoadFailure (*interrupted)() = nullptr;  // asked before each item; a failure stops the load
-  std::FILE* libraryWarnings = stderr;     // where the JPEG library's warnings go (none when null)
+  LoadFailure (*interrupted)() = nullptr;          // asked before each item; a failure stops the load
+  JpegWarning libraryWarnings = printJpegWarning;  // the JPEG library's warnings (none when null)
 };
 
 // Loads the issue from `source` into `issue`: the first item that can't be loaded stops the load,

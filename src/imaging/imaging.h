@@ -26,13 +26,24 @@ constexpr uint64_t PicturePixelBudget = uint64_t(PictureCapacity) * ScreenWidth 
 // nothing noted, when all pictures together would then pass the budget.
 bool notePicturePixels(int picture, uint64_t pixels);
 
+struct JpegReport;
+// What becomes of a warning of the library on a picture it still decodes: `words` are the
+// library's ("Corrupt JPEG data: bad Huffman code"). The library warns once a picture.
+using JpegWarning = void (*)(const JpegReport& report, const char* words);
+// The viewer's way: one line on standard error after the viewer's name and the refusal prefix,
+// "tarnwick: tkm02.dat: picture 19: Corrupt JPEG data: bad Huffman code".
+void printJpegWarning(const JpegReport& report, const char* words);
+
 // How a conversion of `item` reports: a refusal's line starts with `refusalPrefix`; the library's
-// warnings go to `warnings` (none when null).
+// warnings go to `warned` (none when null).
 struct JpegReport {
   std::string item;
   std::string refusalPrefix;
-  std::FILE* warnings = stderr;
+  JpegWarning warned = printJpegWarning;
 };
+inline void printJpegWarning(const JpegReport& report, const char* words) {
+  std::fprintf(stderr, "tarnwick: %s%s\n", report.refusalPrefix.c_str(), words);
+}
 // Decompresses `jpegPath` with libjpeg into the BMP file `bmpPath` (working files or any files).
 // A picture above the limit is refused from its header, before anything is reserved for it: the
 // failure's line is then the prefix and checkPictureSize's text (status 1), and the BMP file stays
@@ -40,7 +51,7 @@ struct JpegReport {
 // 255; so does a file that can't be opened, with "tarnwick: can't open PATH".
 [[nodiscard]] LoadFailure convertJpegToBmp(const char* jpegPath, const char* bmpPath, const JpegReport& report);
 // The same conversion between files the caller has opened (and closes). With a `source`, the
-// library's messages are printed after it and ": ".
+// library's messages are printed after it and ": "; without one, its warnings are not printed.
 [[nodiscard]] std::string convertJpegStream(std::FILE* input, std::FILE* output, const char* source);
 
 enum class Brightness { Full, Quarter };

@@ -61,23 +61,25 @@ LoadFailure cantOpen(const JpegReport& report, const char* path) {
 JpegConversion WorkingConversion;
 std::jmp_buf Recovery;
 char LibraryMessage[JMSG_LENGTH_MAX];
-std::FILE* WarningsTo = nullptr;
+const JpegReport* Reporting = nullptr;
 
 [[noreturn]] void jumpBackWithMessage(j_common_ptr common) {
   common->err->format_message(common, LibraryMessage);
   std::longjmp(Recovery, 1);
 }
 
-// As the library's own output_message prints them, to WarningsTo.
-void printWarning(j_common_ptr common) {
-  if (!WarningsTo) return;
+// The library's words, to the report's own way with warnings.
+void reportWarning(j_common_ptr common) {
+  if (!Reporting || !Reporting->warned) return;
   char text[JMSG_LENGTH_MAX];
   common->err->format_message(common, text);
-  std::fprintf(WarningsTo, "%s\n", text);
+  Reporting->warned(*Reporting, text);
 }
 
 // What the library's messages name, when the caller gives one.
 const char* MessageSource = nullptr;
+
+void ignoreWarning(j_common_ptr, int) {}
 
 void printNamedMessage(j_common_ptr common) {
   char text[JMSG_LENGTH_MAX];
@@ -150,7 +152,7 @@ namespace {
 bool convertWithRecovery(std::FILE* input, std::FILE* output, std::string& refusal) {
   setUpJpegErrors(WorkingConversion.errors);
   WorkingConversion.errors.error_exit = jumpBackWithMessage;
-  WorkingConversion.errors.output_message = printWarning;
+  WorkingConversion.errors.output_message = reportWarning;
   if (setjmp(Recovery) != 0) {
     jpeg_destroy_decompress(&WorkingConversion.decompressor);
     return false;
@@ -165,10 +167,11 @@ std::string convertJpegStream(std::FILE* input, std::FILE* output, const char* s
   JpegConversion conversion;
   setUpJpegErrors(conversion.errors);
   conversion.errors.error_exit = exitOnJpegError;
-  if (source) {
-    MessageSource = source;
+  MessageSource = source;
+  if (source)
     conversion.errors.output_message = printNamedMessage;
-  }
+  else
+    conversion.errors.emit_message = ignoreWarning;  // a fatal error's message still goes out
   return decompressJpegToBmp(conversion, input, output);
 }
 
@@ -187,8 +190,9 @@ LoadFailure convertJpegToBmp(const char* jpegPath, const char* bmpPath, const Jp
   std::setvbuf(input, inputBuffer.get(), _IOFBF, TransferBufferBytes);
   std::setvbuf(output, outputBuffer.get(), _IOFBF, OutputBufferBytes);
   std::string refusal;
-  WarningsTo = report.warnings;
+  Reporting = &report;
   const bool converted = convertWithRecovery(input, output, refusal);
+  Reporting = nullptr;
   std::fclose(input);
   const bool written = closeWorkingFile(output);
   if (!converted) return loadFailure(report.item, LibraryMessage, 255, true, false);

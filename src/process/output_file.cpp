@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/regular_file.h"
 #include "process/signal_safe_path.h"
@@ -26,8 +27,10 @@ constexpr int MaxLinkHops = 40;  // as many as the kernel follows in one path
 constexpr int TemporaryNameAttempts = 100;
 
 struct OutputFileStateRecord {
-  SignalSafePath pendingTemporary;
-  SignalSafePath pendingFolder;
+  SignalSafePath pendingTemporary;                 // the new file of the output being written
+  SignalSafePath pendingFolder;                    // the scratch folder of the output folder being written
+  SignalSafePath madeParents;                      // the deepest of the folders made for a folder's target
+  volatile std::sig_atomic_t madeParentCount = 0;  // how many of its last components were made
 };
 OutputFileStateRecord OutputFileState;
 
@@ -168,9 +171,77 @@ void abandonOutput(OutputFile& output) {
 
 namespace {
 
-bool isEmptyFolder(const fs::path& path) {
+constexpr size_t NameBytes = 255;  // NAME_MAX of every file system in use
+
+
+// Removes the folders openOutputFolder made above the target, the deepest first, with system
+// calls alone; each is empty once the scratch folder is gone.
+void removeMadeParents() {
+  if (!OutputFileState.madeParents.set) return;
+  OutputFileState.madeParents.set = 0;
+  char* path = OutputFileState.madeParents.path;
+  for (int left = OutputFileState.madeParentCount; left > 0; --left) {
+    if (rmdir(path) != 0) return;
+    char* slash = std::strrchr(path, '/');
+    if (!slash) return;
+    *slash = 0;
+  }
+}
+
+bool leadsNowhere(const fs::path& link, std::string& error) {
   std::error_code problem;
-  return fs::is_directory(path, problem) && fs::is_empty(path, problem) && !problem;
+  error = link.string() + ": a link to " + fs::read_symlink(link, problem).string() + ", which does not exist";
+  return false;
+}
+
+// The target's parent as given, for the kernel to resolve ("lnk/.." is the parent of the folder
+// lnk leads to), without the target's own name.
+fs::path parentAsGiven(const fs::path& target) { return target.has_parent_path() ? target.parent_path() : "."; }
+
+// Runs `make` with the termination signals held back, so that no signal comes between making
+// something and noting it for removal.
+template <typename Make>
+bool withoutTermination(Make make) {
+  sigset_t termination, previous;
+  sigemptyset(&termination);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&termination, signal);
+  pthread_sigmask(SIG_BLOCK, &termination, &previous);
+  const bool made = make();
+  const int reason = errno;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = reason;
+  return made;
+}
+
+// Makes the folders of `parent` that are missing, one by one, each noted for removal as it is made.
+bool makeParents(const fs::path& parent, std::string& error) {
+  std::vector<fs::path> missing;
+  struct stat status {};
+  fs::path folder = parent;
+  for (; !folder.empty() && lstat(folder.c_str(), &status) != 0 && errno == ENOENT; folder = folder.parent_path())
+    missing.push_back(folder);
+  if (!folder.empty() && S_ISLNK(status.st_mode) && stat(folder.c_str(), &status) != 0)
+    return leadsNowhere(folder, error);
+  for (int made = 0; made < int(missing.size()); ++made) {
+    folder = missing[missing.size() - 1 - made];
+    if (!withoutTermination([&] {
+          if (mkdir(folder.c_str(), 0777) != 0) return false;
+          OutputFileState.madeParentCount = made + 1;
+          OutputFileState.madeParents.note(folder.string());
+          return true;
+        })) {
+      const int reason = errno;
+      removeMadeParents();
+      return failWith(error, folder.string(), reason);
+    }
+  }
+  return true;
+}
+
+// ".NAME.PID.XXXXXX" beside the target, NAME cut short so that the whole fits in a file name.
+std::string scratchName(const fs::path& parent, const std::string& name) {
+  const std::string suffix = "." + std::to_string(getpid()) + ".XXXXXX";
+  return (parent / ("." + name.substr(0, NameBytes - 1 - suffix.size()) + suffix)).string();
 }
 
 }  // namespace
@@ -181,34 +252,37 @@ bool openOutputFolder(const std::string& path, OutputFolder& output, std::string
     error = "'' (an empty path): not a folder name";
     return false;
   }
-  std::error_code problem;
-  fs::path target = fs::absolute(path, problem).lexically_normal();
-  if (problem) return failWith(error, path, problem.value());
-  if (!target.has_filename()) target = target.parent_path();  // "web/" names the folder web
-  if (fs::exists(fs::symlink_status(target, problem)) && !isEmptyFolder(target)) {
-    error = path + ": exists and is not empty";
-    return false;
+  // The name as given ("web/" names the folder web), resolved by the kernel wherever it is used,
+  // so that ".." goes where the file system takes it.
+  std::string name = path;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  fs::path target = name;
+  struct stat status {};
+  if (lstat(target.c_str(), &status) == 0 && S_ISLNK(status.st_mode) && stat(target.c_str(), &status) != 0)
+    return leadsNowhere(target, error);
+  // A link to an empty folder: the edition goes where it leads, and the link stays.
+  if (!followLinks(target, error)) return false;
+  if (lstat(target.c_str(), &status) == 0) {
+    std::error_code problem;
+    if (!S_ISDIR(status.st_mode) || !fs::is_empty(target, problem) || problem) {
+      error = path + (S_ISDIR(status.st_mode) ? ": exists and is not empty" : ": exists and is not a folder");
+      return false;
+    }
   }
-  const fs::path parent = target.parent_path();
-  fs::create_directories(parent, problem);
-  if (problem) return failWith(error, parent.string(), problem.value());
-  std::string scratch = (parent / ("." + target.filename().string() + "." + std::to_string(getpid()))).string();
-  scratch += ".XXXXXX";
-  // No termination signal between making the folder and noting it for removal.
-  sigset_t termination, previous;
-  sigemptyset(&termination);
-  for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&termination, signal);
-  pthread_sigmask(SIG_BLOCK, &termination, &previous);
-  const bool made = mkdtemp(scratch.data()) != nullptr;
-  const int reason = errno;
-  if (made) OutputFileState.pendingFolder.note(scratch);
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  if (!made) return failWith(error, "cannot make a folder beside " + path, reason);
+  const fs::path parent = parentAsGiven(target);
+  if (!makeParents(parent, error)) return false;
+  std::string scratch = scratchName(parent, target.filename().string());
+  if (!withoutTermination(
+          [&] { return mkdtemp(scratch.data()) && (OutputFileState.pendingFolder.note(scratch), true); })) {
+    const int reason = errno;
+    removeMadeParents();
+    return failWith(error, "cannot make a folder beside " + path, reason);
+  }
   // The permissions of a folder made by mkdir, not mkdtemp's private ones.
   const mode_t mask = umask(0);
   umask(mask);
   chmod(scratch.c_str(), 0777 & ~mask);
-  output = {target.string(), scratch};
+  output = {target.string(), scratch, name};
   return true;
 }
 
@@ -217,9 +291,10 @@ bool commitOutputFolder(OutputFolder& output, std::string& error) {
   if (std::rename(output.scratch.c_str(), output.target.c_str()) != 0) {
     int reason = errno;
     abandonOutputFolder(output);
-    return failWith(error, "cannot make " + output.target, reason);
+    return failWith(error, "cannot make " + output.given, reason);
   }
   OutputFileState.pendingFolder.set = 0;
+  OutputFileState.madeParents.set = 0;
   output.scratch.clear();
   return true;
 }
@@ -229,7 +304,15 @@ void abandonOutputFolder(OutputFolder& output) {
   std::error_code problem;
   fs::remove_all(output.scratch, problem);
   OutputFileState.pendingFolder.set = 0;
+  removeMadeParents();
   output.scratch.clear();
+}
+
+void nameTheTarget(const OutputFolder& output, std::string& message) {
+  if (output.scratch.empty()) return;
+  for (size_t at = message.find(output.scratch); at != std::string::npos;
+       at = message.find(output.scratch, at + output.given.size()))
+    message.replace(at, output.scratch.size(), output.given);
 }
 
 void removePendingOutput() {
@@ -237,6 +320,7 @@ void removePendingOutput() {
   OutputFileState.pendingTemporary.set = 0;
   if (OutputFileState.pendingFolder.set) (void)removeTree(AT_FDCWD, OutputFileState.pendingFolder.path, 0);
   OutputFileState.pendingFolder.set = 0;
+  removeMadeParents();
 }
 
 }  // namespace tarnwick

@@ -34,17 +34,26 @@ bool commitOutput(OutputFile& output, std::string& error);
 void abandonOutput(OutputFile& output);
 
 // A folder written whole (an edition, an issue folder): made under a hidden scratch name beside
-// `target`, ".NAME.PID.XXXXXX", and given the target's name only once everything is in it. The
-// target must be missing or an empty folder; its parent folders are made when missing.
+// `target`, ".NAME.PID.XXXXXX" (NAME cut short where the whole would not fit in a file name), and
+// given the target's name only once everything is in it. The target must be missing or an empty
+// folder, or a link to one (the folder is made where the link leads, and the link stays); a link
+// that leads nowhere is refused as such. The name is resolved as the kernel resolves it ("lnk/.."
+// is the folder above the one lnk leads to), never by its text. Parent folders that are missing
+// are made, and they go again with the scratch folder when the output is abandoned, fails or is
+// ended by a signal.
 struct OutputFolder {
-  std::string target;
+  std::string target;   // links followed
   std::string scratch;  // where the files go until commitOutputFolder
+  std::string given;    // the name as the caller gave it, for messages
 };
 bool openOutputFolder(const std::string& path, OutputFolder& output, std::string& error);
 // Renames the scratch folder onto the target; false with the reason, the scratch folder then gone.
 bool commitOutputFolder(OutputFolder& output, std::string& error);
-// Removes the scratch folder and all it holds.
+// Removes the scratch folder and all it holds, and the parent folders made for it.
 void abandonOutputFolder(OutputFolder& output);
+// A message about a file of the folder names it under the folder's given name, never the scratch
+// folder's: the scratch name is the tool's own business.
+void nameTheTarget(const OutputFolder& output, std::string& message);
 
 // Removes the new file and the scratch folder of outputs still open, if there are any: the one
 // clean-up of partial outputs. Only async-signal-safe calls: the fatal exit, the termination

@@ -27,14 +27,14 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool isViewerFile(std::string_view name) {
+}  // namespace
+
+bool isViewerFileName(std::string_view name) {
   if (sameIgnoringCase(name, ArchiveName) || sameIgnoringCase(name, MusicFileName)) return true;
   for (const char* working : WorkingFileNames)
     if (sameIgnoringCase(name, working)) return true;
   return false;
 }
-
-}  // namespace
 
 bool isViewerFileByIdentity(const std::string& path) {
   for (const char* name : {ArchiveName, MusicFileName}) {
@@ -46,7 +46,7 @@ bool isViewerFileByIdentity(const std::string& path) {
 
 const char* saveNameProblem(std::string_view name) {
   if (!isPlainFileName(name)) return "is not a plain file name";
-  if (isViewerFile(name)) return "is a file the viewer uses itself";
+  if (isViewerFileName(name)) return "is a file the viewer uses itself";
   return nullptr;
 }
 

@@ -13,6 +13,9 @@ namespace tarnwick {
 // itself" (the archive, the music module or a working file, in any case, as a folder that ignores
 // case would take it).
 const char* saveNameProblem(std::string_view name);
+// Whether `name` is one of the files the viewer itself reads or writes in the current folder (the
+// archive, the music module, a working file), in any case.
+bool isViewerFileName(std::string_view name);
 // Whether `path` is the archive or the music module of the current folder under another name (a
 // link to it, or a hard link): the export must not write there either.
 bool isViewerFileByIdentity(const std::string& path);

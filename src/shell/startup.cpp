@@ -181,7 +181,8 @@ LoadFailure terminationAsked() {
   return {};
 }
 
-const LoadSteps StartupSteps = {showIntro, showTextLoaded, clearTextsLine, showPictureLoaded, terminationAsked, stderr};
+const LoadSteps StartupSteps = {showIntro,         showTextLoaded,   clearTextsLine,
+                                showPictureLoaded, terminationAsked, printJpegWarning};
 
 // The issue, from tkm02.dat in the current directory, into the viewer's tables; a failure ends
 // start-up with its line and status.

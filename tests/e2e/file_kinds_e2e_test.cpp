@@ -173,6 +173,55 @@ TEST(FileKinds, WhatStandsWhereTheViewerWantsAFile) {
   }
 }
 
+// A capture, like F2's export, never replaces the viewer's own files and never leaves the current
+// folder: one line each, everything left as it was, and the run goes on to its next capture.
+TEST(FileKinds, CapturesStayInTheFolderAndOffTheViewersFiles) {
+  constexpr const char* Own = "is a file the viewer uses itself";
+  constexpr const char* Leaves = "leaves the current folder";
+  struct Refused {
+    std::string name;
+    const char* reason;
+    std::function<void(const std::string& folder)> prepare = [](const std::string&) {};
+  };
+  const std::vector<Refused> cases = {
+      {"tkm02.dat", Own},
+      {"TK_THEME.XM", Own},
+      {"./Tkm02.Dat", Own},
+      {"temp2", Own},
+      {"intro.bmp", Own},
+      {"shot.png", Own, [](const std::string& f) { fs::create_symlink("tkm02.dat", f + "/shot.png"); }},
+      {"hard.png", Own, [](const std::string& f) { fs::create_hard_link(f + "/tkm02.dat", f + "/hard.png"); }},
+      {"../x.png", Leaves},
+      {"sub/../../x.png", Leaves},
+      {"/tmp/x.png", Leaves},
+      {"out/x.png", Leaves, [](const std::string& f) { fs::create_directory_symlink("..", f + "/out"); }},
+  };
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestFolder outer;
+    const std::string inside = outer.file("issue");
+    fs::create_directory(inside);
+    writeIssue(inside, standardIssue());
+    c.prepare(inside);
+    const std::string archive = readFile(inside + "/tkm02.dat");
+    const ViewerResult result = runViewer(
+        {inside, "at 0 capture " + c.name + "\nat 1 capture next.png\nat 2 quit\n", "", {"/ns"}, {}, RunSeconds});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "tarnwick: capture " + c.name + ": " + c.reason + "\n");
+    EXPECT_EQ(readFile(inside + "/tkm02.dat"), archive);
+    EXPECT_FALSE(fs::exists(outer.file("x.png")));
+    EXPECT_TRUE(readCapture(inside + "/next.png").ok) << "the run goes on";
+  }
+  // A folder below the current one is the current folder's too.
+  TestFolder folder;
+  writeIssue(folder.path, standardIssue());
+  fs::create_directory(folder.file("shots"));
+  const ViewerResult result =
+      runViewer({folder.path, "at 0 capture shots/a.png\nat 1 quit\n", "", {"/ns"}, {}, RunSeconds});
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(readCapture(folder.file("shots/a.png")).ok);
+}
+
 // Whatever stood under a refused name is still there, as it was.
 TEST(FileKinds, ARefusedExportLeavesTheFifoAsItWas) {
   TestFolder folder;

@@ -5,6 +5,7 @@
 // either presentation path, a hidden window that costs nothing, the window's place remembered, the wheel scrolling as
 // the arrow keys, and what needs no display. Skipped only where Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -487,6 +489,39 @@ TEST_F(SdlWindowTest, WindowIsRememberedBetweenRuns) {
   auto viewer = start({"/ns"}, {});
   ASSERT_FALSE(window.empty());
   EXPECT_EQ(geometry(), (Geometry{160, 120, 1280, 960})) << "forgotten";
+}
+
+// A remembered window file that would wait or never end neither holds up the window nor the end:
+// the window opens as new, the file is said in one line and is left as it was, and the first
+// termination signal ends the run through the normal shutdown.
+TEST_F(SdlWindowTest, HostileWindowFileNeitherWaitsNorGrows) {
+  const std::string path = folder.file("config/tarnwick/window");
+  std::filesystem::create_directories(folder.file("config/tarnwick"));
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a FIFO", [&] { mkfifo(path.c_str(), 0600); }, "(a FIFO, not a regular file)"},
+      {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path); },
+       "(a device, not a regular file)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    c.make();
+    auto viewer = start({"/ns"}, {});
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(geometry(), (Geometry{160, 120, 1280, 960})) << "opened as new";
+    kill(viewer->pid, SIGTERM);
+    ASSERT_TRUE(viewer->endsWithin(3s));
+    EXPECT_EQ(viewer->status, 128 + SIGTERM);
+    const std::string err = readFile(folder.file("err.txt"));
+    EXPECT_EQ(err, "tarnwick: cannot read " + path + " " + c.said + "\ntarnwick: cannot remember the window in " +
+                       path + " " + c.said + "\n");
+    EXPECT_FALSE(std::filesystem::is_regular_file(path));
+  }
 }
 
 // With a window manager: it keeps the window at least one page large, a minimised window's thread

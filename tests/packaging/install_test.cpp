@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -355,19 +356,96 @@ TEST(Launcher, MakesTheReadingFolderAndStartsTheViewerThere) {
   }
 }
 
+// The launcher's own links (into an installed demo issue, this one or an earlier one) are renewed;
+// whatever else stands under the names is the user's and stays: a file, a link to the user's own
+// issue, a link that leads nowhere.
 TEST(Launcher, RenewsItsLinksAndKeepsTheUsersOwnFiles) {
   const std::string& prefix = installation().prefix;
   ASSERT_EQ(installation().run.status, 0) << installation().run.output;
-  TestFolder home;
-  std::string folder = home.file(".local/share/tarnwick/demo");
-  fs::create_directories(folder);
-  fs::create_symlink("/nonexistent/tkm02.dat", folder + "/tkm02.dat");
-  std::ofstream(folder + "/tk_theme.xm") << "my own module";
-  ViewerResult run = runLauncher(prefix + "/bin/tarnwick-demo", home.path, "", "at 1 quit\n");
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(fs::read_symlink(folder + "/tkm02.dat"), fs::canonical(prefix + "/share/tarnwick/demo/tkm02.dat"));
-  EXPECT_EQ(readFile(folder + "/tk_theme.xm"), "my own module");
-  EXPECT_NE(run.out.find("keeping your own " + folder + "/tk_theme.xm"), std::string::npos) << run.out;
+  struct Case {
+    const char* what;
+    std::function<void(const TestFolder& home, const std::string& link)> make;  // of tkm02.dat
+    bool renewed;
+  };
+  const std::vector<Case> cases = {
+      {"an earlier installation's link",
+       [](const TestFolder&, const std::string& link) {
+         fs::create_symlink("/old/prefix/share/tarnwick/demo/tkm02.dat", link);
+       },
+       true},
+      {"a link to the user's own issue",
+       [&](const TestFolder& home, const std::string& link) {
+         fs::copy_file(prefix + "/share/tarnwick/demo/tkm02.dat", home.file("mine.dat"));
+         fs::create_symlink(home.file("mine.dat"), link);
+       },
+       false},
+      {"a file of the user's",
+       [&](const TestFolder&, const std::string& link) {
+         fs::copy_file(prefix + "/share/tarnwick/demo/tkm02.dat", link);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestFolder home;
+    const std::string folder = home.file(".local/share/tarnwick/demo");
+    fs::create_directories(folder);
+    c.make(home, folder + "/tkm02.dat");
+    const fs::file_status before = fs::symlink_status(folder + "/tkm02.dat");
+    const std::string pointed = fs::is_symlink(before) ? fs::read_symlink(folder + "/tkm02.dat").string() : "";
+    std::ofstream(folder + "/tk_theme.xm") << "my own module";
+    ViewerResult run = runLauncher(prefix + "/bin/tarnwick-demo", home.path, "", "at 1 quit\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    if (c.renewed) {
+      EXPECT_EQ(fs::read_symlink(folder + "/tkm02.dat"), fs::canonical(prefix + "/share/tarnwick/demo/tkm02.dat"));
+    } else {
+      EXPECT_EQ(fs::symlink_status(folder + "/tkm02.dat").type(), before.type());
+      if (!pointed.empty()) EXPECT_EQ(fs::read_symlink(folder + "/tkm02.dat").string(), pointed);
+      EXPECT_NE(run.out.find("keeping your own " + folder + "/tkm02.dat"), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(readFile(folder + "/tk_theme.xm"), "my own module");
+    EXPECT_NE(run.out.find("keeping your own " + folder + "/tk_theme.xm"), std::string::npos) << run.out;
+  }
+}
+
+// Without a home folder of the user's there is nowhere to read: one line of the launcher's own,
+// status 1, and nothing made (a relative HOME would make folders below wherever it runs).
+TEST(Launcher, WithoutAnAbsoluteHomeSaysSoAndMakesNothing) {
+  const std::string& prefix = installation().prefix;
+  ASSERT_EQ(installation().run.status, 0) << installation().run.output;
+  const std::string launcher = prefix + "/bin/tarnwick-demo";
+  const std::string why = ": no folder of yours to read the demo issue in\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;  // for env(1), before the launcher
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"HOME unset", {"-u", "HOME", "XDG_DATA_HOME="}, "tarnwick-demo: HOME is not set" + why},
+      {"HOME empty", {"HOME=", "XDG_DATA_HOME="}, "tarnwick-demo: HOME is not set" + why},
+      {"HOME relative",
+       {"HOME=rel/home", "XDG_DATA_HOME="},
+       "tarnwick-demo: HOME (rel/home) is not an absolute folder name" + why},
+      {"HOME missing",
+       {"HOME=/nonexistent/home", "XDG_DATA_HOME="},
+       "tarnwick-demo: HOME (/nonexistent/home) is not a folder" + why},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestFolder here;
+    ViewerRun run;
+    run.folder = here.path;
+    run.program = "/usr/bin/env";
+    run.args = c.env;
+    run.args.push_back(launcher);
+    const ViewerResult result = runViewer(run);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_FALSE(fs::exists("/nonexistent/home"));
+    std::vector<std::string> made;
+    for (const auto& entry : fs::directory_iterator(here.path)) made.push_back(entry.path().filename().string());
+    for (const std::string& name : made) EXPECT_TRUE(name.ends_with(".txt")) << "made " << name;
+  }
 }
 
 // A reading folder the user made read-only: with its links in place the viewer starts there; where

@@ -186,7 +186,9 @@ TEST(OutputFolder, WholeOrNotAtAll) {
     std::function<void(const TestFolder&)> prepare;  // what stands under "out" before
     const char* path;                                // the name given, in the test folder
     bool opens;
+    const char* lands = nullptr;  // where the folder is then, when not under the name itself
   };
+  const std::string longest(255, 'n');  // the longest name a folder may have
   const std::vector<Case> cases = {
       {"a new name", [](const TestFolder&) {}, "out", true},
       {"an empty folder", [](const TestFolder& f) { fs::create_directory(f.file("out")); }, "out", true},
@@ -200,6 +202,23 @@ TEST(OutputFolder, WholeOrNotAtAll) {
        "out", false},
       {"a file", [](const TestFolder& f) { put(f.file("out"), "mine"); }, "out", false},
       {"under a file", [](const TestFolder& f) { put(f.file("file"), "mine"); }, "file/out", false},
+      {"a name of 255 bytes", [](const TestFolder&) {}, longest.c_str(), true},
+      {"a link to an empty folder: it lands there and the link stays",
+       [](const TestFolder& f) {
+         fs::create_directory(f.file("empty"));
+         fs::create_symlink("empty", f.file("out"));
+       },
+       "out", true, "empty"},
+      {"a link that leads nowhere", [](const TestFolder& f) { fs::create_symlink("nowhere", f.file("out")); }, "out",
+       false},
+      {"under a link that leads nowhere", [](const TestFolder& f) { fs::create_symlink("nowhere", f.file("dead")); },
+       "dead/out", false},
+      {"\"..\" as the file system takes it, after a link",
+       [](const TestFolder& f) {
+         fs::create_directories(f.file("real/sub"));
+         fs::create_symlink("real/sub", f.file("lnk"));
+       },
+       "lnk/../out", true, "real/out"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,7 +234,7 @@ TEST(OutputFolder, WholeOrNotAtAll) {
     }
     put(output.scratch + "/page", "text");
     ASSERT_TRUE(commitOutputFolder(output, error)) << error;
-    const std::string target = fs::path(folder.file(c.path)).lexically_normal().string();
+    const std::string target = fs::path(folder.file(c.lands ? c.lands : c.path)).lexically_normal().string();
     EXPECT_EQ(readFile((fs::path(target) / "page").string()), "text");
     EXPECT_EQ(fs::status(target).permissions(), fs::perms(0777 & ~currentUmask()));
   }
@@ -234,6 +253,32 @@ TEST(OutputFolder, WholeOrNotAtAll) {
   ASSERT_TRUE(openOutputFolder(folder.file("out"), output, error)) << error;
   abandonOutputFolder(output);
   EXPECT_EQ(namesIn(folder.path), std::vector<std::string>{});
+
+  // The parent folders made for it go with it, on a signal's clean-up and when it is abandoned;
+  // those that were there stay.
+  fs::create_directory(folder.file("kept"));
+  for (bool signalled : {true, false}) {
+    ASSERT_TRUE(openOutputFolder(folder.file("kept/a/b/out"), output, error)) << error;
+    put(output.scratch + "/page", "text");
+    if (signalled)
+      removePendingOutput();
+    else
+      abandonOutputFolder(output);
+    EXPECT_EQ(namesIn(folder.path), std::vector<std::string>{"kept"});
+    EXPECT_EQ(namesIn(folder.file("kept")), std::vector<std::string>{});
+  }
+}
+
+// A message about a file in the scratch folder names it under the folder's given name.
+TEST(OutputFolder, MessagesNameTheGivenName) {
+  TestFolder folder;
+  OutputFolder output;
+  std::string error;
+  ASSERT_TRUE(openOutputFolder(folder.file("web"), output, error)) << error;
+  std::string message = output.scratch + "/pages/a.html: cannot create; " + output.scratch + "/b: too";
+  nameTheTarget(output, message);
+  EXPECT_EQ(message, folder.file("web") + "/pages/a.html: cannot create; " + folder.file("web") + "/b: too");
+  abandonOutputFolder(output);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_image.h"
 #include "support/test_issue.h"
 #include "support/tool_run.h"
 #include "support/viewer_run.h"
@@ -86,6 +87,11 @@ TEST(ToolScratch, TerminationSignalsLeaveNothingButAWholeOutput) {
       {"unpack tkm02.dat again", "again", "openat:when=30", "SIGTERM"},  // while pack's reading checks it
       {"pack issue new.dat", "new.dat", "write:when=1", "SIGTERM"},      // the archive written, not in place
       {"pack issue new.dat", "new.dat", "fsync:when=1", "SIGHUP"},
+      // The folders made above DIR go with it.
+      {"html tkm02.dat n1/n2/web", "n1", "write:when=140", "SIGINT"},
+      {"text tkm02.dat n1/n2/txt", "n1", "mkdir:when=1", "SIGTERM"},  // as the first of them is made
+      {"text tkm02.dat n1/n2/txt", "n1", "mkdir:when=2", "SIGHUP"},
+      {"unpack tkm02.dat n1/n2/again", "n1", "write:when=4", "SIGTERM"},
       {"check tkm02.dat", "", "read:when=8", "SIGINT"},
       {"check issue", "", "read:when=40", "SIGTERM"},
   };
@@ -109,6 +115,35 @@ TEST(ToolScratch, TerminationSignalsLeaveNothingButAWholeOutput) {
     if (fs::is_directory(shop.folder.file(c.target))) {
       EXPECT_EQ(treeOf(shop.folder.file(c.target)), wholeOutput(c.arguments, c.target));
     }
+  }
+}
+
+// Every file or folder a tool makes lies in the folder it was given: none in /tmp or TMPDIR, no
+// unnamed temporary file (the conversions work in memory), as strace sees the calls.
+TEST(ToolScratch, NothingIsMadeOutsideTheGivenFolders) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  for (const char* arguments : {"html tkm02.dat web", "text tkm02.dat txt", "unpack tkm02.dat again",
+                                "pack issue new.dat", "check tkm02.dat", "check issue"}) {
+    SCOPED_TRACE(arguments);
+    Workshop shop;
+    const std::string trace = shop.folder.file("trace");
+    // LeakSanitizer cannot work under ptrace: the sanitizer build checks for leaks elsewhere.
+    const ToolResult run = shop.run(arguments, "LSAN_OPTIONS=detect_leaks=0 strace -f -qq -o '" + trace +
+                                                   "' -e trace=open,openat,creat,mkdir,mkdirat,rename,renameat");
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::ifstream calls(trace);
+    for (std::string line; std::getline(calls, line);) {
+      const bool makes = line.find("O_WRONLY") != std::string::npos || line.find("O_RDWR") != std::string::npos ||
+                         line.find("O_CREAT") != std::string::npos || line.find("mkdir") != std::string::npos ||
+                         line.find("rename") != std::string::npos;
+      if (!makes) continue;
+      EXPECT_EQ(line.find("O_TMPFILE"), std::string::npos) << line;
+      const size_t name = line.find('"');
+      ASSERT_NE(name, std::string::npos) << line;
+      EXPECT_NE(line[name + 1], '/') << "outside the folder: " << line;
+      EXPECT_EQ(line.find("../"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(namesIn(shop.folder.file("tmp")).empty());
   }
 }
 
@@ -178,6 +213,21 @@ TEST(ToolScratch, HostileInputsGetOneLine) {
   fs::copy(shop.folder.file("issue"), shop.folder.file("nul"), fs::copy_options::recursive);
   replaceInManifest(shop.folder.file("nul"), "save_name = \"art0.txt\"", "save_name = \"ar\\u0000t0.txt\"");
 
+  {
+    // A JPEG member of more than 64 MiB (its picture, then zeros): unpack keeps it as it is stored,
+    // and pack's reading check refuses the file.
+    ArchiveImage image;
+    std::string error;
+    ASSERT_TRUE(readArchiveImage(archive, image, error)) << error;
+    image.pictures[1].bytes.resize(image.pictures[1].bytes.size() + (65u << 20));
+    const std::vector<uint8_t> bytes = writeArchive(image);
+    writeText(shop.folder.file("big.dat"), std::string(bytes.begin(), bytes.end()));
+  }
+  fs::create_symlink("nowhere", shop.folder.file("dangling"));
+  fs::create_directories(shop.folder.file("real/sub"));
+  fs::create_directory_symlink("real/sub", shop.folder.file("lnk"));
+  const std::string longest(255, 'n');  // the longest name a folder may have
+
   struct Case {
     std::string arguments;
     int status;
@@ -211,6 +261,13 @@ TEST(ToolScratch, HostileInputsGetOneLine) {
       // What the viewer refuses, the editions refuse too.
       {"tkmtool html nojpeg.dat w", 1, "tkmtool html: nojpeg.dat: the viewer stops: Not a JPEG file"},
       {"tkmtool text nojpeg.dat w", 1, "tkmtool text: nojpeg.dat: the viewer stops: Not a JPEG file"},
+      // A failure after the folder was begun leaves none of its parents either.
+      {"tkmtool html --music fifo.dat tkm02.dat n1/n2/w", 1, "fifo.dat: not a regular file"},
+      {"tkmtool unpack big.dat n1/n2/u", 1,
+       "tkmtool unpack: the archive cannot be written as an issue folder: picture 1: n1/n2/u/pictures/001.member: more "
+       "than 67108864 bytes"},
+      {"tkmtool text tkm02.dat dangling", 1, "tkmtool text: dangling: a link to nowhere, which does not exist"},
+      {"tkmtool unpack tkm02.dat dangling/u", 1, "tkmtool unpack: dangling: a link to nowhere, which does not exist"},
       {"tkmtool pack nul n.dat", 0,
        "warning: article 0: the save name holds U+0000, where it ends: F2 saves the article as \"ar\""},
   };
@@ -223,7 +280,21 @@ TEST(ToolScratch, HostileInputsGetOneLine) {
     EXPECT_EQ(run.status, c.status) << run.output;
     EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
     if (c.status != 0) { EXPECT_EQ(namesIn(here), before) << run.output; }
+    EXPECT_EQ(run.output.find("/."), std::string::npos) << "a scratch name: " << run.output;
   }
+  // Names the file system takes: ".." as it resolves it (beside the folder lnk leads to), a name
+  // of 255 bytes, a link to an empty folder (the edition goes where it leads, the link stays).
+  fs::create_directory(shop.folder.file("empty"));
+  fs::create_directory_symlink("empty", shop.folder.file("to-empty"));
+  for (const std::string& dir : {std::string("lnk/../out"), longest, std::string("to-empty")}) {
+    SCOPED_TRACE(dir);
+    const ToolResult run = shop.run("text tkm02.dat " + dir);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::exists(shop.folder.file(dir + "/index.txt")));
+  }
+  EXPECT_TRUE(fs::exists(shop.folder.file("real/out/index.txt")));
+  EXPECT_FALSE(fs::exists(shop.folder.file("out")));
+  EXPECT_TRUE(fs::is_symlink(shop.folder.file("to-empty")));
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ bool sameKey(ScriptKey a, ScriptKey b) { return a.make == b.make && a.extended =
 void capture(const std::string& file) {
   static std::vector<uint16_t> page(640 * 480);
   std::string error;
-  if (!cardVisiblePage(page.data()))
+  if (const char* problem = captureNameProblem(file))
+    std::fprintf(stderr, "tarnwick: capture %s: %s\n", file.c_str(), problem);
+  else if (!cardVisiblePage(page.data()))
     std::fprintf(stderr, "tarnwick: capture %s: the display is in text mode\n", file.c_str());
   else if (!writePngRgb565(file.c_str(), page.data(), 640, 480, error))
     std::fprintf(stderr, "tarnwick: capture %s: %s\n", file.c_str(), error.c_str());

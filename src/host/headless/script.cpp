@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 
 #include "platform/regular_file.h"
+#include "reader/save_name.h"
 
 namespace tarnwick {
 
@@ -164,6 +167,26 @@ bool readScript(const char* path, std::vector<ScriptCommand>& commands, std::str
   std::stable_sort(commands.begin(), commands.end(),
                    [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
   return true;
+}
+
+const char* captureNameProblem(const std::string& file) {
+  namespace fs = std::filesystem;
+  constexpr const char* Leaves = "leaves the current folder";
+  const fs::path path(file);
+  if (file.empty()) return "is not a file name";
+  if (path.is_absolute()) return Leaves;
+  for (const fs::path& part : path)
+    if (part == "..") return Leaves;
+  // Where the folders on the way lead, links followed, against where the current folder is.
+  std::error_code problem;
+  const fs::path here = fs::current_path(problem);
+  const fs::path folder = path.has_parent_path() ? fs::weakly_canonical(here / path.parent_path(), problem) : here;
+  if (problem) return Leaves;
+  const auto [end, inside] = std::mismatch(here.begin(), here.end(), folder.begin(), folder.end());
+  if (end != here.end()) return Leaves;
+  if ((inside == folder.end() && isViewerFileName(path.filename().string())) || isViewerFileByIdentity(file))
+    return "is a file the viewer uses itself";
+  return nullptr;
 }
 
 }  // namespace tarnwick

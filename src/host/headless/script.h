@@ -34,6 +34,13 @@ struct ScriptCommand {
 // `isCommand` is false for a blank or comment line.
 bool parseScriptLine(const std::string& line, ScriptCommand& command, bool& isCommand, std::string& error);
 
+// Null when a capture may write `file`, else why not: like F2's export, a capture never replaces
+// one of the viewer's own files ("is a file the viewer uses itself": by name in the current
+// folder, or a link or hard link to the archive or the music module) and never leaves the current
+// folder ("leaves the current folder": an absolute name, a "..", or a folder on the way that is a
+// link to somewhere outside it); a folder below the current one is allowed.
+const char* captureNameProblem(const std::string& file);
+
 // The whole script, ordered by frame (commands of one frame in file order). False, with a message
 // naming the file and line, when it cannot be read.
 bool readScript(const char* path, std::vector<ScriptCommand>& commands, std::string& error);

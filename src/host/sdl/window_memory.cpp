@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
+
+#include "platform/regular_file.h"
+#include "process/output_file.h"
 
 namespace tarnwick {
 
@@ -67,35 +69,42 @@ std::optional<WindowPlace> parseWindowPlace(const std::string& text) {
 
 std::optional<WindowPlace> recallWindowPlace(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
+  std::string reason;
+  std::FILE* file = openRegularFileToRead(path.c_str(), reason);
   if (!file) {
-    if (errno != ENOENT) std::fprintf(stderr, "tarnwick: cannot read %s (%s)\n", path.c_str(), std::strerror(errno));
+    if (reason != std::strerror(ENOENT))
+      std::fprintf(stderr, "tarnwick: cannot read %s (%s)\n", path.c_str(), reason.c_str());
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  std::optional<WindowPlace> place = parseWindowPlace(text.str());
-  if (!place) std::fprintf(stderr, "tarnwick: %s is not a window record; the window opens as new\n", path.c_str());
+  // One byte past the bound tells a record from a file that only begins like one.
+  std::string text(WindowRecordLimit + 1, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), file));
+  const bool readWhole = !std::ferror(file);
+  std::fclose(file);
+  std::optional<WindowPlace> place;
+  if (!readWhole)
+    std::fprintf(stderr, "tarnwick: cannot read %s (%s)\n", path.c_str(), std::strerror(EIO));
+  else if (text.size() > WindowRecordLimit)
+    std::fprintf(stderr, "tarnwick: %s is more than %zu bytes, not a window record; the window opens as new\n",
+                 path.c_str(), WindowRecordLimit);
+  else if (!(place = parseWindowPlace(text)))
+    std::fprintf(stderr, "tarnwick: %s is not a window record; the window opens as new\n", path.c_str());
   return place;
 }
 
 void rememberWindowPlace(const std::string& path, const WindowPlace& place) {
   if (path.empty()) return;
-  const std::filesystem::path target(path);
-  const std::filesystem::path fresh = target.string() + ".new";
-  std::error_code error;
-  std::filesystem::create_directories(target.parent_path(), error);
-  if (!error) {
-    std::ofstream file(fresh, std::ios::binary | std::ios::trunc);
-    file << formatWindowPlace(place);
-    file.close();
-    if (!file) error = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+  std::error_code made;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), made);
+  std::string error = made.message();
+  OutputFile output;
+  if (!made && openOutput(path, output, error, OtherTargets::Refused)) {
+    const std::string text = formatWindowPlace(place);
+    std::fwrite(text.data(), 1, text.size(), output.file);
+    if (commitOutput(output, error)) return;
   }
-  if (!error) std::filesystem::rename(fresh, target, error);
-  if (!error) return;
-  std::error_code ignored;
-  std::filesystem::remove(fresh, ignored);
-  std::fprintf(stderr, "tarnwick: cannot remember the window in %s (%s)\n", path.c_str(), error.message().c_str());
+  if (error.rfind(path + ": ", 0) == 0) error.erase(0, path.size() + 2);  // named once, below
+  std::fprintf(stderr, "tarnwick: cannot remember the window in %s (%s)\n", path.c_str(), error.c_str());
 }
 
 }  // namespace tarnwick

@@ -2,6 +2,8 @@
 // motion, the audio queue bound, retrace pacing, settings, the page texture's pixel widening and
 // screenshots.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <SDL2/SDL_pixels.h>
 
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -513,6 +516,83 @@ TEST(WindowMemory, RememberedInTheConfigFolder) {
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_EQ(said.rfind("tarnwick: cannot remember the window in ", 0), 0u) << said;
+}
+
+// Whatever stands under the file's name or its new file's, nothing waits, nothing grows with the
+// file, nothing is written through a link but to the file it names: each case is said in at most
+// one line and gives no window.
+TEST(WindowMemory, HostileFilesNeitherWaitNorGrow) {
+  struct Case {
+    const char* name;
+    std::function<void(const TestFolder&, const std::string& path)> make;
+    const char* recalled;  // how recalling it begins on standard error; null: nothing said
+    bool remembered;       // whether remembering it then writes a record
+  };
+  const std::string beside = "." + std::string("window.") + std::to_string(getpid()) + ".0.part";
+  const std::vector<Case> cases = {
+      {"a FIFO", [](const TestFolder&, const std::string& path) { mkfifo(path.c_str(), 0600); },
+       "tarnwick: cannot read PATH (a FIFO, not a regular file)", false},
+      {"a link to /dev/zero", [](const TestFolder&, const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+       "tarnwick: cannot read PATH (a device, not a regular file)", false},
+      {"a folder", [](const TestFolder&, const std::string& path) { std::filesystem::create_directory(path); },
+       "tarnwick: cannot read PATH (a folder, not a regular file)", false},
+      {"100 MB of a sparse file",
+       [](const TestFolder&, const std::string& path) {
+         std::ofstream{path}.close();
+         std::filesystem::resize_file(path, 100'000'000);
+       },
+       "tarnwick: PATH is more than 4096 bytes, not a window record", true},
+      {"a FIFO at the old new file's name",
+       [](const TestFolder&, const std::string& path) { mkfifo((path + ".new").c_str(), 0600); }, nullptr, true},
+      {"a link at the new file's name",
+       [&](const TestFolder& scratch, const std::string& path) {
+         std::ofstream(scratch.file("victim")) << "the user's";
+         std::filesystem::create_symlink(scratch.file("victim"), std::filesystem::path(path).parent_path() / beside);
+       },
+       nullptr, true},
+      {"a dangling link", [](const TestFolder& scratch, const std::string& path) {
+         std::filesystem::create_symlink(scratch.file("elsewhere"), path); }, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestFolder scratch;
+    const std::string path = scratch.file("tarnwick/window");
+    std::filesystem::create_directories(scratch.file("tarnwick"));
+    c.make(scratch, path);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(recallWindowPlace(path));
+    std::string said = testing::internal::GetCapturedStderr();
+    if (c.recalled) {
+      std::string expected = c.recalled;
+      expected.replace(expected.find("PATH"), 4, path);
+      EXPECT_EQ(said.rfind(expected, 0), 0u) << said;
+    }
+    EXPECT_LE(std::count(said.begin(), said.end(), '\n'), c.recalled ? 1 : 0) << said;
+    testing::internal::CaptureStderr();
+    rememberWindowPlace(path, {10, 20, 800, 600, false});
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.remembered ? 0 : 1) << said;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(recallWindowPlace(path).has_value(), c.remembered);
+    testing::internal::GetCapturedStderr();
+    if (std::filesystem::exists(scratch.file("victim"))) {
+      EXPECT_EQ(readFile(scratch.file("victim")), "the user's");
+    }
+  }
+}
+
+// A link at the name is followed: the file it names holds the record and the link stays.
+TEST(WindowMemory, LinkIsKept) {
+  TestFolder scratch;
+  std::filesystem::create_directories(scratch.file("config/tarnwick"));
+  std::ofstream(scratch.file("kept")) << "position 1 2\nsize 700 500\nfullscreen 0\n";
+  const std::string path = scratch.file("config/tarnwick/window");
+  std::filesystem::create_symlink(scratch.file("kept"), path);
+  rememberWindowPlace(path, {5, 6, 800, 600, true});
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  const std::optional<WindowPlace> back = recallWindowPlace(scratch.file("kept"));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(std::make_tuple(back->x, back->width, back->fullscreen), std::make_tuple(5, 800, true));
 }
 
 TEST(PageTexture, FormatChoiceAndWidening) {

@@ -439,6 +439,33 @@ TEST(CheckTest, Warnings) {
   }
 }
 
+// A JPEG member the library only warns about (it ends early): check names the member with the
+// library's words as a warning, text and html print that line once, and the viewer prints the
+// library's words after its own name and the member.
+TEST(CheckTest, AJpegMemberTheLibraryWarnsAboutIsNamedOnceEverywhere) {
+  ArchiveImage image;
+  std::string error;
+  ASSERT_TRUE(readArchiveImage(buildArchive(standardIssue()), image, error)) << error;
+  ASSERT_EQ(image.pictures[5].kind, JpegPicture);
+  image.pictures[5].bytes.resize(image.pictures[5].bytes.size() - 2);  // no end marker
+  TestFolder folder;
+  writeBytes(folder.file(ArchiveName), writeArchive(image));
+  const std::string archive = folder.file(ArchiveName);
+  const std::string warning = "warning: picture 5: the JPEG library warns: Premature end of JPEG file\n";
+  ToolResult check = runTkmtool("check " + archive);
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_NE(check.output.find(archive + ": " + warning), std::string::npos) << check.output;
+  for (const char* edition : {"text", "html"}) {
+    SCOPED_TRACE(edition);
+    const std::string command = std::string(TKMTOOL_BIN) + " " + edition + " " + archive + " " + folder.file(edition);
+    const ToolResult run = runCommand(command + " 2>&1 >/dev/null | grep -v 'no browser build'");
+    EXPECT_EQ(run.output, "tkmtool " + std::string(edition) + ": " + archive + ": " + warning);
+  }
+  const ViewerResult viewer = runViewer({folder.path, "at 1 quit\n", "", {"/ns"}, {}, 60});
+  EXPECT_EQ(viewer.status, 0);
+  EXPECT_EQ(viewer.err, "tarnwick: tkm02.dat: picture 5: Premature end of JPEG file\n");
+}
+
 // The fenced block after `marker` in FORMAT.md.
 std::string formatExample(const std::string& marker) {
   std::vector<uint8_t> bytes;

@@ -329,19 +329,6 @@ TEST(PackTest, RefusesEachCapacityViolation) {
        "intro intro.png: is 320x240 (640x480 needed)"},
       {"missing text file", article, {}, "a.txt: cannot open"},
       {"unknown key", "[[article]]\ntitel = \"x\"\n", {}, "unknown key 'titel'"},
-      // What the export would refuse, or the viewer's start-up.
-      {"save name of the archive",
-       "[[article]]\nsave_name = \"TKM02.dat\"\n",
-       {},
-       "article 0: save name \"TKM02.dat\" is a file the viewer uses itself"},
-      {"save name of the module",
-       "[[article]]\nsave_name = \"tk_theme.xm\"\n",
-       {},
-       "article 0: save name \"tk_theme.xm\" is a file the viewer uses itself"},
-      {"save name with a folder",
-       "[[article]]\nsave_name = \"../up.txt\"\n",
-       {},
-       "article 0: save name \"../up.txt\" is not a plain file name"},
       {"picture above the size limit",
        picture,
        {{"p.png", png(flat(4100, 4, {1, 2, 3}))}},
@@ -459,6 +446,53 @@ TEST(PackTest, UnpackThenPackGivesTheSameBytes) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(archive.articles[2].title), 80), "THIRD" + std::string(75, ' '));
   EXPECT_EQ(archive.articles[0].title[6], 1) << "☺ is code 1";
   EXPECT_EQ(archive.articles[0].placementCount, 2);
+}
+
+// Whatever save name the viewer starts on comes back through unpack and pack unchanged, and pack
+// and check warn that F2 will refuse it (F2 never writes outside the folder or over its own files).
+TEST(PackTest, SaveNamesF2RefusesComeBackWithAWarning) {
+  constexpr const char* Plain = "is not a plain file name: F2 will refuse it";
+  constexpr const char* Own = "is a file the viewer uses itself: F2 will refuse it";
+  struct Case {
+    std::string name;  // the record's bytes
+    std::string shown;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"..", "..", Plain},
+      {".", ".", Plain},
+      {"a/b.txt", "a/b.txt", Plain},
+      {"/tmp/evil.txt", "/tmp/evil.txt", Plain},
+      {"../../evil.txt", "../../evil.txt", Plain},
+      {"C:\\X.TXT", "C:\\X.TXT", Plain},
+      {"\x1b[2J.TXT", "\u2190[2J.TXT", Plain},
+      {"A\rB\nC", "A\u266aB\u25d9C", Plain},
+      {"TKM02.dat", "TKM02.dat", Own},
+      {"tk_theme.xm", "tk_theme.xm", Own},
+      {"temp2", "temp2", Own},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ArchiveImage archive;
+    archive.font = consoleFont();
+    archive.intro = jpegMember(flatImage(640, 480, standardIntroColour));
+    archive.texts.push_back(compressBytes(bytesOf("\r\ntext\r\n")));
+    std::memcpy(archive.articles[0].saveName, c.name.data(), c.name.size());
+    TestFolder folder;
+    std::string error;
+    ASSERT_TRUE(writeFileBytes(folder.file("in.dat"), writeArchive(archive), error));
+    const std::string warning = "warning: article 0: the save name \"" + c.shown + "\" " + c.warning;
+    ToolResult check = runTkmtool("check " + folder.file("in.dat"));
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find(warning), std::string::npos) << check.output;
+    ToolResult unpack = runTkmtool("unpack " + folder.file("in.dat") + " " + folder.file("issue"));
+    ASSERT_EQ(unpack.status, 0) << unpack.output;
+    ToolResult pack = runTkmtool("pack " + folder.file("issue") + " " + folder.file("out.dat"));
+    ASSERT_EQ(pack.status, 0) << pack.output;
+    EXPECT_NE(pack.output.find(warning), std::string::npos) << pack.output;
+    EXPECT_EQ(fileBytes(folder.file("out.dat")), fileBytes(folder.file("in.dat")));
+    EXPECT_FALSE(fs::exists(folder.file("evil.txt")) || fs::exists(folder.file("issue/a")));
+  }
 }
 
 TEST(PackTest, UnpackKeepsMembersItCannotWriteBack) {

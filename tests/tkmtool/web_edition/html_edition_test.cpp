@@ -257,7 +257,7 @@ struct Edition {
     captureViewerAtArticleStart(archive, place.path, "viewer.png");
     int textCount = 0;
     std::string error;
-    ASSERT_TRUE(loadIssue(archive, textCount, error)) << error;
+    ASSERT_TRUE(loadIssue(archive, "tkmtool html", textCount, error)) << error;
   }
 };
 
@@ -289,7 +289,8 @@ class WebEdition : public testing::TestWithParam<Edition& (*)()> {
     Edition& e = GetParam()();
     int textCount = 0;
     std::string error;
-    EXPECT_TRUE(loadIssue(e.archive, textCount, error)) << error;  // the viewer's globals for this archive
+    EXPECT_TRUE(loadIssue(e.archive, "tkmtool html", textCount, error))
+        << error;  // the viewer's globals for this archive
     return e;
   }
 };
@@ -604,7 +605,7 @@ TEST_P(WebEdition, ContentsListEveryArticleWithItsSection) {
   Edition& e = edition();
   int textCount = 0;
   std::string error;
-  ASSERT_TRUE(loadIssue(e.archive, textCount, error));
+  ASSERT_TRUE(loadIssue(e.archive, "tkmtool html", textCount, error));
   const PageFacts& contents = e.browser.pages["contents.html"];
   const std::vector<int> numbers = everyArticle(textCount);
   ASSERT_EQ(contents.entries.size(), numbers.size());
@@ -622,7 +623,7 @@ TEST_P(WebEdition, SearchFindsWordsAcrossTheIssue) {
   Edition& e = edition();
   int textCount = 0;
   std::string error;
-  ASSERT_TRUE(loadIssue(e.archive, textCount, error));
+  ASSERT_TRUE(loadIssue(e.archive, "tkmtool html", textCount, error));
   auto lower = [](std::string text) {
     for (char& c : text) c = char(std::tolower(uint8_t(c)));
     return text;
@@ -684,6 +685,26 @@ TEST_P(WebEdition, ColophonHoldsTheOriginalsWithTheirDigests) {
   if (e.music) { EXPECT_EQ(bytesOf(e.folder + "/original/tk_theme.xm"), bytesOf(DEMO_DIR "/tk_theme.xm")); }
   for (const auto& [file, digest] : digests) EXPECT_EQ(digest, sha256sum(e.folder + "/" + file)) << file;
   const ToolResult check = runCommand("cd '" + e.folder + "' && sha256sum --quiet -c SHA256SUMS 2>&1");
+  EXPECT_EQ(check.status, 0) << check.output;
+}
+
+// An archive with a tail its header names nothing in (a gigabyte, sparse): the copy ends at the
+// archive's last block, so it is the demo's file byte for byte, and neither memory nor the edition
+// grows with the tail; one line says what was left out.
+TEST(WebEditionOriginal, EndsAtTheArchivesLastBlock) {
+  TestFolder folder;
+  const std::string archive = folder.file("tailed.dat");
+  std::filesystem::copy_file(DEMO_DIR "/tkm02.dat", archive);
+  const uintmax_t size = std::filesystem::file_size(archive);
+  std::filesystem::resize_file(archive, size + (1u << 30));
+  const ToolResult html = runCommand("cd '" + folder.path +
+                                     "' && TARNWICK_BROWSER_VIEWER=/nowhere " TKMTOOL_BIN
+                                     " html tailed.dat web 2>&1 | grep -v 'no browser build'");
+  EXPECT_EQ(html.output,
+            "tkmtool html: " + archive +
+                ": the 1073741824 bytes after the archive's last block are left out of original/tkm02.dat\n");
+  EXPECT_EQ(bytesOf(folder.file("web/original/tkm02.dat")), bytesOf(DEMO_DIR "/tkm02.dat"));
+  const ToolResult check = runCommand("cd '" + folder.file("web") + "' && sha256sum --quiet -c SHA256SUMS 2>&1");
   EXPECT_EQ(check.status, 0) << check.output;
 }
 

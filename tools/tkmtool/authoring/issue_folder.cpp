@@ -151,11 +151,9 @@ struct FolderReader {
         readPlainText(article.number, "save name", *article.saveName, sizeof record.saveName, record.saveName, 0)) {
       const std::string_view used(reinterpret_cast<const char*>(record.saveName),
                                   strnlen(reinterpret_cast<const char*>(record.saveName), sizeof record.saveName));
-      // The export would refuse it; the archive's own name would even be written over.
-      if (const char* problem = saveNameProblem(used))
-        fail(Problem::Article, article.number, "", "save name \"" + *article.saveName + "\" " + problem);
-      // The name ends at its first zero byte, wherever the manifest goes on.
-      else if (article.saveName->find('\0') != std::string::npos)
+      // The name ends at its first zero byte, wherever the manifest goes on. A name that F2
+      // refuses is kept as it is: the check of the loaded issue warns about it.
+      if (article.saveName->find('\0') != std::string::npos && !saveNameProblem(used))
         fail(Problem::Article, article.number, "",
              "the save name holds U+0000, where it ends: F2 saves the article as \"" + std::string(used) + "\"",
              Problem::Warning);

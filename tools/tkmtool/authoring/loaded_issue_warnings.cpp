@@ -128,7 +128,7 @@ void checkSaveName(Warnings& warnings, int number, const Article& article) {
   else if (length == sizeof article.saveName)
     warnings.article(number, 0, shown + " has no terminating zero: F2 exports nothing");
   else if (const char* refusal = saveNameProblem(name))
-    warnings.article(number, 0, shown + " " + refusal + ": F2 exports nothing");
+    warnings.article(number, 0, shown + " " + refusal + ": F2 will refuse it");
 }
 
 // Walks the lines as the reader draws them, noting what shows badly.

@@ -239,6 +239,7 @@ int runUnpack(int argc, char** argv) {
   }
   Unpacker unpacker{output.scratch, {}};
   if (!unpacker.unpackIssue(archive) || !unpacker.comesBack(archive) || !commitOutputFolder(output, unpacker.error)) {
+    nameTheTarget(output, unpacker.error);
     abandonOutputFolder(output);
     std::fprintf(stderr, "tkmtool unpack: %s\n", unpacker.error.c_str());
     return 1;

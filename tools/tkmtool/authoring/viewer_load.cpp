@@ -1,18 +1,37 @@
 #include "authoring/viewer_load.h"
 
+#include <cstdio>
+
 #include "authoring/loaded_issue_warnings.h"
 #include "common/issue_loading.h"
 
 namespace tarnwick {
 
+namespace {
+
+// Each names its member as check names items: "picture 19", or "intro" in the text.
+void addLibraryWarnings(const std::vector<LibraryWarning>& warnings, Problems& problems) {
+  for (const LibraryWarning& warning : warnings) {
+    int picture = 0;
+    if (std::sscanf(warning.item.c_str(), "picture %d", &picture) == 1)
+      problems.add(Problem::Warning, Problem::Picture, picture, 0, warning.text());
+    else
+      problems.add(Problem::Warning, Problem::Issue, 0, 0, warning.item + ": " + warning.text());
+  }
+}
+
+}  // namespace
+
 ViewerVerdict viewerVerdict(const ArchiveSource& source) {
   ViewerVerdict verdict;
   int textCount = 0;
-  LoadFailure failure = loadIssueLikeTheViewer(source, textCount, nullptr);  // the report is the verdict
+  std::vector<LibraryWarning> libraryWarnings;
+  LoadFailure failure = loadIssueLikeTheViewer(source, textCount, libraryWarnings);  // the report is the verdict
   verdict.starts = !failure.failed;
-  if (verdict.starts)
+  if (verdict.starts) {
     verdict.warnings = loadedIssueWarnings();
-  else
+    addLibraryWarnings(libraryWarnings, verdict.warnings);
+  } else
     verdict.failure =
         failure.message.empty() ? "start-up ended with status " + std::to_string(failure.status) : failure.message;
   return verdict;

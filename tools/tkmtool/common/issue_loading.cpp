@@ -1,5 +1,6 @@
 #include "common/issue_loading.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "archive/content.h"
@@ -31,6 +32,10 @@ void obtainStartupBlocks(LoadedIssue& issue) {
   issue.cleanReaderBackground = ReaderBandState.CleanReaderBackground;
 }
 
+std::vector<LibraryWarning>* Warnings = nullptr;  // of the load under way
+
+void noteLibraryWarning(const JpegReport& report, const char* words) { Warnings->push_back({report.item, words}); }
+
 void emptyWorkingFiles() {
   for (const char* name : WorkingFileNames) removeWorkingFile(workingFile(name));
 }
@@ -42,7 +47,7 @@ std::string withoutArchiveName(const std::string& message) {
   return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
 }
 
-LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, std::FILE* libraryWarnings) {
+LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, std::vector<LibraryWarning>& warnings) {
   static LoadedIssue issue;  // 36 KB of tables
   releaseContent();          // what an earlier load reserved
   releaseIssue(issue);
@@ -50,8 +55,11 @@ LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, 
   if (!keepWorkingFilesInMemory()) return loadFailure("", "Cannot keep the working files in memory");
   obtainStartupBlocks(issue);
   LoadSteps steps;  // no screen to draw on, no signal to look for
-  steps.libraryWarnings = libraryWarnings;
+  warnings.clear();
+  Warnings = &warnings;
+  steps.libraryWarnings = noteLibraryWarning;
   LoadFailure failure = loadIssue(source, issue, steps);
+  Warnings = nullptr;
   emptyWorkingFiles();
   if (failure.failed) {
     releaseIssue(issue);
@@ -65,13 +73,17 @@ LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, 
   return {};
 }
 
-bool loadIssue(const std::string& archivePath, int& textCount, std::string& error) {
+bool loadIssue(const std::string& archivePath, const char* command, int& textCount, std::string& error) {
   if (!checkInputFile(archivePath, error)) return false;
-  LoadFailure failure = loadIssueLikeTheViewer({archivePath, {}}, textCount, stderr);
+  std::vector<LibraryWarning> warnings;
+  LoadFailure failure = loadIssueLikeTheViewer({archivePath, {}}, textCount, warnings);
   if (failure.failed)
     error =
         archivePath + ": the viewer stops: " +
         (failure.message.empty() ? "status " + std::to_string(failure.status) : withoutArchiveName(failure.message));
+  for (const LibraryWarning& warning : warnings)
+    std::fprintf(stderr, "%s: %s: warning: %s: %s\n", command, archivePath.c_str(), warning.item.c_str(),
+                 warning.text().c_str());
   return !failure.failed;
 }
 

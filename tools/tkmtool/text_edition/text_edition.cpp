@@ -126,9 +126,11 @@ int runText(int argc, char** argv) {
   int textCount = 0;
   OutputFolder output;
   std::vector<std::string> names;
-  const bool written = loadIssue(argv[0], textCount, error) && openOutputFolder(argv[1], output, error) &&
+  const bool written = loadIssue(argv[0], "tkmtool text", textCount, error) &&
+                       openOutputFolder(argv[1], output, error) &&
                        writeTextEdition(output.scratch, textCount, names, error) && commitOutputFolder(output, error);
   if (!written) {
+    nameTheTarget(output, error);
     abandonOutputFolder(output);
     std::fprintf(stderr, "tkmtool text: %s\n", error.c_str());
     return 1;

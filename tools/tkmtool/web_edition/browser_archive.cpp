@@ -1,6 +1,8 @@
 #include "web_edition/browser_archive.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <span>
 
 #include "archive/archive_image.h"
 #include "archive/codec.h"
@@ -10,38 +12,38 @@ namespace tarnwick {
 
 namespace {
 
-// The conversion works on files: the bytes go through temporary ones.
-struct TempFile {
-  std::FILE* file = std::tmpfile();
-  ~TempFile() {
-    if (file) std::fclose(file);
+// The conversion works on files: the bytes go through streams in memory, the JPEG read from its
+// bytes, the BMP file written into a buffer that grows (no file in any folder).
+struct MemoryStreams {
+  char* written = nullptr;
+  size_t writtenSize = 0;
+  std::FILE* in;
+  std::FILE* out = open_memstream(&written, &writtenSize);
+  explicit MemoryStreams(std::span<const uint8_t> jpeg)
+      : in(jpeg.empty() ? nullptr : fmemopen(const_cast<uint8_t*>(jpeg.data()), jpeg.size(), "rb")) {}
+  ~MemoryStreams() {
+    if (in) std::fclose(in);
+    if (out) std::fclose(out);
+    std::free(written);
   }
 };
 
-bool readBack(std::FILE* file, std::vector<uint8_t>& bytes) {
-  if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_END) != 0) return false;
-  const long size = std::ftell(file);
-  if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) return false;
-  bytes.resize(size_t(size));
-  return std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-}
-
 // The viewer's conversion of `jpeg` into a BMP file. The archive was loaded through the viewer's
-// own code before, so the conversion succeeds.
+// own code before, so the conversion succeeds, and its warnings were reported then.
 bool decodeAhead(std::span<const uint8_t> jpeg, const std::string& item, std::vector<uint8_t>& bmp,
                  std::string& error) {
-  TempFile in, out;
-  if (!in.file || !out.file || std::fwrite(jpeg.data(), 1, jpeg.size(), in.file) != jpeg.size() ||
-      std::fseek(in.file, 0, SEEK_SET) != 0)
-    return error = item + ": no temporary file for its conversion", false;
-  if (const std::string refusal = convertJpegStream(in.file, out.file, item.c_str()); !refusal.empty())
+  MemoryStreams streams(jpeg);
+  if (!streams.in || !streams.out) return error = item + ": no memory for its conversion", false;
+  if (const std::string refusal = convertJpegStream(streams.in, streams.out, nullptr); !refusal.empty())
     return error = item + ": " + refusal, false;
-  if (!readBack(out.file, bmp)) return error = item + ": its converted picture could not be read back", false;
+  if (std::fclose(streams.out) != 0) return error = item + ": no memory for its converted picture", false;
+  streams.out = nullptr;
+  bmp.assign(streams.written, streams.written + streams.writtenSize);
   return true;
 }
 }  // namespace
 
-bool browserArchive(std::span<const uint8_t> archive, std::vector<uint8_t>& decoded, std::string& error) {
+bool browserArchive(const ArchiveSource& archive, std::vector<uint8_t>& decoded, std::string& error) {
   ArchiveImage image;
   if (!readArchiveImage(archive, image, error)) return false;
   std::vector<uint8_t> bmp;

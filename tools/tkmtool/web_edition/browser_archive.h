@@ -4,13 +4,15 @@
 // the compressed BMP member of the same pixels, and the intro holds the BMP file the conversion
 // writes, which the browser build's conversion passes through. Everything else stays as it was.
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "archive/archive.h"
+
 namespace tarnwick {
 
-// False with `error` when `archive` is no whole archive.
-bool browserArchive(std::span<const uint8_t> archive, std::vector<uint8_t>& decoded, std::string& error);
+// False with `error` when `archive` is no whole archive. It is read by its blocks, so that what
+// is held is what the archive holds, whatever else the file carries.
+bool browserArchive(const ArchiveSource& archive, std::vector<uint8_t>& decoded, std::string& error);
 
 }  // namespace tarnwick

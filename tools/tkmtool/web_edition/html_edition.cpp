@@ -338,13 +338,15 @@ int runHtml(int argc, char** argv) {
     std::fprintf(stderr, "tkmtool html: no browser build of the viewer (scripts/build-browser); no viewer.html\n");
   if (musicGiven && modulePath.empty()) {
     edition.error = "--music '' (an empty path): no module";
-  } else if (loadIssue(argv[0], edition.textCount, edition.error) && openOutputFolder(argv[1], output, edition.error)) {
+  } else if (loadIssue(argv[0], "tkmtool html", edition.textCount, edition.error) &&
+             openOutputFolder(argv[1], output, edition.error)) {
     modulePath = fs::absolute(musicGiven ? fs::path(modulePath) : fs::path(argv[0]).parent_path() / "tk_theme.xm");
     edition.folder = output.scratch;
     written = edition.writeAll(fs::absolute(argv[0]).string(), modulePath, musicGiven) &&
               commitOutputFolder(output, edition.error);
   }
   if (!written) {
+    nameTheTarget(output, edition.error);
     abandonOutputFolder(output);
     std::fprintf(stderr, "tkmtool html: %s\n", edition.error.c_str());
     return 1;

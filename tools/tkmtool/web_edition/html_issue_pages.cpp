@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "archive/archive_image.h"
 #include "archive/content.h"
 #include "common/edition_folder.h"
 #include "common/edition_text.h"
@@ -87,16 +88,30 @@ struct Original {
   std::string digest;
 };
 
-// Copies `from` to `file`, byte for byte, and notes its digest.
-bool copyOriginal(const IssuePages& pages, const std::string& from, const std::string& file, const std::string& what,
-                  std::vector<Original>& originals) {
-  std::vector<uint8_t> bytes;
+// Copies the first `length` bytes of `from` to `file`, byte for byte, and notes their digest.
+bool copyOriginal(const IssuePages& pages, const std::string& from, uint64_t length, const std::string& file,
+                  const std::string& what, std::vector<Original>& originals) {
   std::error_code problem;
   fs::create_directories((pages.folder / file).parent_path(), problem);
-  if (!readFileBytes(from, bytes, pages.error) || !writeFileBytes(pages.folder / file, bytes, pages.error))
-    return false;
-  originals.push_back({file, what, bytes.size(), sha256Hex(bytes)});
+  std::string digest;
+  if (!copyWithDigest(from, pages.folder / file, length, digest, pages.error)) return false;
+  originals.push_back({file, what, size_t(length), digest});
   return true;
+}
+
+// The archive's copy is its file up to the last byte its header and indexes name: byte for byte
+// the file the viewer reads, and for every archive pack writes the whole file, so that its digest
+// is the original's. Bytes after that (a tail the viewer never reads, up to any size) are left out,
+// and said so in one line.
+bool copyArchive(const IssuePages& pages, std::vector<Original>& originals) {
+  ArchiveImage archive;
+  if (!readArchiveImage(ArchiveSource{pages.archivePath, {}}, archive, pages.error)) return false;
+  if (archive.usedBytes < archive.fileSize)
+    std::fprintf(stderr, "tkmtool html: %s: the %llu bytes after the archive's last block are left out of %s\n",
+                 pages.archivePath.c_str(), static_cast<unsigned long long>(archive.fileSize - archive.usedBytes),
+                 ArchiveCopy);
+  return copyOriginal(pages, pages.archivePath, archive.usedBytes, ArchiveCopy, "the archive, as the viewer reads it",
+                      originals);
 }
 
 bool noteFile(const IssuePages& pages, const std::string& file, const std::string& what,
@@ -133,10 +148,10 @@ std::string facts(const IssuePages& pages, const std::pair<int, uintmax_t>& edit
 
 bool writeColophon(const IssuePages& pages) {
   std::vector<Original> originals;
-  if (!copyOriginal(pages, pages.archivePath, ArchiveCopy, "the archive, as the viewer reads it", originals))
-    return false;
-  if (!pages.modulePath.empty() &&
-      !copyOriginal(pages, pages.modulePath, ModuleCopy, "the music, an XM module", originals))
+  if (!copyArchive(pages, originals)) return false;
+  std::error_code problem;
+  if (!pages.modulePath.empty() && !copyOriginal(pages, pages.modulePath, fs::file_size(pages.modulePath, problem),
+                                                 ModuleCopy, "the music, an XM module", originals))
     return false;
   if (!noteFile(pages, "text/index.txt", "the text edition's index", originals)) return false;
   for (size_t n = 0; n < pages.textNames.size(); ++n)
