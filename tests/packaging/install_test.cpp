@@ -400,7 +400,9 @@ TEST(Launcher, RenewsItsLinksAndKeepsTheUsersOwnFiles) {
       EXPECT_EQ(fs::read_symlink(folder + "/tkm02.dat"), fs::canonical(prefix + "/share/tarnwick/demo/tkm02.dat"));
     } else {
       EXPECT_EQ(fs::symlink_status(folder + "/tkm02.dat").type(), before.type());
-      if (!pointed.empty()) EXPECT_EQ(fs::read_symlink(folder + "/tkm02.dat").string(), pointed);
+      if (!pointed.empty()) {
+        EXPECT_EQ(fs::read_symlink(folder + "/tkm02.dat").string(), pointed);
+      }
       EXPECT_NE(run.out.find("keeping your own " + folder + "/tkm02.dat"), std::string::npos) << run.out;
     }
     EXPECT_EQ(readFile(folder + "/tk_theme.xm"), "my own module");
