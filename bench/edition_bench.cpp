@@ -53,7 +53,9 @@ void compare(const char* label, const std::string& archive, const fs::path& work
   double html = 1e30, unpack = 1e30;
   uintmax_t edition = 0;
   for (int r = 0; r < rounds; ++r) {
-    const double h = timed(std::string(TKMTOOL_BIN) + " html '" + archive + "' '" + out.string() + "'", out);
+    // The warnings html gives (check's) go, so that the figures stand alone.
+    const double h =
+        timed(std::string(TKMTOOL_BIN) + " html '" + archive + "' '" + out.string() + "' 2>/dev/null", out);
     edition = folderBytes(out);
     const double u = timed(std::string(TKMTOOL_BIN) + " unpack '" + archive + "' '" + out.string() + "'", out);
     html = std::min(html, h), unpack = std::min(unpack, u);

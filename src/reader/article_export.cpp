@@ -38,12 +38,6 @@ void makeRecord(const uint8_t* line, uint8_t* record) {
   record[TextBytes + 1] = '\n';
 }
 
-// The name within the 20-byte field, when it ends there; empty otherwise.
-std::string_view nameInField(const uint8_t* field, size_t capacity) {
-  const void* end = std::memchr(field, 0, capacity);
-  if (end == nullptr) return {};
-  return {reinterpret_cast<const char*>(field), size_t(static_cast<const uint8_t*>(end) - field)};
-}
 
 // Writes `size` bytes as the whole content of `name`; on failure nothing named `name` changes
 // and the reason is returned.
@@ -83,10 +77,22 @@ void noteExportResult(const std::string& failure, const std::string& name = {}) 
 
 }  // namespace
 
+std::string_view exportName(const Article& article) {
+  const void* end = std::memchr(article.saveName, 0, sizeof article.saveName);
+  if (end == nullptr) return {};
+  return {reinterpret_cast<const char*>(article.saveName), size_t(static_cast<const uint8_t*>(end) - article.saveName)};
+}
+
+void writeExportRecords(const Article& article, uint8_t* records) {
+  std::memset(records, 0, size_t(article.lineCount) * TextLineBytes);
+  for (size_t n = 0; n < article.lineCount; ++n)
+    makeRecord(article.lines + n * TextLineBytes, records + n * TextLineBytes);
+}
+
 void exportArticle() {
   if (ReaderState.CurrentArticle >= ArticleCapacity) return;
   const Article& article = ContentState.Articles[ReaderState.CurrentArticle];
-  const std::string name(nameInField(article.saveName, sizeof article.saveName));
+  const std::string name(exportName(article));
   if (saveNameProblem(name)) {
     noteExportResult(RefusedName);
     return;
@@ -97,10 +103,7 @@ void exportArticle() {
     noteExportResult(name + ": too long");
     return;
   }
-  std::memset(ReaderState.ExportBuffer, 0, size);
-  for (size_t n = 0; n < article.lineCount; ++n)
-    makeRecord(article.lines + n * TextLineBytes, ReaderState.ExportBuffer + n * TextLineBytes);
-
+  writeExportRecords(article, ReaderState.ExportBuffer);
   std::string failure = replaceFile(name, ReaderState.ExportBuffer, size);
   noteExportResult(failure, name);
 }

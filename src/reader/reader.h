@@ -2,6 +2,7 @@
 // The article reader: text with colour markup, scrolling, the options dialogs, embedded pictures
 // and export.
 #include <cstdint>
+#include <string_view>
 
 #include "display/display.h"
 #include "display/reader_band.h"
@@ -43,6 +44,12 @@ struct LaidOutLine {
 void layOutTextLine(const uint8_t* line, uint8_t& colour, LaidOutLine& laidOut);
 void drawEmbeddedPictures(int page);
 void exportArticle();
+struct Article;
+// The file name the article's export writes (the save name up to its NUL; empty without one).
+std::string_view exportName(const Article& article);
+// What the export writes for `article`: a 130-byte record (its 128 bytes NUL-padded, then CR LF)
+// for each of its lineCount lines, into `records`.
+void writeExportRecords(const Article& article, uint8_t* records);
 void endExportPress();  // F2 is up: the next export is a new press, reported again
 
 // The reader's scrolling, in the order the main loop runs its steps within a frame:

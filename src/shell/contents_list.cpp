@@ -76,6 +76,11 @@ static void drawTitles(int inset, int scroll, int page) {
   }
 }
 
+void drawListWindow(int inset, int page) {
+  drawWindow(inset, pageAddress(page));
+  drawFrame(inset, pageAddress(page));
+}
+
 void drawContentsList(int page) {
   ListState.ListWindowInset = int16_t(ListState.ListWindowInset - 2 < 1 ? 1 : ListState.ListWindowInset - 2);
   if (ListState.ListScrollUp == 0)
@@ -83,8 +88,7 @@ void drawContentsList(int page) {
   else
     ListState.ListScroll = int16_t(ListState.ListScroll - 1 < 0 ? 0 : ListState.ListScroll - 1);
 
-  drawWindow(ListState.ListWindowInset, pageAddress(page));
-  drawFrame(ListState.ListWindowInset, pageAddress(page));
+  drawListWindow(ListState.ListWindowInset, page);
   drawTitles(ListState.ListWindowInset, ListState.ListScroll, page);
   ReaderState.CurrentArticle = uint16_t(selectedSection().first + ListState.ListCursor);
 }

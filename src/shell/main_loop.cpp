@@ -131,15 +131,6 @@ static void drawReader() {
   if (ReaderState.CurrentArticle == FireArticle) stepFire(backPage(), textScrollOffset());
 }
 
-// The menu and the list stand on picture 9. An archive without a whole 640x480 picture 9 gets a
-// black screen instead of a copy that would read past the picture.
-static const Rgb565* menuBackground() {
-  static const Rgb565 BlackScreen[ScreenWidth * ScreenHeight] = {};
-  const Picture& picture = GraphicsState.PictureTable[MenuBackgroundPicture];
-  bool whole = picture.pixels && picture.width == ScreenWidth && picture.height == ScreenHeight;
-  return whole ? picture.pixels : BlackScreen;
-}
-
 static void runFrame() {
   copyPicture(ScreenState == Screen::ReaderScreen ? ReaderBandState.ReaderBackground : menuBackground(), backPage());
 

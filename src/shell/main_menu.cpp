@@ -8,6 +8,15 @@ namespace tarnwick {
 // Sections 1 and 2 use pictures 3 and 2, in that order.
 constexpr MenuHighlightSprite MenuHighlight[SectionCount] = {{1, 192, 75}, {3, 163, 122}, {2, 173, 174}, {4, 201, 211}};
 
+// An archive without a whole 640x480 picture 9 gets a black screen instead of a copy that would
+// read past the picture.
+const Rgb565* menuBackground() {
+  static const Rgb565 BlackScreen[ScreenWidth * ScreenHeight] = {};
+  const Picture& picture = GraphicsState.PictureTable[MenuBackgroundPicture];
+  bool whole = picture.pixels && picture.width == ScreenWidth && picture.height == ScreenHeight;
+  return whole ? picture.pixels : BlackScreen;
+}
+
 void drawMenuHighlight(int page) {
   if (MenuState.SelectedSection < 0 || MenuState.SelectedSection >= SectionCount) return;
   const MenuHighlightSprite& sprite = MenuHighlight[MenuState.SelectedSection];

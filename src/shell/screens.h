@@ -2,6 +2,8 @@
 // The screen state machine, its selection state, and the main menu and contents list screens.
 #include <cstdint>
 
+#include "display/display.h"
+
 namespace tarnwick {
 
 enum class Screen : uint8_t { None, MenuScreen, ListScreen, ReaderScreen };
@@ -41,9 +43,13 @@ extern ListStateRecord ListState;
 
 void runMainLoop();
 
+// The menu and the list stand on picture 9, or on black.
+const Rgb565* menuBackground();
 void drawMenuHighlight(int page);
 void moveListUp();
 void moveListDown();
 void drawContentsList(int page);
+// The list's window over the background and its frame, open but for `inset` lines each way.
+void drawListWindow(int inset, int page);
 
 }  // namespace tarnwick

@@ -1,9 +1,10 @@
 // Opens every page of a web edition in headless Chromium, driven over its DevTools pipe, and
 // prints what the browser made of it, one record a line (fields separated by tabs):
-//   page NAME | head TITLE DESCRIPTION OG:TITLE OG:DESCRIPTION OG:IMAGE | structure MAINS H1S ok|bad |
+//   page NAME | head TITLE DESCRIPTION OG:TITLE OG:DESCRIPTION OG:IMAGE CANONICAL OG:URL TWITTER:IMAGE MANIFEST |
+//   structure MAINS H1S ok|bad | saves HREF DOWNLOAD (each link that downloads) | exception PAGE TEXT |
 //   title TEXT | line N TEXT | span N COLUMN COLOUR TEXT | link HREF TEXT | entry HREF SECTION |
-//   digest HREF SHA256 | image SRC NATURALWIDTH NATURALHEIGHT LEFT TOP WIDTH HEIGHT (box against the
-//   text's origin) | font FAMILY STATUS | request URL | music SECONDS (or none)
+//   digest HREF SHA256 | image SRC NATURALWIDTH NATURALHEIGHT LEFT TOP WIDTH HEIGHT ALT (box against
+//   the text's origin) | font FAMILY STATUS | request URL | music SECONDS (or none)
 // then, page by page in other windows and modes:
 //   fit WINDOW PAGE INNERWIDTH SCROLLWIDTH LEFT TOP WIDTH HEIGHT LOOK (the frame's box, device pixels) |
 //   wide WIDTH PAGE SCROLLWIDTH | phone PAGE SMALLESTFONT LOWESTLINK NARROWESTLINK PICTURESRIGHT
@@ -12,7 +13,9 @@
 //   searched WORD COUNT | form SEARCH COUNT | nojs HREF... (the search page's links, JavaScript off) |
 //   focus HREF LEFT TOP WIDTH HEIGHT OUTLINE | hover LIT BAND | fallback PAGE PREWIDTH ARTICLEWIDTH
 //   FONT | print PAGE BARS FOOTERS SHOWNPICTURES PICTURES ARTICLE BACKGROUND | ink PAGE COLOUR |
-//   download STATE FILE
+//   download STATE FILE | rows WINDOW PAGE TOPMOST OVERLAPS (the doc pages' rows against the frame's top
+//   and each other) | zoom FACTOR PAGE INNERWIDTH SCROLLWIDTH UNREACHABLE | bar WINDOW PAGE BAR... FRAME...
+//   (left top right bottom of each) | phonetable PAGE KEPTLINES WRAPPED | clicked PAGE CONTROL KEY PLACE
 // and saves screenshots beside SCREENSHOT_FILE: that one of SCREENSHOT_PAGE at 640x480, the same at
 // twice the size (-2x) and with JavaScript off (-nojs), size-WxH-PAGE.png of each kind of page in
 // five windows (the last two a phone upright and on its side), focus.png (a list row focused by the
@@ -39,7 +42,12 @@ function pageFacts() {
     const e = document.querySelector(`meta[name="${name}"], meta[property="${name}"]`);
     return e ? e.getAttribute("content") : "";
   };
-  add("head", document.title, meta("description"), meta("og:title"), meta("og:description"), meta("og:image"));
+  const canonical = document.querySelector("link[rel=canonical]");
+  add("head", document.title, meta("description"), meta("og:title"), meta("og:description"), meta("og:image"),
+      canonical ? canonical.getAttribute("href") : "", meta("og:url"), meta("twitter:image"),
+      document.querySelector("link[rel=manifest]") ? "manifest" : "no-manifest");
+  document.querySelectorAll("a[download]").forEach((a) =>
+    add("saves", a.getAttribute("href").slice(0, 40), a.getAttribute("download")));
   const h1 = document.querySelectorAll("h1");
   const shown = (e) => e.getBoundingClientRect().width > 1 && getComputedStyle(e).clipPath === "none";
   const hiddenProperly = (e) => getComputedStyle(e).clipPath !== "none" && getComputedStyle(e).display !== "none";
@@ -66,7 +74,7 @@ function pageFacts() {
     document.querySelectorAll("article img").forEach((img) => {
       const box = img.getBoundingClientRect();
       add("image", img.getAttribute("src"), img.naturalWidth, img.naturalHeight, box.left - origin.left,
-          box.top - origin.top, box.width, box.height);
+          box.top - origin.top, box.width, box.height, img.alt);
     });
   }
   document.fonts.forEach((f) => add("font", f.family, f.status));
@@ -81,6 +89,12 @@ async function main() {
     const url = m.params.request.url;
     record("request", url.startsWith("data:") ? url.slice(0, 40) : url);
   });
+  let current = "";
+  listen((m) => {
+    if (m.method === "Runtime.exceptionThrown" && m.sessionId === sessionId)
+      record("exception", current, m.params.exceptionDetails.exception ?
+        m.params.exceptionDetails.exception.description : m.params.exceptionDetails.text);
+  });
   const call = (method, params = {}) => send(method, params, sessionId);
   const evaluate = async (expression) => {
     const answer = await call("Runtime.evaluate", { expression, awaitPromise: true, returnByValue: true });
@@ -91,6 +105,7 @@ async function main() {
   const size = (width, height, mobile = false, deviceScaleFactor = 1) =>
     call("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor, mobile });
   const open = async (name) => {
+    current = name;
     const loaded = once("Page.loadEventFired");
     await call("Page.navigate", { url: "file://" + path.resolve(folder, name) });
     await loaded;
@@ -109,6 +124,7 @@ async function main() {
   const here = () => evaluate("location.pathname.split('/').pop() + ' ' + scrollY");
   await call("Network.enable");
   await call("Page.enable");
+  await call("Runtime.enable");
   await size(640, 480);
   // viewer.html is the program itself, not a page (run_viewer.js drives it).
   const pages = fs.readdirSync(folder).filter((f) => f.endsWith(".html") && f !== "viewer.html").sort();
@@ -144,6 +160,103 @@ async function main() {
     }
   }
   await inspectLooks({ call, evaluate, size, open, shoot, press, here });
+  await inspectLayout({ call, evaluate, size, open, press, here });
+}
+
+// Where each row, the bar and every control stand, in windows at 1x, zoomed and on a phone, and
+// where the keys go after a click on a control of the bar.
+async function inspectLayout({ call, evaluate, size, open, press, here }) {
+  const docs = ["contents.html", "colophon.html", "search.html?q=the"];
+  for (const [width, height] of [[640, 480], [1280, 800]]) {
+    await size(width, height);
+    for (const name of docs) {
+      await open(name);
+      record("rows", width + "x" + height, name, ...(await evaluate(`(() => {
+        const frame = document.querySelector(".doc").getBoundingClientRect();
+        const rows = Array.from(document.querySelectorAll(".doc main h1, .doc main h2, .doc main p, .doc main li, " +
+          ".doc main form")).filter((e) => e.getClientRects().length).map((e) => e.getBoundingClientRect());
+        let overlaps = 0;
+        rows.forEach((a, i) => rows.slice(i + 1).forEach((b) => {
+          if (a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5 && a.left < b.right && b.left < a.right) ++overlaps;
+        }));
+        return [Math.min(...rows.map((r) => r.top)) - frame.top, overlaps];
+      })()`)));
+    }
+  }
+  // 200% and 400% of a 1280x800 window: nothing sideways, every control inside the page's width.
+  const kinds = ["index.html", "section-1.html", "article-01.html", ...docs];
+  for (const factor of [2, 4]) {
+    await size(1280 / factor, 800 / factor, false, factor);
+    for (const name of kinds) {
+      await open(name);
+      record("zoom", factor, name, ...(await evaluate(`(() => {
+        const width = document.documentElement.scrollWidth;
+        const unreachable = Array.from(document.querySelectorAll("a[href], button, input")).filter((e) => {
+          if (!e.getClientRects().length || getComputedStyle(e).visibility === "hidden" ||
+              getComputedStyle(e).clipPath !== "none") return false;
+          const box = e.getBoundingClientRect();
+          return box.left + scrollX < 0 || box.right + scrollX > innerWidth + 0.5 || box.width < 1 || box.height < 1;
+        }).length;
+        return [innerWidth, width, unreachable];
+      })()`)));
+    }
+  }
+  // The bar against the frame's box.
+  const bar = `(() => {
+    const b = document.querySelector(".bar").getBoundingClientRect();
+    const f = document.querySelector(".screen, .page header, .doc").getBoundingClientRect();
+    return [b.left, b.top, b.right, b.bottom, f.left, f.top, f.right, f.bottom];
+  })()`;
+  for (const [width, height, name] of [[640, 480, "article-00.html"], [1280, 800, "index.html"],
+                                       [1280, 800, "section-1.html"], [640, 480, "index.html"],
+                                       [2200, 800, "article-00.html"], [2200, 800, "contents.html"]]) {
+    await size(width, height);
+    await open(name);
+    record("bar", width + "x" + height, name, ...(await evaluate(bar)));
+  }
+  // The phone: the lines that keep their layout each stay on one line of the screen.
+  await size(390, 844, true);
+  await call("Emulation.setTouchEmulationEnabled", { enabled: true });
+  for (const name of fs.readdirSync(folder).filter((f) => f.startsWith("article-")).sort()) {
+    await open(name);
+    record("phonetable", name, ...(await evaluate(`(() => {
+      const kept = Array.from(document.querySelectorAll("pre .keep"));
+      const lines = (e) => new Set(Array.from(e.getClientRects(), (r) => Math.round(r.top))).size;
+      return [kept.length, kept.filter((e) => lines(e) > 1).length,
+              document.documentElement.scrollWidth <= innerWidth ? "fits" : "sideways"];
+    })()`)));
+  }
+  await call("Emulation.setTouchEmulationEnabled", { enabled: false });
+  await size(640, 480);
+  // A click on a control of the bar, then a key of the magazine: the key goes to the magazine.
+  const pressed = async (key) => {
+    const loaded = Promise.race([once("Page.loadEventFired"), new Promise((r) => setTimeout(r, 1500))]);
+    await press(key);
+    await loaded;
+  };
+  for (const [name, control] of [["index.html", "#play"], ["section-1.html", "#play"], ["index.html", "a.look"]]) {
+    await open(name);
+    const at = await evaluate(`(() => { const e = document.querySelector("${control}");
+      if (!e) return null; const b = e.getBoundingClientRect(); return [b.left + b.width / 2, b.top + b.height / 2]; })()`);
+    if (!at) { record("clicked", name, control, "Enter", "none"); continue; }
+    for (const type of ["mousePressed", "mouseReleased"])
+      await call("Input.dispatchMouseEvent", { type, x: at[0], y: at[1], button: "left", clickCount: 1 });
+    await pressed("Enter");
+    record("clicked", name, control, "Enter", await here());
+  }
+  // Reached with Tab, Play takes Space as a button does.
+  await open("index.html");
+  let focused = "";
+  for (let tab = 0; tab < 12 && focused !== "play"; ++tab) {
+    await press("Tab");
+    focused = await evaluate("document.activeElement.id");
+  }
+  await call("Input.dispatchKeyEvent", { type: "keyDown", key: " ", code: "Space", windowsVirtualKeyCode: 32, text: " " });
+  await call("Input.dispatchKeyEvent", { type: "keyUp", key: " ", code: "Space", windowsVirtualKeyCode: 32 });
+  record("clicked", "index.html", focused, "Space", await evaluate(`(() => {
+    const music = document.getElementById("music");
+    return (music ? (music.paused ? "paused" : "playing") : "no-music") + " " + location.pathname.split("/").pop() +
+      " " + scrollY; })()`));
 }
 
 // The page's frame (the screen or the long page) and how wide the document is against the window.

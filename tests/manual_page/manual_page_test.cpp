@@ -51,6 +51,7 @@ TEST(MarkdownTroff, InlineText) {
       {"code is bold, with minus signs", "run `tkmtool --help` now", "run \\fBtkmtool \\-\\-help\\fR now"},
       {"bold and italic", "**tarnwick** *FILE*", "\\fBtarnwick\\fR \\fIFILE\\fR"},
       {"a dash between words is a hyphen, a lone or leading one a minus", "full-screen - -h", "full-screen \\- \\-h"},
+      {"every dash of an option is a minus", "[--base-url URL]", "[\\-\\-base\\-url URL]"},
       {"a backslash is printed", "C:\\TKM", "C:\\eTKM"},
       {"escaped punctuation is itself", "\\*not italic\\* \\`x\\`", "*not italic* `x`"},
       {"a link is its text", "see [FORMAT.md](tools/FORMAT.md).", "see FORMAT.md."},

@@ -34,10 +34,18 @@ bool isImageLine(const std::string& line) {
 
 bool isAlnumAt(const std::string& text, size_t at) { return at < text.size() && std::isalnum(uint8_t(text[at])); }
 
-// A dash between two letters or digits joins words (a hyphen); any other dash stands for itself
-// (an option, a lone dash) and is written as a minus sign, so that it can be copied and searched.
+// Whether the word of letters, digits and dashes around `at` is an option: it starts with a dash.
+bool inOption(const std::string& text, size_t at) {
+  while (at > 0 && (isAlnumAt(text, at - 1) || text[at - 1] == '-')) --at;
+  return text[at] == '-';
+}
+
+// A dash between two letters or digits joins words (a hyphen), but not inside an option
+// ("--base-url"); any other dash stands for itself (an option, a lone dash) and is written as a
+// minus sign, so that it can be copied and searched.
 std::string troffDash(const std::string& text, size_t before, size_t after) {
-  return before != std::string::npos && isAlnumAt(text, before) && isAlnumAt(text, after) ? "-" : "\\-";
+  const bool joins = before != std::string::npos && isAlnumAt(text, before) && isAlnumAt(text, after);
+  return joins && !inOption(text, before) ? "-" : "\\-";
 }
 
 // One character of text for troff: the escape character as \e, a dash as troffDash says (in

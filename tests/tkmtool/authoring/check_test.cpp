@@ -459,7 +459,16 @@ TEST(CheckTest, AJpegMemberTheLibraryWarnsAboutIsNamedOnceEverywhere) {
     SCOPED_TRACE(edition);
     const std::string command = std::string(TKMTOOL_BIN) + " " + edition + " " + archive + " " + folder.file(edition);
     const ToolResult run = runCommand(command + " 2>&1 >/dev/null | grep -v 'no browser build'");
-    EXPECT_EQ(run.output, "tkmtool " + std::string(edition) + ": " + archive + ": " + warning);
+    const std::string line = "tkmtool " + std::string(edition) + ": " + archive + ": " + warning;
+    // html says all that check warns of, the library's warning among it, once.
+    if (std::string(edition) == "html") {
+      const size_t at = run.output.find(line);
+      EXPECT_NE(at, std::string::npos) << run.output;
+      EXPECT_EQ(run.output.find("the JPEG library warns", at + line.size()), std::string::npos) << run.output;
+      EXPECT_EQ(run.output.rfind("the JPEG library warns", at), std::string::npos) << run.output;
+    } else {
+      EXPECT_EQ(run.output, line);
+    }
   }
   const ViewerResult viewer = runViewer({folder.path, "at 1 quit\n", "", {"/ns"}, {}, 60});
   EXPECT_EQ(viewer.status, 0);

@@ -39,6 +39,11 @@ std::vector<std::string> splitTabs(const std::string& line) {
   return fields;
 }
 
+std::string lower(std::string text) {
+  for (char& c : text) c = char(std::tolower(uint8_t(c)));
+  return text;
+}
+
 // What the browser reported about one page.
 struct PageFacts {
   std::vector<std::string> titles, lines, links, linkTexts, fonts, head, structure;
@@ -52,6 +57,7 @@ struct PageFacts {
     std::string source;
     int naturalWidth, naturalHeight;
     double left, top, width, height;
+    std::string alt;
   };
   std::vector<Image> images;
 };
@@ -97,8 +103,8 @@ BrowserRun inspectEdition(const std::string& folder, const std::string& shotPage
     if (f[0] == "line" && f.size() > 1) page->lines.push_back(f.size() > 2 ? f[2] : "");
     if (f[0] == "span" && f.size() > 4) page->spans.push_back({std::stoi(f[1]), std::stoi(f[2]), f[3], f[4]});
     if (f[0] == "image" && f.size() > 7)
-      page->images.push_back(
-          {f[1], std::stoi(f[2]), std::stoi(f[3]), std::stod(f[4]), std::stod(f[5]), std::stod(f[6]), std::stod(f[7])});
+      page->images.push_back({f[1], std::stoi(f[2]), std::stoi(f[3]), std::stod(f[4]), std::stod(f[5]), std::stod(f[6]),
+                              std::stod(f[7]), f.size() > 8 ? f[8] : ""});
   }
   return browser;
 }
@@ -202,19 +208,22 @@ RawImage readRgb(const std::string& path, int width = 640, int height = 480) {
 }
 
 // The viewer shows the first article of the first section at its start, the pointer moved off to
-// the lower right where it scrolls nothing.
-void captureViewerAtArticleStart(const std::string& archive, const std::string& folder, const std::string& shot) {
+// the lower right where it scrolls nothing; then F2 exports the article, as `exported` in `folder`.
+void captureViewerAtArticleStart(const std::string& archive, const std::string& folder, const std::string& shot,
+                                 const std::string& exported) {
   TestFolder run;
   fs::copy_file(archive, run.file("tkm02.dat"));
   ViewerResult result = runViewer({.folder = run.path,
                                    .script = "at 10 key down Enter\nat 12 key up Enter\nat 80 key down Enter\n"
                                              "at 82 key up Enter\nat 90 mouse 630 440\nat 100 capture shot.png\n"
-                                             "at 101 quit\n",
+                                             "at 102 key down F2\nat 104 key up F2\nat 110 quit\n",
                                    .card = {},
                                    .args = {"/ns"},
                                    .environment = {}});
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   fs::copy_file(run.file("shot.png"), fs::path(folder) / shot);
+  const fs::path saved = fs::path(run.path) / std::string(exportName(ContentState.Articles[MenuState.SectionTable[0].first]));
+  if (fs::exists(saved)) fs::copy_file(saved, fs::path(folder) / exported);
 }
 
 // The test issue: built by the tests' own archive writer, not by pack, with text that tries the
@@ -254,10 +263,10 @@ struct Edition {
     ASSERT_EQ(html.status, 0) << html.output;
     browser = inspectEdition(folder, shotPage, place.file("browser.png"));
     ASSERT_EQ(browser.status, 0);
-    captureViewerAtArticleStart(archive, place.path, "viewer.png");
     int textCount = 0;
     std::string error;
     ASSERT_TRUE(loadIssue(archive, "tkmtool html", textCount, error)) << error;
+    captureViewerAtArticleStart(archive, place.path, "viewer.png", "exported.txt");
   }
 };
 
@@ -356,6 +365,10 @@ TEST_P(WebEdition, PicturesStandWhereTheReaderPlacesThemAgainstTheText) {
       EXPECT_EQ(image.left, p.x);
       // At the reader's starting speed picture row r stands on text row y + r + 1.
       EXPECT_EQ(image.top, p.y + 1) << articlePage(number) << " placement " << k;
+      // Described by the article and the place: "Picture 2 of 'TITLE', at line 5".
+      const std::string described = "Picture " + std::to_string(shown) + " of \u2018" + page.titles[0] +
+                                    "\u2019, at line " + std::to_string((p.y + 1) / 16 + 1);
+      EXPECT_EQ(image.alt, described) << articlePage(number);
     }
     EXPECT_EQ(shown, page.images.size()) << articlePage(number);
   }
@@ -388,11 +401,20 @@ TEST_P(WebEdition, MusicIsTheWholeModule) {
   xmp_frame_info info{};
   xmp_get_frame_info(context, &info);
   const double length = info.total_time / 1000.0;
+  xmp_module_info module{};
+  xmp_get_module_info(context, &module);
+  const std::string facts = std::string(module.mod->type) + ", " + std::to_string(module.mod->chn) + " channels, " +
+                            std::to_string(module.mod->pat) + " patterns, " + std::to_string(module.mod->ins) +
+                            " instruments";
   xmp_end_player(context);
   xmp_release_module(context);
   xmp_free_context(context);
   ASSERT_FALSE(e.browser.music.empty());
   EXPECT_NEAR(std::stod(e.browser.music), length, 1.0) << "libxmp's length " << length;
+  // The colophon gives the module's facts as the player reads them and offers the module itself.
+  const std::string colophon = readFile(e.folder + "/colophon.html");
+  EXPECT_NE(colophon.find(facts), std::string::npos) << facts;
+  EXPECT_NE(colophon.find("<a href=\"original/tk_theme.xm\">tk_theme.xm</a>"), std::string::npos);
 }
 
 bool hasLiveViewer(const PageFacts& page) {
@@ -624,10 +646,6 @@ TEST_P(WebEdition, SearchFindsWordsAcrossTheIssue) {
   int textCount = 0;
   std::string error;
   ASSERT_TRUE(loadIssue(e.archive, "tkmtool html", textCount, error));
-  auto lower = [](std::string text) {
-    for (char& c : text) c = char(std::tolower(uint8_t(c)));
-    return text;
-  };
   std::map<std::string, size_t> counts;
   std::stringstream words(SearchWords);
   for (std::string word; words >> word;) {
@@ -713,13 +731,17 @@ TEST(WebEditionOriginal, EndsAtTheArchivesLastBlock) {
 TEST_P(WebEdition, PagesHaveTheirStructureAndNames) {
   Edition& e = edition();
   for (const auto& [name, page] : e.browser.pages) {
-    ASSERT_EQ(page.head.size(), 5u) << name;
+    ASSERT_EQ(page.head.size(), 9u) << name;
     EXPECT_NE(page.head[0].find(MagazineName), std::string::npos) << name;
     for (size_t k = 1; k < 4; ++k) EXPECT_FALSE(page.head[k].empty()) << name << " " << k;
-    EXPECT_EQ(page.head[4], "pictures/009.png") << name;
+    // Without a base URL the addresses for the world are left out, not given relative; from the
+    // folder the app manifest is not asked for.
+    for (size_t k = 4; k < 8; ++k) EXPECT_EQ(page.head[k], "") << name << " " << k;
+    EXPECT_EQ(page.head[8], "no-manifest") << name;
     EXPECT_EQ(page.structure, (std::vector<std::string>{"1", "1", "ok"})) << name;
   }
-  EXPECT_TRUE(fs::exists(fs::path(e.folder) / "pictures/009.png"));
+  for (const std::vector<std::string>& thrown : e.browser.records["exception"])
+    ADD_FAILURE() << thrown[0] << ": " << (thrown.size() > 1 ? thrown[1] : "");
   const PageFacts& menu = e.browser.pages["index.html"];
   for (int s = 0; s < SectionCount; ++s) {
     auto at = std::find(menu.links.begin(), menu.links.end(), "section-" + std::to_string(s + 1) + ".html");
@@ -798,19 +820,106 @@ TEST_P(WebEdition, PrintsDarkOnWhiteWithoutTheBars) {
     EXPECT_GE(contrast(cssLuminance(i[1]), 1.0), 4.5) << i[0] << " " << i[1];
 }
 
-// F2 saves the article's file of the text edition, byte for byte; S, with no live viewer in the
+// F2 saves what the viewer's F2 writes, byte for byte, under the article's save name; the text
+// edition's file is a link of its own with a name of its own. S, with no live viewer in the
 // edition, has nothing to open and its hint is not shown (see the capture above).
 TEST_P(WebEdition, FooterHintsDoWhatTheySay) {
   Edition& e = edition();
   const PageFacts& page = e.browser.pages[e.shotPage];
-  auto save = std::find_if(page.links.begin(), page.links.end(), [](auto& l) { return l.rfind("text/", 0) == 0; });
-  ASSERT_NE(save, page.links.end());
+  const std::string name(exportName(ContentState.Articles[MenuState.SectionTable[0].first]));
   const Records& download = e.browser.records["download"];
   ASSERT_EQ(download.size(), 1u);
   EXPECT_EQ(download[0][0], "completed");
-  EXPECT_EQ(download[0][1], save->substr(5));
-  EXPECT_EQ(bytesOf(e.place.file("download.txt")), bytesOf(e.folder + "/" + *save));
+  EXPECT_EQ(download[0][1], name);
+  ASSERT_TRUE(fs::exists(e.place.file("exported.txt")));
+  EXPECT_EQ(bytesOf(e.place.file("download.txt")), bytesOf(e.place.file("exported.txt")));
+  auto text = std::find_if(page.links.begin(), page.links.end(), [](auto& l) { return l.rfind("text/", 0) == 0; });
+  ASSERT_NE(text, page.links.end());
+  const Records& saves = e.browser.records["saves"];
+  auto textSave = std::find_if(saves.begin(), saves.end(), [&](auto& r) { return r[0] == *text; });
+  ASSERT_NE(textSave, saves.end());
+  EXPECT_NE(lower((*textSave)[1]), lower(name)) << "two files under one name";
   if (!hasLiveViewer(page)) { EXPECT_EQ(e.browser.keys[e.shotPage + " s"], e.shotPage + " 0"); }
+}
+
+// A click on Play or the switch of looks leaves the keys with the magazine: Enter then opens the
+// menu's section or the list's article. Reached with Tab, Play takes Space as a button does.
+TEST_P(WebEdition, AClickOnTheBarLeavesTheKeysToTheMagazine) {
+  Edition& e = edition();
+  std::map<std::string, std::string> clicked;
+  for (const std::vector<std::string>& c : e.browser.records["clicked"]) clicked[c[0] + " " + c[1] + " " + c[2]] = c[3];
+  EXPECT_EQ(clicked["index.html a.look Enter"], "section-1.html 0");
+  if (!e.music) return;
+  EXPECT_EQ(clicked["index.html #play Enter"], "section-1.html 0");
+  EXPECT_EQ(clicked["section-1.html #play Enter"], articlePage(MenuState.SectionTable[0].first) + " 0");
+  EXPECT_EQ(clicked["index.html play Space"], "playing index.html 0");
+}
+
+// The doc pages' rows start below the title art in the background's first 96 rows and never lie
+// on each other, at 1x and in a larger window.
+TEST_P(WebEdition, RowsKeepOffTheLogoAndEachOther) {
+  Edition& e = edition();
+  const Records& rows = e.browser.records["rows"];
+  ASSERT_EQ(rows.size(), 6u);
+  for (const std::vector<std::string>& r : rows) {
+    EXPECT_GE(std::stod(r[2]), 96) << r[0] << " " << r[1];
+    EXPECT_EQ(r[3], "0") << r[0] << " " << r[1] << ": rows overlap";
+  }
+}
+
+// At 200% and 400% of a 1280x800 window no page scrolls sideways and every control lies within
+// the page's width.
+TEST_P(WebEdition, ZoomedPagesNeverScrollSideways) {
+  Edition& e = edition();
+  const Records& zoom = e.browser.records["zoom"];
+  ASSERT_EQ(zoom.size(), 12u);
+  for (const std::vector<std::string>& z : zoom) {
+    EXPECT_LE(std::stoi(z[3]), std::stoi(z[2])) << z[0] << "x " << z[1];
+    EXPECT_EQ(z[4], "0") << z[0] << "x " << z[1] << ": controls out of reach";
+  }
+}
+
+bool overlaps(const std::vector<std::string>& r) {
+  const double bl = std::stod(r[2]), bt = std::stod(r[3]), br = std::stod(r[4]), bb = std::stod(r[5]);
+  const double fl = std::stod(r[6]), ft = std::stod(r[7]), fr = std::stod(r[8]), fb = std::stod(r[9]);
+  return bl < fr && fl < br && bt < fb && ft < bb;
+}
+
+// Where the window has room the bar stands outside the frame (above a screen, beside a long
+// page); at 1x on an article it stands on the header strip's rows that hold none of its art.
+TEST_P(WebEdition, TheBarKeepsOffTheFramesArt) {
+  Edition& e = edition();
+  std::map<std::string, std::vector<std::string>> bars;
+  for (const std::vector<std::string>& b : e.browser.records["bar"]) bars[b[0] + " " + b[1]] = b;
+  ASSERT_EQ(bars.size(), 6u);
+  for (const char* outside : {"1280x800 index.html", "1280x800 section-1.html", "2200x800 article-00.html",
+                              "2200x800 contents.html"})
+    EXPECT_FALSE(overlaps(bars[outside])) << outside;
+  const Picture& strip = GraphicsState.PictureTable[HeaderStripPicture];
+  if (!strip.pixels || strip.width != ScreenWidth) return;
+  const std::vector<std::string>& article = bars["640x480 article-00.html"];
+  for (int y = int(std::stod(article[3])); y < int(std::stod(article[5])); ++y) {
+    int art = 0;
+    const Rgb565 first = strip.pixels[size_t(y) * strip.width];
+    for (int x = int(std::stod(article[2])); x < std::min(639, int(std::stod(article[4]))); ++x)
+      art += strip.pixels[size_t(y) * strip.width + x] != first;
+    EXPECT_EQ(art, 0) << "the bar covers the header strip's art on row " << y;
+  }
+}
+
+// On a phone the lines that keep their layout (tables, indented lines) stay whole: each on one
+// line of the screen, scrolled within their block, the page itself never sideways.
+TEST_P(WebEdition, PhoneTablesKeepTheirColumns) {
+  Edition& e = edition();
+  const Records& tables = e.browser.records["phonetable"];
+  ASSERT_EQ(tables.size(), everyArticle(0).size());
+  int kept = 0;
+  for (const std::vector<std::string>& t : tables) {
+    kept += std::stoi(t[1]);
+    EXPECT_EQ(t[2], "0") << t[0] << ": kept lines wrapped";
+    EXPECT_EQ(t[3], "fits") << t[0];
+  }
+  std::printf("[ figures  ] %d kept lines on the phone\n", kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, WebEdition, testing::Values(&demoEdition, &smallEdition),

@@ -1,6 +1,7 @@
 #include "common/issue_loading.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "archive/content.h"
@@ -36,6 +37,11 @@ std::vector<LibraryWarning>* Warnings = nullptr;  // of the load under way
 
 void noteLibraryWarning(const JpegReport& report, const char* words) { Warnings->push_back({report.item, words}); }
 
+std::unique_ptr<Rgb565[]>& backdrop() {
+  static std::unique_ptr<Rgb565[]> pixels(new Rgb565[ScreenWidth * ScreenHeight]());
+  return pixels;
+}
+
 void emptyWorkingFiles() {
   for (const char* name : WorkingFileNames) removeWorkingFile(workingFile(name));
 }
@@ -69,9 +75,12 @@ LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, 
   adoptIssue(issue);
   setSectionTable();
   initColourTable();
+  std::memcpy(backdrop().get(), ReaderBandState.ReaderBackground, ScreenBytes);
   drawReaderStrips();
   return {};
 }
+
+const Rgb565* readerBackdrop() { return backdrop().get(); }
 
 bool loadIssue(const std::string& archivePath, const char* command, int& textCount, std::string& error) {
   if (!checkInputFile(archivePath, error)) return false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "display/display.h"
 
 namespace tarnwick {
 
@@ -23,6 +24,9 @@ struct LibraryWarning {
 // the one loaded before). `textCount` receives the number of texts (articles), `warnings` the JPEG
 // library's warnings, at most one a member.
 LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, std::vector<LibraryWarning>& warnings);
+// The reader's background as start-up leaves it before drawing the frame strips into it: picture 9
+// darkened, or the intro where the issue has no picture 9 (640x480 pixels).
+const Rgb565* readerBackdrop();
 // The viewer's line without the archive's name it starts with: the tools name the path already.
 std::string withoutArchiveName(const std::string& message);
 // For the editions: false with `error`, the archive's path and what the viewer stops on, when

@@ -19,7 +19,8 @@ int columns(const std::string& utf8) {
   return count;
 }
 
-// Indented lines, tables (a run of three blanks) and box drawing and block graphics keep their layout.
+// Indented lines, tables (a run of three blanks) and box drawing and block graphics keep their
+// layout.
 LineKind kindOf(const std::string& text) {
   if (text.empty()) return LineKind::Blank;
   const bool graphics = text.find("\xE2\x94") != std::string::npos || text.find("\xE2\x95") != std::string::npos ||
@@ -71,11 +72,15 @@ std::string articleMarkup(const Article& article, uint8_t& colour, const std::ve
       text += "<span class=\"gap\"></span>";
       continue;
     }
-    if (line.kind == LineKind::Kept) text += "<span class=\"keep\">";
+    // Kept lines one after the other form a table, which keeps its columns where lines flow.
+    auto kept = [&](int k) { return k >= 0 && k < count && lines[k].kind == LineKind::Kept; };
+    if (kept(n) && (!kept(n - 1) || !before[n].empty())) text += "<span class=\"table\">";
+    if (kept(n)) text += "<span class=\"keep\">";
     for (const ColourRun& run : line.runs)
       text += "<span class=\"c" + std::to_string(run.colour) + "\">" + escapedHtml(run.text) + "</span>";
-    if (line.kind == LineKind::Kept) text += "</span>";
+    if (kept(n)) text += "</span>";
     if (n + 1 == count || !joinsNext(line, lines[n + 1])) text += "<br class=\"r\">";
+    if (kept(n) && (!kept(n + 1) || !before[n + 1].empty())) text += "</span>";
   }
   return text + before[count];
 }

@@ -22,16 +22,16 @@ body.frame { display: flex; min-height: calc(100vh / var(--scale)); }
 .bar { position: absolute; top: 0; right: 0; z-index: 3; display: flex; height: 16px; white-space: nowrap;
        background: rgba(0, 0, 0, 0.6); }
 .bar a { display: block; height: 16px; padding: 0 8px; color: #fff; cursor: pointer; }
+.bar-outside .screen { overflow: visible; }
+.bar-outside .screen > .bar { top: -16px; }
+.bar-outside .page > .bar, .bar-outside .doc > .bar { position: fixed; top: 0; right: 0; margin: 0; }
 .bar a:hover, .bar a:focus-visible, .doc a:hover, .doc a:focus-visible { background: #fff; color: #000; outline: none; }
 .menu a.entry { position: absolute; display: block; left: var(--x); top: var(--y); width: var(--w); height: var(--h); }
-.menu a.entry .picture { visibility: hidden; pointer-events: none; }
-.menu a.entry.selected .picture, .menu a.entry:hover .picture, .menu a.entry:focus .picture { visibility: visible; }
-.menu:has(a.entry:hover) a.entry.selected:not(:hover) .picture { visibility: hidden; }
+.menu a.entry .still { position: absolute; left: var(--x); top: var(--y); visibility: hidden; pointer-events: none; }
+.menu a.entry.selected .still, .menu a.entry:hover .still, .menu a.entry:focus .still { visibility: visible; }
+.menu:has(a.entry:hover) a.entry.selected:not(:hover) .still { visibility: hidden; }
 a.entry:focus, .list li a:focus { outline: none; }
 a.entry:focus-visible, .list li a:focus-visible { outline: 2px solid #fff; }
-.list .window { position: absolute; left: 0; width: 640px; top: 173px; height: 197px;
-  background: url(clean.png) 0 -182px; }
-.list .frame { position: absolute; left: 4px; top: 177px; width: 633px; height: 189px; box-sizing: border-box; }
 .list ol { position: absolute; left: 0; top: 200px; width: 640px; height: 145px; margin: 0; padding: 64px 0 80px;
            box-sizing: border-box; list-style: none; overflow-y: auto; scrollbar-width: none; }
 .list li { height: 16px; padding-left: 9px; white-space: pre; }
@@ -50,7 +50,10 @@ a.entry:focus-visible, .list li a:focus-visible { outline: 2px solid #fff; }
 .page footer .hint:focus-visible { outline: 2px solid #fff; }
 .doc { width: 640px; min-height: calc(100vh / var(--scale)); margin: 0 auto; padding-bottom: 32px;
        box-sizing: border-box; background: url(clean.png) fixed center top repeat-y; }
-.doc > .bar { position: static; justify-content: flex-end; margin-bottom: 16px; }
+/* The rows start below the title art of the background's first 96 rows. */
+.doc > .bar { position: static; justify-content: flex-end; }
+.doc > main { padding-top: 80px; }
+.bar-outside .doc > main { padding-top: 96px; }
 .doc h1, .doc h2 { margin: 16px 9px; font: inherit; }
 .doc p, .doc form { margin: 16px 9px; }
 .doc ol, .doc ul { margin: 0; padding: 0; list-style: none; }
@@ -72,6 +75,7 @@ body.frame { display: block; }
                        margin: 0 auto; padding: 0 12px 24px; overflow: visible; background: none; }
 .bar, .page > .bar, .doc > .bar { position: static; flex-wrap: wrap; justify-content: flex-start; height: auto;
                                   margin: 0 -12px 8px; white-space: normal; background: #201438; }
+.doc > main { padding-top: 0; }
 .bar a { height: auto; min-width: 44px; line-height: 44px; padding: 0 6px; text-align: center;
          box-sizing: border-box; }
 .bar .word { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); }
@@ -82,9 +86,8 @@ body.frame { display: block; }
 .picture { position: static; display: block; max-width: 100%; height: auto; margin: 8px auto; }
 .menu a.entry { position: static; width: auto; height: auto; line-height: 44px; margin: 8px 0; padding: 0 10px;
                 background: #201438; }
-.menu a.entry .picture { display: none; }
+.menu a.entry .still { display: none; }
 .menu a.entry .hidden, .page footer .hint .hidden { position: static; width: auto; height: auto; clip-path: none; }
-.list .window, .list .frame { display: none; }
 .list ol { position: static; width: auto; height: auto; padding: 0; overflow: visible; }
 .list li { height: auto; padding: 0; white-space: normal; }
 .list li a, .doc li a { display: block; padding: 10px 0; }
@@ -93,7 +96,8 @@ body.frame { display: block; }
 .page main { margin: 0; }
 .page article { height: auto; overflow: visible; }
 .page pre { padding: 0; white-space: normal; overflow-wrap: anywhere; }
-.page pre .keep { white-space: pre-wrap; }
+.page pre .table { display: block; white-space: pre; overflow-x: auto; }
+.page pre .table br.r { display: none; }
 .page pre br.r { display: inline; }
 .page pre .gap { display: block; height: 12px; }
 .page pre .gap + .gap { display: none; }
@@ -110,7 +114,8 @@ const char* const PrintStyle = R"css(
 body { color: #000; }
 .bar, .page footer, .look, .doc form { display: none; }
 h1, .doc h2 { color: #000; }
-.picture, .page pre .keep { break-inside: avoid; }
+.picture, .page pre .table { break-inside: avoid; }
+.page pre .table { white-space: pre-wrap; overflow: visible; }
 .page pre { orphans: 2; widows: 2; }
 )css";
 
@@ -134,9 +139,19 @@ const char* const HtmlScript = R"js(
     const small = getComputedStyle(root).getPropertyValue("--small-window").trim() === "1";
     return root.classList.contains("reading-look") || (small && !root.classList.contains("screen-look"));
   }
+  // The bar stands outside the frame where the window leaves it room (above a screen, beside a
+  // long page), else over the frame's free top rows. The width is the window's without its
+  // scroll bar.
+  const bar = document.querySelector(".bar");
   function fit() {
-    if (!reading() && innerWidth < 640) root.style.setProperty("--scale", String(innerWidth / 640));
+    const width = root.clientWidth;
+    if (!reading() && width < 640) root.style.setProperty("--scale", String(width / 640));
     else root.style.removeProperty("--scale");
+    const scale = Number(getComputedStyle(root).getPropertyValue("--scale")) || 1;
+    const barWidth = Array.from(bar.children).reduce(function (sum, c) { return sum + c.offsetWidth; }, 0);
+    const room = screen === "menu" || screen === "list" ? (innerHeight / scale - 480) / 2 >= 16
+                                                        : (width / scale - 640) / 2 >= barWidth;
+    root.classList.toggle("bar-outside", !reading() && room);
   }
   document.querySelectorAll("a.look").forEach(function (link) {
     link.addEventListener("click", function (event) {
@@ -150,6 +165,16 @@ const char* const HtmlScript = R"js(
   });
   addEventListener("resize", fit);
   fit();
+
+  // Served over http(s): the app manifest, and the worker that keeps the edition for reading
+  // offline. A folder opened from the disk needs neither.
+  if (/^https?:$/.test(location.protocol)) {
+    const manifest = document.createElement("link");
+    manifest.rel = "manifest";
+    manifest.href = "manifest.webmanifest";
+    document.head.append(manifest);
+    if ("serviceWorker" in navigator) navigator.serviceWorker.register("service-worker.js").catch(function () {});
+  }
 
   // The music goes on from page to page where the browser lets it start by itself.
   const music = document.getElementById("music");
@@ -216,23 +241,10 @@ const char* const HtmlScript = R"js(
     on("PageDown", function () { scrollBy(0, page); });
     on("ArrowRight", function () { scrollBy(0, page); });
     on("Escape", function () { go(body.dataset.back); });
-    // The footer's hints: F2 saves the article's text, S (or F3) opens the live viewer.
-    // The text edition's file is the page's own text: saved from it, as a browser won't download
-    // a file of the folder by a link.
+    // The footer's hints: F2 saves the program's export of the article, S (or F3) opens the live
+    // viewer.
     const save = document.querySelector("a.save");
-    if (save) {
-      save.addEventListener("click", function (event) {
-        const lines = Number(document.querySelector("article").dataset.lines);
-        const text = lines ? document.querySelector("pre").textContent + "\n" : "";
-        const file = document.createElement("a");
-        file.href = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
-        file.download = save.getAttribute("href").split("/").pop();
-        event.preventDefault();
-        file.click();
-        setTimeout(function () { URL.revokeObjectURL(file.href); }, 1000);
-      });
-      on("F2", function () { save.click(); });
-    }
+    if (save) on("F2", function () { save.click(); });
     const viewer = document.querySelector("a.viewer");
     if (viewer) ["s", "S", "F3"].forEach(function (key) { on(key, function () { go(viewer.href); }); });
   } else if (screen === "search") {
@@ -273,10 +285,23 @@ const char* const HtmlScript = R"js(
         (found === 1 ? "1 article holds" : found + " articles hold") + " \u201C" + query + "\u201D.";
   }
 
+  // A click or tap on a control of the bar leaves the focus with the page, so that Enter, the
+  // arrows and Esc go on acting on the magazine; a control reached with Tab keeps it (a click by
+  // the keyboard counts no presses).
+  document.querySelectorAll(".bar a, .page footer a").forEach(function (control) {
+    control.addEventListener("click", function (event) { if (event.detail > 0) control.blur(); });
+  });
+
   addEventListener("keydown", function (event) {
     const action = keys[event.key];
-    if (!action || event.altKey || event.ctrlKey || event.metaKey) return;
     const target = event.target.closest ? event.target : null;
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.key === " " && target && target.closest("[role=button]")) {  // as a button takes it
+      event.preventDefault();
+      target.click();
+      return;
+    }
+    if (!action) return;
     if (target && (target.closest("input") || (event.key === "Enter" && target.closest("a")))) return;
     event.preventDefault();
     action();

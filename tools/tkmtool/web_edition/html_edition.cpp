@@ -7,6 +7,7 @@
 // contents lists, article-NN.html the articles, each one long page of real text in the issue's
 // font over the reader's background with its pictures where the reader places them. Beside them:
 // the whole issue's contents, a search, a colophon with the originals and the text edition.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "archive/code_page_437.h"
 #include "archive/content.h"
+#include "authoring/issue_check.h"
 #include "common/edition_folder.h"
 #include "common/edition_text.h"
 #include "common/file_bytes.h"
@@ -25,14 +27,20 @@
 #include "shell/screens.h"
 #include "subcommands.h"
 #include "text_edition/text_edition.h"
+#include "web_edition/article_save.h"
 #include "web_edition/base64.h"
 #include "web_edition/browser_viewer.h"
 #include "web_edition/html_article_text.h"
 #include "web_edition/html_assets.h"
+#include "web_edition/html_icons.h"
 #include "web_edition/html_issue_pages.h"
+#include "web_edition/html_offline.h"
 #include "web_edition/html_page.h"
 #include "web_edition/html_pictures.h"
+#include "web_edition/html_release.h"
+#include "web_edition/html_stills.h"
 #include "web_edition/html_style.h"
+#include "web_edition/module_facts.h"
 #include "web_edition/music_render.h"
 #include "web_edition/web_font.h"
 
@@ -43,10 +51,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* HtmlUsage =
-    "usage: tkmtool html [--music FILE.xm] ARCHIVE DIR\n"
+    "usage: tkmtool html [--music FILE.xm] [--base-url URL] ARCHIVE DIR\n"
     "Writes ARCHIVE into the new or empty folder DIR as a web edition that reads in a browser\n"
     "from the folder alone: index.html is the main menu. The music is tk_theme.xm beside\n"
-    "ARCHIVE unless --music names another module; without one the pages have no play button.\n";
+    "ARCHIVE unless --music names another module; without one the pages have no play button.\n"
+    "--base-url names where the edition will be published (http:// or https://): the pages then\n"
+    "give their absolute addresses for links shared elsewhere (canonical, og:, twitter:).\n"
+    "Served over http(s), the edition installs as an app and reads offline once visited.\n";
 
 constexpr int MusicMaxSeconds = 15 * 60;
 constexpr int LineHeight = 16;
@@ -92,6 +103,13 @@ std::string opening(const Article& article) {
   return text.substr(0, cut) + "\u2026";
 }
 
+// The text edition's file saved under a name of its own, apart from the export's: KEYS.TXT gives
+// KEYS-utf8.txt.
+std::string textDownloadName(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + "-utf8.txt";
+}
+
 struct Edition {
   fs::path folder;
   int textCount = 0;
@@ -100,6 +118,7 @@ struct Edition {
   IssueIndex index;
   std::set<int> pictures;  // the pictures the pages show
   std::vector<std::string> textNames;
+  ModuleFacts module;
   std::string error;
 
   bool write(const std::string& name, const std::string& text) { return writeTextFile(folder / name, text, error); }
@@ -108,39 +127,33 @@ struct Edition {
     return link(ContentsPage, "Contents") + link(SearchPage, "Search") + link(ColophonPage, "Colophon");
   }
 
-  void useBackground() {
-    if (isLoaded(MenuBackgroundPicture)) pictures.insert(MenuBackgroundPicture);
+  std::string menuDescription() const {
+    return "The main menu of " + std::string(MagazineName) + ": " + std::to_string(index.articles.size()) +
+           " articles in ARTICLES, TUTORIALS, TECHNIQUES and ABOUT.";
   }
 
+  // The menu with no section lit is the page's background; each entry holds the whole screen with
+  // its own section lit, shown while the entry is chosen.
   bool writeMenu() {
-    useBackground();
     std::string body = "<main class=\"screen menu\">\n" + linkBar(issueLinks(), options) + "<h1 class=\"hidden\">" +
                        MagazineName + "</h1>\n";
     for (int s = 0; s < SectionCount; ++s) {
       const MenuZone& zone = MenuZones[s];
-      const MenuHighlightSprite& sprite = MenuHighlight[s];
       body += "<a class=\"entry" + std::string(s == 0 ? " selected" : "") + "\" href=\"" + sectionFile(s) +
               "\" style=\"" + px("--x", zone.left) + px("--y", zone.top) + px("--w", zone.right - zone.left + 1) +
-              px("--h", zone.bottom - zone.top + 1) + "\"><span class=\"hidden\">" + SectionNames[s] + "</span>";
-      // blitRows puts picture row r on line y + r - 1.
-      if (isLoaded(sprite.picture)) {
-        pictures.insert(sprite.picture);
-        body += pictureTag(sprite.picture, sprite.x - zone.left, sprite.y - 1 - zone.top, "");
-      }
-      body += "</a>\n";
+              px("--h", zone.bottom - zone.top + 1) + "\"><span class=\"hidden\">" + SectionNames[s] +
+              "</span><img class=\"still\" src=\"" + menuStillFile(s) +
+              "\" alt=\"\" width=\"640\" height=\"480\" style=\"" + px("--x", -zone.left) + px("--y", -zone.top) +
+              "\"></a>\n";
     }
     body += "</main>\n";
-    const PageHead head{MagazineName, "The main menu of " + std::string(MagazineName) + ": " +
-                                          std::to_string(index.articles.size()) +
-                                          " articles in ARTICLES, TUTORIALS, TECHNIQUES and ABOUT."};
-    return write("index.html", htmlPage(head, "class=\"frame\" data-screen=\"menu\"", body));
+    const PageHead head{MagazineName, menuDescription(), "index.html"};
+    return write(head.file, htmlPage(head, options, "class=\"frame\" data-screen=\"menu\"", body));
   }
 
   bool writeList(int section) {
-    useBackground();
     std::string body = "<main class=\"screen list\">\n" + linkBar(link("index.html", "Menu") + issueLinks(), options) +
-                       "<div class=\"window\"></div><div class=\"frame\"></div>\n" + "<h1 class=\"hidden\">" +
-                       SectionNames[section] + "</h1>\n<ol>\n";
+                       "<h1 class=\"hidden\">" + SectionNames[section] + "</h1>\n<ol>\n";
     std::string titles;
     bool first = true;
     for (const IssueArticle& a : index.articles) {
@@ -151,10 +164,12 @@ struct Edition {
       first = false;
     }
     body += "</ol>\n</main>\n";
-    const PageHead head{SectionNames[section], std::string(SectionNames[section]) + " in " + MagazineName + ": " +
-                                                   titles.substr(0, DescriptionLength)};
-    return write(sectionFile(section),
-                 htmlPage(head, "class=\"frame\" data-screen=\"list\" data-back=\"index.html\"", body));
+    const PageHead head{
+        SectionNames[section],
+        std::string(SectionNames[section]) + " in " + MagazineName + ": " + titles.substr(0, DescriptionLength),
+        sectionFile(section)};
+    return write(head.file,
+                 htmlPage(head, options, "class=\"frame\" data-screen=\"list\" data-back=\"index.html\"", body));
   }
 
   // The neighbour's link, its article named for those who don't see the arrow.
@@ -163,11 +178,18 @@ struct Edition {
            "<span class=\"hidden\">: " + escapedHtml(a.title) + "</span></a>";
   }
 
+  // F2 saves what the program's F2 writes, under the article's save name; where the program
+  // refuses the name or the length, it saves nothing here either.
+  static std::string saveHint(const Article& article) {
+    ArticleSave save;
+    if (!articleSave(article, save)) return "";
+    return "<a class=\"hint save\" href=\"data:application/octet-stream;base64," + base64(save.bytes) +
+           "\" download=\"" + escapedHtml(save.name) + "\" style=\"" + px("--x", SaveHint.left) +
+           px("--w", SaveHint.width) + "\"><span class=\"hidden\">F2 SAVE</span></a>";
+  }
+
   std::string footer(const IssueArticle& a) const {
-    std::string hints;
-    if (a.number < int(textNames.size()))
-      hints += "<a class=\"hint save\" href=\"text/" + textNames[a.number] + "\" download style=\"" +
-               px("--x", SaveHint.left) + px("--w", SaveHint.width) + "\"><span class=\"hidden\">F2 SAVE</span></a>";
+    std::string hints = saveHint(ContentState.Articles[a.number]);
     if (options.liveViewer)
       hints += "<a class=\"hint options\" href=\"" + std::string(LiveViewerPage) + "\" style=\"" +
                px("--x", OptionsHint.left) + px("--w", OptionsHint.width) +
@@ -185,6 +207,9 @@ struct Edition {
     if (position + 1 < index.articles.size())
       links += neighbour(index.articles[position + 1], "next", "<span class=\"word\">Next </span>\u25BA");
     if (a.section >= 0) links += link(ContentsPage, "Contents");
+    if (a.number < int(textNames.size()))
+      links += link("text/" + textNames[a.number], "Text",
+                    " class=\"text\" type=\"text/plain\" download=\"" + textDownloadName(textNames[a.number]) + "\"");
 
     int height = LineHeight * article.lineCount;
     std::vector<LineTag> placed;
@@ -192,8 +217,10 @@ struct Edition {
       const Placement& p = article.placements[k];
       if (!isLoaded(p.picture)) continue;
       pictures.insert(p.picture);
-      placed.push_back({(p.y + PictureDrop) / LineHeight,
-                        pictureTag(p.picture, p.x, p.y + PictureDrop, "Picture " + std::to_string(p.picture))});
+      const int row = (p.y + PictureDrop) / LineHeight;
+      const std::string alt = "Picture " + std::to_string(placed.size() + 1) + " of \u2018" + escapedHtml(a.title) +
+                              "\u2019, at line " + std::to_string(row + 1);
+      placed.push_back({row, pictureTag(p.picture, p.x, p.y + PictureDrop, alt)});
       height = std::max(height, p.y + PictureDrop + GraphicsState.PictureTable[p.picture].height);
     }
     std::string body = "<div class=\"page\">\n" + linkBar(links, options) + "<header><h1 class=\"hidden\">" +
@@ -201,7 +228,7 @@ struct Edition {
                        std::to_string(article.lineCount) + "\" style=\"" + px("--height", height) + "\">\n<pre>\n" +
                        articleMarkup(article, colour, placed) + "</pre>\n</article></main>\n" + footer(a) + "</div>\n";
     const std::string attributes = "data-screen=\"reader\" data-back=\"" + back + "\"";
-    return write(a.page, htmlPage({a.title, opening(article)}, attributes, body));
+    return write(a.page, htmlPage({a.title, opening(article), a.page}, options, attributes, body));
   }
 
   // The articles of the sections in the sections' order, each text in the colour carried from the
@@ -227,7 +254,6 @@ struct Edition {
 
   bool writeStyleSheet() {
     StylePictures shown;
-    shown.menuBackground = isLoaded(MenuBackgroundPicture);
     auto strip = [&](int number) {
       if (!isLoaded(number) || GraphicsState.PictureTable[number].width != ScreenWidth) return false;
       pictures.insert(number);
@@ -257,11 +283,11 @@ struct Edition {
         rgba[size_t(row) * width + x] = rgba[size_t(row) * width + blank];
   }
 
-  // The darkened background, and below it its floor going on: the last rows mirrored, then as
+  // The reader's background without its strips (the darkened picture 9, or the intro where the
+  // issue has none), and below it its floor going on: the last rows mirrored, then as
   // they are, in turn, for windows up to three frames tall.
   bool writeBackground() {
-    const std::vector<uint32_t> picture =
-        widenedPicture(ReaderBandState.CleanReaderBackground, ScreenWidth, ScreenHeight, false);
+    const std::vector<uint32_t> picture = widenedPicture(readerBackdrop(), ScreenWidth, ScreenHeight, false);
     std::vector<uint32_t> rgba = picture;
     auto row = [&](int y) { return picture.begin() + size_t(y) * ScreenWidth; };
     for (int band = 0; band < 2 * ScreenHeight / FloorRows; ++band)
@@ -290,14 +316,30 @@ struct Edition {
       if (number == FooterStripPicture) withoutOptionsHint(rgba, p.width, p.height);
       if (!writePng(pictureFile(number), rgba, p.width, p.height)) return false;
     }
-    return writeBackground();
+    return writeBackground() && writeStills();
   }
 
+  bool writeStills() {
+    std::error_code problem;
+    fs::create_directories(folder / "screens", problem);
+    if (problem) {
+      error = (folder / "screens").string() + ": " + problem.message();
+      return false;
+    }
+    for (int s = NoSection; s < SectionCount; ++s)
+      if (!writePng(menuStillFile(s), menuStill(s), ScreenWidth, ScreenHeight)) return false;
+    return writePng(ListStillFile, listStill(), ScreenWidth, ScreenHeight);
+  }
+
+
+  // The module's facts and its rendering, where there is music.
   bool writeMusic(const std::string& modulePath, bool given) {
     std::error_code problem;
     if (!given && !fs::exists(modulePath, problem)) return true;  // no music beside the archive: no button
     std::vector<uint8_t> ogg;
-    if (!checkInputFile(modulePath, error) || !renderModuleToOgg(modulePath, MusicMaxSeconds, ogg, error)) return false;
+    if (!checkInputFile(modulePath, error) || !readModuleFacts(modulePath, module, error) ||
+        !renderModuleToOgg(modulePath, MusicMaxSeconds, ogg, error))
+      return false;
     options.music = true;
     return writeFileBytes(folder / MusicFile, ogg, error);
   }
@@ -310,23 +352,63 @@ struct Edition {
     for (int s = 0; s < SectionCount; ++s)
       if (!writeList(s)) return false;
     if (!writeArticles() || !writeStyleSheet() || !write("edition.js", HtmlScript) || !writePictures()) return false;
-    IssuePages pages{folder, index, options, archivePath, options.music ? modulePath : "", textNames, error};
-    return writeIssuePages(pages) &&
-           (viewer.empty() || writeBrowserViewer(viewer, folder, archivePath, pages.modulePath, error));
+    const ModuleFacts* music = options.music ? &module : nullptr;
+    IssuePages pages{folder, index, options, archivePath, options.music ? modulePath : "", music, textNames, error};
+    if (!writeIssuePages(pages) ||
+        !(viewer.empty() || writeBrowserViewer(viewer, folder, archivePath, pages.modulePath, error)))
+      return false;
+    std::vector<int> numbers;
+    for (const IssueArticle& a : index.articles) numbers.push_back(a.number);
+    const ReleaseSources release{folder, archivePath, ArchiveCopy, options.music ? ModuleCopy : "", music, numbers};
+    return writeAppIcons(folder, error) && writeAppManifest(folder, menuDescription(), error) &&
+           writeRelease(release, error) && writeServiceWorker(folder, error);
   }
 };
+
+// What `tkmtool check` warns of, in its lines after "tkmtool html: " on standard error: the edition
+// shows what the viewer shows, warned about or not. Its errors stop the viewer, and the loading
+// names them next; the JPEG library's warnings the loading prints itself.
+void printCheckWarnings(const std::string& archivePath) {
+  Problems problems;
+  checkArchiveFile(archivePath, problems);
+  const std::string library = LibraryWarning{}.text();
+  std::erase_if(problems.list, [&](const Problem& p) {
+    return p.severity != Problem::Warning || p.text.find(library) != std::string::npos;
+  });
+  problems.printLines(stderr, "tkmtool html: " + archivePath);
+}
+
+// A base URL the pages can put before their files: http or https, a host, no query, fragment,
+// blank or quote; it gets its closing '/'.
+bool publishedAddress(std::string& url) {
+  const size_t scheme = url.starts_with("https://") ? 8 : url.starts_with("http://") ? 7 : 0;
+  const bool plain = std::none_of(url.begin(), url.end(), [](unsigned char c) {
+    return c <= ' ' || c >= 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' || c == '?' || c == '#' || c == '\\';
+  });
+  if (scheme == 0 || !plain || url.size() == scheme || url[scheme] == '/') return false;
+  if (!url.ends_with('/')) url += '/';
+  return true;
+}
 
 }  // namespace
 
 int runHtml(int argc, char** argv) {
-  std::string modulePath;
-  bool musicGiven = false;
-  if (argc >= 2 && std::strcmp(argv[0], "--music") == 0) {
-    modulePath = argv[1];
-    musicGiven = true;
-    argc -= 2, argv += 2;
+  std::string modulePath, baseUrl;
+  bool musicGiven = false, baseGiven = false;
+  for (; argc >= 2; argc -= 2, argv += 2) {
+    if (std::strcmp(argv[0], "--music") == 0)
+      modulePath = argv[1], musicGiven = true;
+    else if (std::strcmp(argv[0], "--base-url") == 0)
+      baseUrl = argv[1], baseGiven = true;
+    else
+      break;
   }
   if (int status = checkArguments(argc, argv, 2, HtmlUsage); status >= 0) return status;
+  if (baseGiven && !publishedAddress(baseUrl)) {
+    std::fprintf(stderr, "tkmtool html: --base-url '%s': not an absolute http:// or https:// address\n",
+                 baseUrl.c_str());
+    return 2;
+  }
 
   // Written into a scratch folder that takes DIR's name only when whole.
   Edition edition;
@@ -334,16 +416,20 @@ int runHtml(int argc, char** argv) {
   bool written = false;
   edition.viewer = browserViewerFolder();
   edition.options.liveViewer = !edition.viewer.empty();
+  edition.options.baseUrl = baseUrl;
   if (edition.viewer.empty())
     std::fprintf(stderr, "tkmtool html: no browser build of the viewer (scripts/build-browser); no viewer.html\n");
   if (musicGiven && modulePath.empty()) {
     edition.error = "--music '' (an empty path): no module";
-  } else if (loadIssue(argv[0], "tkmtool html", edition.textCount, edition.error) &&
-             openOutputFolder(argv[1], output, edition.error)) {
-    modulePath = fs::absolute(musicGiven ? fs::path(modulePath) : fs::path(argv[0]).parent_path() / "tk_theme.xm");
-    edition.folder = output.scratch;
-    written = edition.writeAll(fs::absolute(argv[0]).string(), modulePath, musicGiven) &&
-              commitOutputFolder(output, edition.error);
+  } else {
+    printCheckWarnings(argv[0]);
+    if (loadIssue(argv[0], "tkmtool html", edition.textCount, edition.error) &&
+        openOutputFolder(argv[1], output, edition.error)) {
+      modulePath = fs::absolute(musicGiven ? fs::path(modulePath) : fs::path(argv[0]).parent_path() / "tk_theme.xm");
+      edition.folder = output.scratch;
+      written = edition.writeAll(fs::absolute(argv[0]).string(), modulePath, musicGiven) &&
+                commitOutputFolder(output, edition.error);
+    }
   }
   if (!written) {
     nameTheTarget(output, edition.error);

@@ -3,12 +3,15 @@
 #include <cstdio>
 
 #include "archive/archive_image.h"
+#include "archive/code_page_437.h"
 #include "archive/content.h"
 #include "common/edition_folder.h"
 #include "common/edition_text.h"
 #include "common/file_bytes.h"
 #include "display/display.h"
 #include "web_edition/file_digest.h"
+#include "web_edition/html_release.h"
+#include "web_edition/json_text.h"
 
 namespace tarnwick {
 
@@ -16,33 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* ArchiveCopy = "original/tkm02.dat";
-constexpr const char* ModuleCopy = "original/tk_theme.xm";
 
 std::string sectionName(int section) { return section >= 0 ? SectionNames[section] : "NO SECTION"; }
-
-std::string jsonString(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", c);
-      out += escape;
-    } else {
-      out += char(c);
-    }
-  }
-  return out + "\"";
-}
 
 std::string docPage(const PageHead& head, const std::string& screen, const std::string& links, const IssuePages& pages,
                     const std::string& main, const std::string& scripts = "") {
   const std::string body = "<div class=\"doc\">\n" + linkBar(link("index.html", "Menu") + links, pages.options) +
                            "<main>\n" + main + "</main>\n</div>\n";
-  return htmlPage(head, "data-screen=\"" + screen + "\"", body, scripts);
+  return htmlPage(head, pages.options, "data-screen=\"" + screen + "\"", body, scripts);
 }
 
 bool writeContents(const IssuePages& pages) {
@@ -51,7 +35,8 @@ bool writeContents(const IssuePages& pages) {
     main += "<li><span class=\"section\">" + sectionName(a.section) + "</span> " + link(a.page, escapedHtml(a.title)) +
             "</li>\n";
   main += "</ol>\n";
-  const PageHead head{"Contents", "Every article of " + std::string(MagazineName) + " in order, with its section."};
+  const PageHead head{"Contents", "Every article of " + std::string(MagazineName) + " in order, with its section.",
+                      ContentsPage};
   const std::string links = link(SearchPage, "Search") + link(ColophonPage, "Colophon");
   return writeTextFile(pages.folder / ContentsPage, docPage(head, "contents", links, pages, main), pages.error);
 }
@@ -73,7 +58,7 @@ bool writeSearch(const IssuePages& pages) {
       "<input id=\"q\" name=\"q\" type=\"search\" required> <button type=\"submit\">Search</button>\n</form>\n"
       "<noscript><p>The search needs JavaScript; <a href=\"contents.html\">the contents</a> list every article."
       "</p></noscript>\n<p id=\"summary\" role=\"status\"></p>\n<ol id=\"results\"></ol>\n";
-  const PageHead head{"Search", "Find words in every article of " + std::string(MagazineName) + "."};
+  const PageHead head{"Search", "Find words in every article of " + std::string(MagazineName) + ".", SearchPage};
   const std::string links = link(ContentsPage, "Contents") + link(ColophonPage, "Colophon");
   return writeTextFile(pages.folder / "search-data.js", data, pages.error) &&
          writeTextFile(pages.folder / SearchPage,
@@ -122,16 +107,7 @@ bool noteFile(const IssuePages& pages, const std::string& file, const std::strin
   return true;
 }
 
-// Files and bytes of what is written so far.
-std::pair<int, uintmax_t> folderSize(const fs::path& folder) {
-  std::pair<int, uintmax_t> size{0, 0};
-  std::error_code problem;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder, problem))
-    if (entry.is_regular_file(problem)) ++size.first, size.second += entry.file_size(problem);
-  return size;
-}
-
-std::string facts(const IssuePages& pages, const std::pair<int, uintmax_t>& edition) {
+std::string facts(const IssuePages& pages) {
   int lines = 0, unlisted = 0, loaded = 0;
   for (const IssueArticle& a : pages.index.articles)
     lines += ContentState.Articles[a.number].lineCount, unlisted += a.section < 0;
@@ -140,10 +116,30 @@ std::string facts(const IssuePages& pages, const std::pair<int, uintmax_t>& edit
       std::string(SectionNames[0]) + ", " + SectionNames[1] + ", " + SectionNames[2] + " and " + SectionNames[3];
   return "<ul>\n<li>" + std::to_string(pages.index.articles.size()) + " articles of " + std::to_string(lines) +
          " lines in " + sections + (unlisted ? " (" + std::to_string(unlisted) + " in no section)" : "") +
-         "</li>\n<li>" + std::to_string(loaded) + " pictures</li>\n<li>This edition: " + std::to_string(edition.first) +
-         " files of " + std::to_string(edition.second) +
-         " bytes besides this page and SHA256SUMS</li>\n<li>Made by tkmtool html, version " TARNWICK_VERSION
-         "</li>\n</ul>\n";
+         "</li>\n<li>" + std::to_string(loaded) + " pictures</li>\n" +
+         "<li>Every file of this edition, each member of the archive and the module's facts, for programs: " +
+         link(ReleaseFile, ReleaseFile) + "</li>\n<li>Made by tkmtool html, version " TARNWICK_VERSION "</li>\n</ul>\n";
+}
+
+// The module as its player reads it, and the module file itself.
+std::string music(const IssuePages& pages) {
+  if (!pages.module) return "";
+  const ModuleFacts& m = *pages.module;
+  const std::string title = shownText({reinterpret_cast<const uint8_t*>(m.title.data()), m.title.size()});
+  const std::string named = title.empty() ? "" : "\u201C" + escapedHtml(title) + "\u201D, ";
+  return "<h2>The music</h2>\n<p>" + link(ModuleCopy, "tk_theme.xm") + ", the module the viewer plays: " + named +
+         escapedHtml(m.format) + ", " + std::to_string(m.channels) + " channels, " + std::to_string(m.patterns) +
+         " patterns, " + std::to_string(m.instruments) + " instruments, " + std::to_string(m.samples) +
+         " samples. The pages play it as rendered once through, " + link(MusicFile, MusicFile) + ".</p>\n";
+}
+
+// The two files an article page saves, each under its own name.
+std::string saving() {
+  return "<h2>Saving an article</h2>\n<p>F2 on an article page saves what the viewer\u2019s F2 writes: the "
+         "article\u2019s lines as 130-byte records (128 bytes, padded with NUL, then CR LF), under the "
+         "article\u2019s own save name, such as KEYS.TXT. The page\u2019s Text link gives the text edition\u2019s "
+         "file instead: the same lines as UTF-8 with LF line ends, named like KEYS-utf8.txt, from " +
+         link("text/index.txt", "text/") + ".</p>\n";
 }
 
 bool writeColophon(const IssuePages& pages) {
@@ -159,8 +155,8 @@ bool writeColophon(const IssuePages& pages) {
       return false;
 
   std::string main = "<h1>Colophon</h1>\n<p>" + std::string(MagazineName) +
-                     ", a disk magazine, as a web edition that reads from its folder alone.</p>\n" +
-                     facts(pages, folderSize(pages.folder)) +
+                     ", a disk magazine, as a web edition that reads from its folder alone.</p>\n" + facts(pages) +
+                     music(pages) + saving() +
                      "<h2>The originals</h2>\n<p>Each file with its size and SHA-256 digest (all of them in "
                      "<a href=\"SHA256SUMS\">SHA256SUMS</a>, for sha256sum -c).</p>\n<ul class=\"originals\">\n";
   std::string sums;
@@ -170,8 +166,10 @@ bool writeColophon(const IssuePages& pages) {
     sums += o.digest + "  " + o.file + "\n";
   }
   main += "</ul>\n";
-  const PageHead head{"Colophon", "The facts of " + std::string(MagazineName) +
-                                      " and its originals: the archive, the music and the text edition."};
+  const PageHead head{
+      "Colophon",
+      "The facts of " + std::string(MagazineName) + " and its originals: the archive, the music and the text edition.",
+      ColophonPage};
   const std::string links = link(ContentsPage, "Contents") + link(SearchPage, "Search");
   return writeTextFile(pages.folder / "SHA256SUMS", sums, pages.error) &&
          writeTextFile(pages.folder / ColophonPage, docPage(head, "colophon", links, pages, main), pages.error);

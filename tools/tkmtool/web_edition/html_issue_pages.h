@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "web_edition/html_page.h"
+#include "web_edition/module_facts.h"
 
 namespace tarnwick {
 
 constexpr const char* ContentsPage = "contents.html";
 constexpr const char* SearchPage = "search.html";
 constexpr const char* ColophonPage = "colophon.html";
+constexpr const char* ArchiveCopy = "original/tkm02.dat";
+constexpr const char* ModuleCopy = "original/tk_theme.xm";
 
 struct IssueArticle {
   int number;
@@ -30,6 +33,7 @@ struct IssuePages {
   const IssueIndex& index;
   const EditionOptions& options;
   std::string archivePath, modulePath;  // modulePath empty: no music
+  const ModuleFacts* module;            // null: no music
   const std::vector<std::string>& textNames;
   std::string& error;
 };

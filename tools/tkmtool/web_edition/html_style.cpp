@@ -8,6 +8,7 @@
 #include "reader/reader.h"
 #include "web_edition/html_assets.h"
 #include "web_edition/html_page.h"
+#include "web_edition/html_stills.h"
 
 namespace tarnwick {
 
@@ -61,7 +62,6 @@ std::string colourRules() {
   css += ".list li a, .doc .section { color: " + normal + "; }\n";
   css += ".list li a.selected, .list li a:hover, .list li a:focus, .doc h1, .doc h2 { color: " + lit + "; }\n";
   css += ".list ol:has(a:hover) a.selected:not(:hover) { color: " + normal + "; }\n";  // one lit row
-  css += ".list .frame { border: 1px solid " + hex(widened(ListFrameColour)) + "; }\n";
   return css;
 }
 
@@ -92,7 +92,8 @@ std::string pictureRules(const StylePictures& pictures) {
   css += ".page footer { background: " +
          (pictures.footerStrip ? "url(" + pictureFile(FooterStripPicture) + ") 0 0 no-repeat, " : "") + background +
          "; }\n";
-  if (pictures.menuBackground) css += ".screen { background: url(" + pictureFile(MenuBackgroundPicture) + "); }\n";
+  css += ".menu { background: url(" + menuStillFile(NoSection) + "); }\n.list { background: url(" +
+         std::string(ListStillFile) + "); }\n";
   if (pictures.pointer) css += "body { cursor: url(" + pictureFile(PointerPicture) + ") 0 0, auto; }\n";
   return css;
 }

@@ -7,7 +7,7 @@ namespace tarnwick {
 
 // Which of the pictures the style sheet draws (each where the archive holds it).
 struct StylePictures {
-  bool menuBackground = false, headerStrip = false, footerStrip = false, pointer = false;
+  bool headerStrip = false, footerStrip = false, pointer = false;
 };
 
 std::string editionStyleSheet(const std::string& fontBase64, const StylePictures& pictures);

@@ -1,0 +1,37 @@
+#pragma once
+// release.json, the web edition's record for programs and archivists: the magazine and issue,
+// every member of the archive where the archive holds it (with the size the viewer gives each
+// picture), the original and the module with their digests and the module's facts, what F2
+// saves on each article page, and every other file of the edition with its digest. Its form is
+// described by docs/release.schema.json.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "web_edition/module_facts.h"
+
+namespace tarnwick {
+
+constexpr const char* ReleaseFile = "release.json";
+
+struct ReleaseSources {
+  std::filesystem::path folder;  // the edition, every file but the record (and what comes after it) written
+  std::string archivePath;
+  std::string archiveCopy, moduleCopy;  // their files in the edition; moduleCopy empty: no music
+  const ModuleFacts* module;            // null: no music
+  std::vector<int> articles;            // the numbers of the article pages
+};
+
+// False with `error` when a file can't be read or written.
+bool writeRelease(const ReleaseSources& sources, std::string& error);
+
+// Every file under `folder` by its path there (with '/'), in byte order, with its size and
+// SHA-256 digest.
+struct EditionFile {
+  std::string file;
+  size_t size;
+  std::string digest;
+};
+bool editionFiles(const std::filesystem::path& folder, std::vector<EditionFile>& files, std::string& error);
+
+}  // namespace tarnwick
