@@ -54,8 +54,7 @@ void compare(const char* label, const std::string& archive, const fs::path& work
   uintmax_t edition = 0;
   for (int r = 0; r < rounds; ++r) {
     // The warnings html gives (check's) go, so that the figures stand alone.
-    const double h =
-        timed(std::string(TKMTOOL_BIN) + " html '" + archive + "' '" + out.string() + "' 2>/dev/null", out);
+    const double h = timed(std::string(TKMTOOL_BIN) + " html '" + archive + "' '" + out.string() + "' 2>/dev/null", out);
     edition = folderBytes(out);
     const double u = timed(std::string(TKMTOOL_BIN) + " unpack '" + archive + "' '" + out.string() + "'", out);
     html = std::min(html, h), unpack = std::min(unpack, u);
