@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -62,7 +63,7 @@ std::vector<Input> loadInputs() {
   };
   for (Input& input : inputs) {
     input.bytes = fileBytes(input.path);
-    input.ours = compressBytes(input.bytes);
+    if (compressBytes(input.bytes, input.ours) != CodecResult::Done) std::abort();
     input.zlib9 = deflate9(input.bytes);
     input.gzip9 = gzip9Size(input.bytes);
   }
@@ -72,7 +73,7 @@ std::vector<Input> loadInputs() {
 void benchDecode(benchmark::State& state, const Input* input) {
   Bytes out;
   for (auto _ : state) {
-    expandBytes(input->ours, out);
+    benchmark::DoNotOptimize(expandBytes(input->ours, out));
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(int64_t(state.iterations() * input->bytes.size()));
@@ -89,7 +90,11 @@ void benchInflate(benchmark::State& state, const Input* input) {
 }
 
 void benchEncode(benchmark::State& state, const Input* input) {
-  for (auto _ : state) benchmark::DoNotOptimize(compressBytes(input->bytes).data());
+  Bytes stream;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(compressBytes(input->bytes, stream));
+    benchmark::DoNotOptimize(stream.data());
+  }
   state.SetBytesProcessed(int64_t(state.iterations() * input->bytes.size()));
 }
 

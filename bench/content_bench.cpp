@@ -168,7 +168,7 @@ DecodedMembers decodeMembers(const ArchiveImage& archive, uint8_t* lineArea, Bac
   DecodedMembers decoded;
   std::vector<uint8_t> out;
   for (const std::vector<uint8_t>& text : archive.texts) {
-    expandBytes(text, out);
+    (void)expandBytes(text, out);  // the demo issue's members are whole
     size_t bytes = size_t(reflowText(out.data(), out.size(), lineArea)) * TextLineBytes;
     decoded.lines.emplace_back(new uint8_t[bytes]);
     std::memcpy(decoded.lines.back().get(), lineArea, bytes);
@@ -178,7 +178,7 @@ DecodedMembers decodeMembers(const ArchiveImage& archive, uint8_t* lineArea, Bac
     const PictureMember& picture = archive.pictures[number];
     const bool background = number == MenuBackgroundPicture;
     if (picture.kind == CompressedBmpPicture) {
-      expandBytes(picture.bytes, out);
+      (void)expandBytes(picture.bytes, out);
       const uint8_t* triples = out.data() + std::min(out.size(), PixelStart);
       size_t count = (out.size() - (triples - out.data())) / 3;
       packBmpPixels(triples, count, keepPicture(decoded, count), Brightness::Full);
@@ -200,12 +200,12 @@ struct Generator {
 };
 
 std::vector<uint8_t> photograph(int number) {
-  RgbImage image{ScreenWidth, ScreenHeight, std::vector<uint8_t>(size_t(ScreenBytes / 2) * 3)};
+  RgbImage image{PageWidth, PageHeight, std::vector<uint8_t>(size_t(ScreenBytes / 2) * 3)};
   Generator random{uint32_t(number) + 1};
   const int hue = int(random.next() % 256), slope = int(random.next() % 5) + 1;
   uint8_t* at = image.rgb.data();
-  for (int y = 0; y < ScreenHeight; ++y)
-    for (int x = 0; x < ScreenWidth; ++x, at += 3) {
+  for (int y = 0; y < PageHeight; ++y)
+    for (int x = 0; x < PageWidth; ++x, at += 3) {
       const int grain = int(random.next() % 20);
       at[0] = uint8_t((x * slope / 3 + hue + grain) & 0xFF);
       at[1] = uint8_t((y * 255 / 479 + grain) & 0xFF);

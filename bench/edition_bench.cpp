@@ -99,7 +99,7 @@ std::string fullCapacityArchive(const fs::path& work) {
   for (size_t i = 0; i < font.size(); ++i) font[i] = uint8_t((i / 16) * 37 + i % 16 * 11);
   std::string error;
   writeFileBytes(issue / "font.bin", font, error);
-  writePicture(issue / "intro.png", 640, 480, 1);
+  writePicture(issue / "intro.png", PageWidth, PageHeight, 1);
   std::string manifest = "font = \"font.bin\"\nintro = \"intro.png\"\n";
   const char colours[] = "BCDGNRWYbcdgrwy";
   for (int a = 0; a < 100; ++a) {

@@ -117,10 +117,10 @@ void compareStartups(int runs) {
 void makeJpeg(const std::string& folder) {
   const std::string ppm = folder + "/in.ppm";
   std::FILE* file = std::fopen(ppm.c_str(), "wb");
-  std::fprintf(file, "P6\n%d %d\n255\n", ScreenWidth, ScreenHeight);
+  std::fprintf(file, "P6\n%d %d\n255\n", PageWidth, PageHeight);
   unsigned noise = 1;
-  for (int y = 0; y < ScreenHeight; ++y)
-    for (int x = 0; x < ScreenWidth; ++x) {
+  for (int y = 0; y < PageHeight; ++y)
+    for (int x = 0; x < PageWidth; ++x) {
       noise = noise * 1103515245 + 12345;
       const int grain = int(noise >> 16 & 15);
       const uint8_t pixel[3] = {uint8_t(x * 255 / 639), uint8_t((x + y) * 255 / 1118 + grain),

@@ -68,7 +68,7 @@ void loadDemoDensestScreen() {
   std::vector<uint8_t> area(LineAreaBytes), text;
   int most = -1;
   for (const std::vector<uint8_t>& member : archive.texts) {
-    if (!expandBytes(member, text)) continue;
+    if (expandBytes(member, text) != CodecResult::Done) continue;
     const int lines = reflowText(text.data(), text.size(), area.data());
     if (lines > LineAreaLines) continue;
     for (int first = 0; first < lines; ++first) {

@@ -10,10 +10,11 @@ using namespace tarnwick;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> decoded;
-  expandBytes({data, size}, decoded);
+  (void)expandBytes({data, size}, decoded);  // any answer will do; a crash or a wild access will not
 
-  std::vector<uint8_t> stream = compressBytes({data, size});
-  std::vector<uint8_t> back;
-  if (!expandBytes(stream, back) || back != std::vector<uint8_t>(data, data + size)) std::abort();
+  std::vector<uint8_t> stream, back;
+  if (compressBytes({data, size}, stream) != CodecResult::Done || expandBytes(stream, back) != CodecResult::Done ||
+      back != std::vector<uint8_t>(data, data + size))
+    std::abort();
   return 0;
 }

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "archive/archive.h"
-#include "archive/codec.h"
 #include "archive/content.h"
+#include "archive/member_expansion.h"
 #include "display/display.h"
 #include "imaging/imaging.h"
 #include "process/working_files.h"

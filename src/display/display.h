@@ -5,17 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/machine.h"
+
 namespace tarnwick {
 
 using Rgb565 = uint16_t;
 constexpr Rgb565 ColourKey = 2016;  // pure green: keyed blits leave such pixels out
 
 constexpr uint32_t BytesPerLine = 1280;
-constexpr uint32_t PageStride = 655360;         // 512 lines of 1280 bytes
-constexpr uint32_t ScreenBytes = 614400;        // 640 x 480 x 2
-constexpr uint32_t ScreenBufferBytes = 700000;  // the full-screen image blocks
-constexpr int ScreenWidth = 640;
-constexpr int ScreenHeight = 480;
+constexpr uint32_t PageStride = 655360;                       // 512 lines of 1280 bytes
+constexpr uint32_t ScreenBytes = PageWidth * PageHeight * 2;  // 614,400
+constexpr uint32_t ScreenBufferBytes = 700000;                // the full-screen image blocks
 
 struct DisplayStateRecord {
   uint8_t* drawBase;      // page 0 of the drawing surface

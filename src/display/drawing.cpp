@@ -73,7 +73,7 @@ void drawGlyphRow(int page, int x, int line, uint8_t bits, Rgb565 colour, int co
   if (bits == 0) return;
   const int64_t lineStart = int64_t(page) * PageStride + int64_t(uint16_t(line)) * BytesPerLine;
   const int first = x + 1, last = x + GlyphWidth;
-  if (first >= 0 && last < std::min(columnLimit, ScreenWidth) &&
+  if (first >= 0 && last < std::min(columnLimit, PageWidth) &&
       lineStart + int64_t(last + 1) * 2 <= int64_t(SurfaceBytes)) {
     blendRow(DisplayState.drawBase + lineStart + int64_t(first) * 2, RowMasks[bits], fourTimes(colour));
     return;
@@ -205,7 +205,7 @@ void drawText(int x, int y, const char* text, Rgb565 colour, int page) {
 
 void drawBandGlyph(int x, int y, uint8_t character, Rgb565 colour, int page) {
   if (character == Space) return;
-  drawClippedGlyph(page, x, y, character, ReaderBandState.TextBand.top, ReaderBandState.TextBand.bottom, ScreenWidth,
+  drawClippedGlyph(page, x, y, character, ReaderBandState.TextBand.top, ReaderBandState.TextBand.bottom, PageWidth,
                    [colour](int) { return colour; });
 }
 
@@ -236,8 +236,8 @@ void blitRows(const Picture& picture, int x, int y, int page) {
 }
 
 void blitRowsInBand(const Picture& picture, int x, int y, int offset, int page) {
-  if (!picture.pixels || x >= ScreenWidth) return;
-  const int64_t shown = std::min(int64_t(picture.width), int64_t(ScreenWidth) - x);
+  if (!picture.pixels || x >= PageWidth) return;
+  const int64_t shown = std::min(int64_t(picture.width), int64_t(PageWidth) - x);
   for (int row = 1; row < picture.height; ++row) {
     const int line = ReaderBandState.TextBand.top + y + (row - 1) - offset;
     if (ReaderBandState.TextBand.top < line && line < ReaderBandState.TextBand.bottom)
@@ -252,14 +252,14 @@ void blitKeyedIntoBuffer(const Rgb565* pixels, int width, int height, int firstL
   for (int row = 0; row < height; ++row)
     for (int column = 0; column + 1 < width; ++column) {
       const Rgb565 pixel = pixels[size_t(row) * width + column];
-      const int64_t at = int64_t(firstLine) * ScreenWidth + int64_t(row) * width + column;
+      const int64_t at = int64_t(firstLine) * PageWidth + int64_t(row) * width + column;
       if (pixel != key && at >= 0 && at < BufferPixels) buffer[at] = pixel;
     }
 }
 
 void drawMousePointer(int page) {
-  blitKeyedUpTo(GraphicsState.PictureTable[PointerPicture], MouseState.x, MouseState.y, page, ScreenWidth - 1,
-                ScreenHeight - 1);
+  blitKeyedUpTo(GraphicsState.PictureTable[PointerPicture], MouseState.x, MouseState.y, page, PageWidth - 1,
+                PageHeight - 1);
 }
 
 }  // namespace tarnwick

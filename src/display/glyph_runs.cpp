@@ -63,7 +63,7 @@ WIDE_TARGET __m512i coloursOfFour(const Rgb565* colours) {
 struct BandRows {
   int first, last;
 };
-constexpr int GroupCapacity = (ScreenWidth / GlyphWidth + 3) / 4;  // a line holds at most 80 glyphs
+constexpr int GroupCapacity = (PageWidth / GlyphWidth + 3) / 4;  // a line holds at most 80 glyphs
 
 // The masks and inks of each group of four first, the pixels after: a row's mask is then read
 // long after its 64-byte store, instead of waiting for it.
@@ -122,8 +122,8 @@ WIDE_TARGET void drawFours(int x, int64_t top, int firstRow, int endRow, const u
 // The leading glyphs of a run at x whose cells (columns x + 8i + 1 to x + 8i + 8) lie inside
 // their line, left of column 640.
 int glyphsInsideLine(int x, int count) {
-  if (x + GlyphWidth >= ScreenWidth) return 0;
-  return std::min(count, (ScreenWidth - 1 - x - GlyphWidth) / GlyphWidth + 1);
+  if (x + GlyphWidth >= PageWidth) return 0;
+  return std::min(count, (PageWidth - 1 - x - GlyphWidth) / GlyphWidth + 1);
 }
 #endif
 

@@ -33,8 +33,8 @@ void stepParticles(int page) {
       Rgb565 colour = particle.colour;
       std::memcpy(base + offset, &colour, sizeof colour);
     }
-    if (particle.y > ScreenHeight) particle.y = 0;
-    if (particle.x > ScreenWidth) particle.x = randomByte(random) * 3;
+    if (particle.y > PageHeight) particle.y = 0;
+    if (particle.x > PageWidth) particle.x = randomByte(random) * 3;
   }
   RandomState = random;
 }

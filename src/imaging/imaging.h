@@ -21,10 +21,13 @@ std::string checkPictureSize(uint64_t width, uint64_t height);
 // All pictures together hold at most as many pixels as 500 full-screen pictures: enough for any
 // issue of screen-sized pictures, and it keeps a few hundred tiny members that each claim the
 // size limit from making the viewer reserve gigabytes.
-constexpr uint64_t PicturePixelBudget = uint64_t(PictureCapacity) * ScreenWidth * ScreenHeight;
+constexpr uint64_t PicturePixelBudget = uint64_t(PictureCapacity) * PageWidth * PageHeight;
 // Notes that picture `picture` holds `pixels` pixels, in place of what it held before; false, and
 // nothing noted, when all pictures together would then pass the budget.
 bool notePicturePixels(int picture, uint64_t pixels);
+
+// The exit status of a failed JPEG conversion.
+constexpr int JpegFailureStatus = 255;
 
 struct JpegReport;
 // What becomes of a warning of the library on a picture it still decodes: `words` are the
@@ -50,9 +53,11 @@ inline void printJpegWarning(const JpegReport& report, const char* words) {
 // empty. A fatal library error fails with the library's message for standard error and status
 // 255; so does a file that can't be opened, with "tarnwick: can't open PATH".
 [[nodiscard]] LoadFailure convertJpegToBmp(const char* jpegPath, const char* bmpPath, const JpegReport& report);
-// The same conversion between files the caller has opened (and closes). With a `source`, the
-// library's messages are printed after it and ": "; without one, its warnings are not printed.
-[[nodiscard]] std::string convertJpegStream(std::FILE* input, std::FILE* output, const char* source);
+// The same conversion between files the caller has opened (and closes), for the tools. With a
+// `source`, the library's warnings on standard error and the failure's line start with it and
+// ": "; without one, its warnings are not printed. A fatal library error fails with status 255, a
+// picture above the limit with status 1.
+[[nodiscard]] LoadFailure convertJpegStream(std::FILE* input, std::FILE* output, const char* source);
 
 enum class Brightness { Full, Quarter };
 

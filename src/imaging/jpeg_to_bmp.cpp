@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "imaging/imaging.h"
-#include "process/fatal_exit.h"
 #include "process/working_files.h"
 
 namespace tarnwick {
@@ -46,18 +45,13 @@ const char* const AddonMessages[LastAddonMessage - FirstAddonMessage + 1] = {
 };
 static_assert(BmpColourSpaceMessage - FirstAddonMessage == 5);
 
-[[noreturn]] void exitOnJpegError(j_common_ptr common) {
-  common->err->output_message(common);
-  jpeg_destroy(common);
-  fatalExit(255);
-}
-
 LoadFailure cantOpen(const JpegReport& report, const char* path) {
-  return loadFailure(report.item, std::string(ConversionProgramName) + ": can't open " + path, 255, true, false);
+  return loadFailure(report.item, std::string(ConversionProgramName) + ": can't open " + path, JpegFailureStatus, true,
+                     false);
 }
 
-// The conversion of the working files: one at a time, global so that the jump back from a fatal
-// library error never skips a frame that owns it.
+// The conversion: one at a time, global so that the jump back from a fatal library error never
+// skips a frame that owns it.
 JpegConversion WorkingConversion;
 std::jmp_buf Recovery;
 char LibraryMessage[JMSG_LENGTH_MAX];
@@ -76,15 +70,9 @@ void reportWarning(j_common_ptr common) {
   Reporting->warned(*Reporting, text);
 }
 
-// What the library's messages name, when the caller gives one.
-const char* MessageSource = nullptr;
-
-void ignoreWarning(j_common_ptr, int) {}
-
-void printNamedMessage(j_common_ptr common) {
-  char text[JMSG_LENGTH_MAX];
-  common->err->format_message(common, text);
-  std::fprintf(stderr, "%s: %s\n", MessageSource, text);
+// The tools' way with warnings: one line on standard error after the name of what is converted.
+void printNamedWarning(const JpegReport& report, const char* words) {
+  std::fprintf(stderr, "%s: %s\n", report.item.c_str(), words);
 }
 
 unsigned nextMarkerByte(j_decompress_ptr decompressor) {
@@ -163,16 +151,16 @@ bool convertWithRecovery(std::FILE* input, std::FILE* output, std::string& refus
 
 }  // namespace
 
-std::string convertJpegStream(std::FILE* input, std::FILE* output, const char* source) {
-  JpegConversion conversion;
-  setUpJpegErrors(conversion.errors);
-  conversion.errors.error_exit = exitOnJpegError;
-  MessageSource = source;
-  if (source)
-    conversion.errors.output_message = printNamedMessage;
-  else
-    conversion.errors.emit_message = ignoreWarning;  // a fatal error's message still goes out
-  return decompressJpegToBmp(conversion, input, output);
+LoadFailure convertJpegStream(std::FILE* input, std::FILE* output, const char* source) {
+  const JpegReport report{source ? source : "", "", source ? printNamedWarning : nullptr};
+  Reporting = &report;
+  std::string refusal;
+  const bool converted = convertWithRecovery(input, output, refusal);
+  Reporting = nullptr;
+  const std::string named = source ? report.item + ": " : "";
+  if (!converted) return loadFailure(report.item, named + LibraryMessage, JpegFailureStatus, true, false);
+  if (!refusal.empty()) return loadFailure(report.item, named + refusal, 1, true, false);
+  return {};
 }
 
 LoadFailure convertJpegToBmp(const char* jpegPath, const char* bmpPath, const JpegReport& report) {
@@ -195,9 +183,10 @@ LoadFailure convertJpegToBmp(const char* jpegPath, const char* bmpPath, const Jp
   Reporting = nullptr;
   std::fclose(input);
   const bool written = closeWorkingFile(output);
-  if (!converted) return loadFailure(report.item, LibraryMessage, 255, true, false);
+  if (!converted) return loadFailure(report.item, LibraryMessage, JpegFailureStatus, true, false);
   if (!written)
-    return loadFailure(report.item, std::string(ConversionProgramName) + ": can't write " + bmpPath, 255, true, false);
+    return loadFailure(report.item, std::string(ConversionProgramName) + ": can't write " + bmpPath, JpegFailureStatus,
+                       true, false);
   if (!refusal.empty()) return loadFailure(report.item, report.refusalPrefix + refusal);
   return {};
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The conversion itself, on files the caller has opened, for callers that bring their own way out
-// of a fatal library error (the viewer's convertJpegToBmp ends the program; a fuzz driver jumps
-// back instead).
+// The conversion itself, on files the caller has opened, for callers that bring their own way back
+// from a fatal library error (convertJpegToBmp and convertJpegStream jump back and answer with a
+// LoadFailure; a fuzz driver jumps back and goes on).
 #include <cstdio>
 #include <string>
 

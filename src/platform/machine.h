@@ -10,6 +10,10 @@
 
 namespace tarnwick {
 
+// The page the card shows, the display draws and every host presents: 640 x 480 pixels of 2 bytes.
+constexpr int PageWidth = 640;
+constexpr int PageHeight = 480;
+
 // --- For the program ---
 
 // True once the host has asked the program to end (window closed, headless script done).

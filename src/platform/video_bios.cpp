@@ -27,8 +27,6 @@ constexpr uint16_t VbeSuccess = 0x004F;
 constexpr uint16_t VbeFailed = 0x014F;
 constexpr uint16_t VbeInvalidInMode = 0x024F;
 
-// The page shown is 640x480 pixels of 2 bytes.
-constexpr int VisibleWidth = 640, VisibleHeight = 480;
 // Video memory is backed by at least this much, so that drawing to a second page the card does
 // not have lands in memory that is never shown instead of outside the buffer.
 constexpr size_t MinimumBacking = 2 << 20;
@@ -291,12 +289,12 @@ void cardCopyToVideoMemory(uint8_t* videoMemory, const uint8_t* page, size_t byt
 bool cardVisiblePage(uint16_t* out) {
   std::lock_guard lock(CardStateLock);
   if (!CardState.mode || bytesPerPixel(*CardState.mode) != 2) return false;
-  for (int y = 0; y < VisibleHeight; ++y) {
+  for (int y = 0; y < PageHeight; ++y) {
     size_t line = CardState.displayStart + size_t(y) * CardState.lineBytes;
     size_t available = line < CardState.memoryBytes ? (CardState.memoryBytes - line) / 2 : 0;
-    size_t shown = std::min<size_t>(available, VisibleWidth);
-    if (shown) std::memcpy(out + size_t(y) * VisibleWidth, CardState.memory.get() + line, shown * 2);
-    std::fill(out + size_t(y) * VisibleWidth + shown, out + size_t(y + 1) * VisibleWidth, 0);
+    size_t shown = std::min<size_t>(available, PageWidth);
+    if (shown) std::memcpy(out + size_t(y) * PageWidth, CardState.memory.get() + line, shown * 2);
+    std::fill(out + size_t(y) * PageWidth + shown, out + size_t(y + 1) * PageWidth, 0);
   }
   return true;
 }

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "platform/dos.h"
-#include "process/load_failure.h"
 #include "process/output_file.h"
 #include "process/working_files.h"
 
@@ -19,7 +18,10 @@ constexpr const char* ProgramPrefix = "tarnwick: ";  // before each line of the 
 
 void setFatalCleanup(CleanupStep step) { FatalExitState.cleanup = step; }
 
-void fatalExit(int status) {
+void fatalExit(const LoadFailure& failure) {
+  if (!failure.message.empty())
+    std::fprintf(failure.onStandardError ? stderr : stdout, "%s%s\n", failure.ownLine ? ProgramPrefix : "",
+                 failure.message.c_str());
   std::fflush(stdout);
   if (CleanupStep step = FatalExitState.cleanup) {
     FatalExitState.cleanup = nullptr;  // a failure inside the clean-up must not run it again
@@ -27,19 +29,7 @@ void fatalExit(int status) {
   }
   removePendingOutput();
   removeWorkingDirectory();
-  dosExit(status);
-}
-
-void failStartup(const char* message) {
-  std::printf("%s%s\n", ProgramPrefix, message);
-  fatalExit(1);
-}
-
-void endStartup(const LoadFailure& failure) {
-  if (!failure.message.empty())
-    std::fprintf(failure.onStandardError ? stderr : stdout, "%s%s\n", failure.ownLine ? ProgramPrefix : "",
-                 failure.message.c_str());
-  fatalExit(failure.status);
+  dosExit(failure.status);
 }
 
 }  // namespace tarnwick

@@ -1,13 +1,14 @@
 #pragma once
-// Why loading an issue stopped, as a value: the item it stopped at and the one line start-up ends
-// with. The viewer prints the line and ends with the status; the tools report it.
+// Why start-up or the load of an issue stopped, as a value: the item it stopped at and the one line
+// start-up ends with. The viewer ends through fatalExit (process/fatal_exit.h), which prints the
+// line and ends with the status; the tools report it.
 #include <string>
 
 namespace tarnwick {
 
 struct LoadFailure {
   bool failed = false;
-  std::string item;     // "header", "intro", "text 3", "picture 12", ...
+  std::string item;     // "display", "header", "intro", "text 3", "picture 12", ...
   std::string message;  // the line start-up prints (without its line end); may be empty
   int status = 1;       // the viewer's exit status
   bool onStandardError = false;
@@ -19,9 +20,5 @@ inline LoadFailure loadFailure(std::string item, std::string message, int status
                                bool ownLine = true) {
   return {true, std::move(item), std::move(message), status, onStandardError, ownLine};
 }
-
-// The viewer's way out after a failed load: the line on its stream (the program's own after
-// "tarnwick: "), then fatalExit with the status.
-[[noreturn]] void endStartup(const LoadFailure& failure);
 
 }  // namespace tarnwick

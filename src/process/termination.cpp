@@ -59,7 +59,7 @@ void closeOnTerminationSignals() {
 int shutdownStatus() { return TerminationState.caughtSignal == 0 ? 0 : 128 + TerminationState.caughtSignal; }
 
 void endStartupIfTerminated() {
-  if (TerminationState.caughtSignal != 0) fatalExit(shutdownStatus());
+  if (TerminationState.caughtSignal != 0) fatalExit(loadFailure("signal", "", shutdownStatus()));
 }
 
 void endOnTerminationSignals() { catchTerminationSignals(removeOutputAndEnd); }

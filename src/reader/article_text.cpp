@@ -19,9 +19,9 @@ constexpr int FooterStripRows = 20;
 // A frame strip goes into the 640-pixel-wide background only when its rows are whole screen rows;
 // a strip that is missing from the issue or has another width is left out.
 void drawStrip(const Picture& strip, int stripRows, int firstLine) {
-  if (strip.pixels == nullptr || strip.width != ScreenWidth) return;
+  if (strip.pixels == nullptr || strip.width != PageWidth) return;
   int rows = std::min<int>(strip.height, stripRows);
-  blitKeyedIntoBuffer(strip.pixels, ScreenWidth, rows, firstLine, ReaderBandState.ReaderBackground, ColourKey);
+  blitKeyedIntoBuffer(strip.pixels, PageWidth, rows, firstLine, ReaderBandState.ReaderBackground, ColourKey);
 }
 
 // One stored line at screen row y, its columns drawn as one run.

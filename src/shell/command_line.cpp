@@ -4,6 +4,7 @@
 #include "display/video_mode.h"
 #include "input/input.h"
 #include "platform/dos.h"
+#include "process/fatal_exit.h"
 #include "process/termination.h"
 #include "shell/startup.h"
 
@@ -50,8 +51,8 @@ void readCommandLine(int argc, char** argv) {
     std::fputs(HelpScreen, stdout);
     std::fflush(stdout);
     dosDelay(2000);
-    endStartupIfTerminated();  // the wait ends early on a signal, which then gives the status
-    dosExit(1);
+    endStartupIfTerminated();               // the wait ends early on a signal, which then gives the status
+    fatalExit(loadFailure("help", "", 1));  // the screen is out already
   }
   if (optionGiven(first, second, "/ns")) TimerState.SoundEnabled = 0;
   if (optionGiven(first, second, "/m1")) VideoModeState.OneMegabyteMode = true;

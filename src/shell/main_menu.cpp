@@ -11,9 +11,9 @@ constexpr MenuHighlightSprite MenuHighlight[SectionCount] = {{1, 192, 75}, {3, 1
 // An archive without a whole 640x480 picture 9 gets a black screen instead of a copy that would
 // read past the picture.
 const Rgb565* menuBackground() {
-  static const Rgb565 BlackScreen[ScreenWidth * ScreenHeight] = {};
+  static const Rgb565 BlackScreen[PageWidth * PageHeight] = {};
   const Picture& picture = GraphicsState.PictureTable[MenuBackgroundPicture];
-  bool whole = picture.pixels && picture.width == ScreenWidth && picture.height == ScreenHeight;
+  bool whole = picture.pixels && picture.width == PageWidth && picture.height == PageHeight;
   return whole ? picture.pixels : BlackScreen;
 }
 

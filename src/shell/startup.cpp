@@ -18,7 +18,6 @@
 #include "music/music.h"
 #include "platform/dos.h"
 #include "process/fatal_exit.h"
-#include "process/load_failure.h"
 #include "process/termination.h"
 #include "process/working_files.h"
 #include "reader/reader.h"
@@ -73,10 +72,9 @@ void undoStartup() {
   leaveGraphicsMode();
 }
 
-// A start-up failure with the specified message and status.
-[[noreturn]] void stopStartup(const char* message, int status) {
-  std::printf("%s\n", message);
-  fatalExit(status);
+// A failure of the display's with a line of its own, printed without the program's prefix.
+LoadFailure displayLine(const char* message, int status) {
+  return loadFailure("display", message, status, false, false);
 }
 
 // A block that lives until the process ends. Zero-filled, so that a short intro or background
@@ -86,16 +84,13 @@ void* obtainBlock(size_t bytes, const char* what) {
   if (!block) {
     char message[120];
     std::snprintf(message, sizeof message, "Not enough memory for the %s (%zu bytes)", what, bytes);
-    failStartup(message);
+    fatalExit(loadFailure(what, message));
   }
   return block;
 }
 
 void openWorkingDirectory() {
-  if (!makeWorkingDirectory()) {
-    std::printf("tarnwick: cannot make a directory for the working files\n");
-    dosExit(1);
-  }
+  if (!makeWorkingDirectory()) fatalExit(loadFailure("working files", "cannot make a directory for the working files"));
 }
 
 void startMusicIfWanted() {
@@ -110,20 +105,20 @@ void startTimer() {
 }
 
 void findController() {
-  if (queryController() != ReplyOk) stopStartup("Could not find VBE 2.0. Driver not loaded?", 1);
+  if (queryController() != ReplyOk) fatalExit(displayLine("Could not find VBE 2.0. Driver not loaded?", 1));
   std::printf("OK\n");
 }
 
 // Without the key mode's information there is no geometry to look for: that counts as a mode
 // the card does not support.
 uint8_t* setDisplayMode() {
-  if (queryModeInfo(SearchKeyMode) != ReplyOk) stopStartup("Mode not supported", 0);
+  if (queryModeInfo(SearchKeyMode) != ReplyOk) fatalExit(displayLine("Mode not supported", 0));
   ScreenRecord screen{};
   const int reply = setModeByGeometry(VideoModeState.ModeInfo.xResolution, VideoModeState.ModeInfo.yResolution,
                                       VideoModeState.ModeInfo.bitsPerPixel, screen);
-  if (reply == ReplyNoMode) stopStartup("Mode not supported", 0);
+  if (reply == ReplyNoMode) fatalExit(displayLine("Mode not supported", 0));
   StartupState.graphicsMode = true;  // a mapping failure comes after the mode is set
-  if (reply != ReplyOk) failStartup("Cannot map the video memory");
+  if (reply != ReplyOk) fatalExit(loadFailure("display", "Cannot map the video memory"));
   return screen.frameBuffer;
 }
 
@@ -165,7 +160,7 @@ void drawProgress(const char* label, int item) {
   drawText(LabelX, ProgressRow, label, MenuTextColour, 0);
   drawText(BracketX, ProgressRow, "]", MenuTextColour, 0);
   int markX = FirstMarkX + GlyphWidth * item;
-  if (markX + GlyphWidth < ScreenWidth) drawText(markX, ProgressRow, ProgressMark, MenuTextColour, 0);
+  if (markX + GlyphWidth < PageWidth) drawText(markX, ProgressRow, ProgressMark, MenuTextColour, 0);
   if (VideoModeState.OneMegabyteMode) copyPageZeroToVideoMemory();
 }
 
@@ -193,7 +188,7 @@ void loadIssueFromArchive() {
   issue.font = GraphicsState.Font;
   issue.readerBackground = ReaderBandState.ReaderBackground;
   issue.cleanReaderBackground = ReaderBandState.CleanReaderBackground;
-  if (LoadFailure failure = loadIssue(ArchiveSource{}, issue, StartupSteps); failure.failed) endStartup(failure);
+  if (LoadFailure failure = loadIssue(ArchiveSource{}, issue, StartupSteps); failure.failed) fatalExit(failure);
   adoptIssue(issue);
 }
 

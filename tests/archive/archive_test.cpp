@@ -16,7 +16,8 @@
 #include "archive/archive.h"
 #include "archive/archive_image.h"
 #include "archive/archive_layout.h"
-#include "archive/codec.h"
+#include "archive/member_expansion.h"
+#include "common/codec_bytes.h"
 
 using namespace tarnwick;
 
@@ -38,9 +39,9 @@ ArchiveImage smallImage() {
   ArchiveImage image;
   for (int i = 0; i < 4096; ++i) image.font.push_back(uint8_t(i * 7));
   image.intro = bytesOf("not really a JPEG, but the archive does not look inside");
-  for (const std::string& text : Texts) image.texts.push_back(compressBytes(bytesOf(text)));
+  for (const std::string& text : Texts) image.texts.push_back(codecStream(bytesOf(text)));
   image.pictures = {{JpegPicture, bytesOf("jpeg member")},
-                    {CompressedBmpPicture, compressBytes(bytesOf("BM and some pixels"))},
+                    {CompressedBmpPicture, codecStream(bytesOf("BM and some pixels"))},
                     {CompressedBmpPicture, {}},
                     {JpegPicture, bytesOf("another")}};
   const char* saveNames[] = {"first.txt", "second.txt", "nineteen_chars.txt1"};
@@ -187,7 +188,7 @@ TEST_F(ArchiveTest, WrittenArchiveReadsBackInBothReaders) {
 // A picture member may expand to hundreds of times its size: the expansion stops at its limit.
 TEST_F(ArchiveTest, ExpansionStopsAtItsLimit) {
   const Bytes text(100000, 'z');
-  const Bytes stream = compressBytes(text);
+  const Bytes stream = codecStream(text);
   ASSERT_LT(50 * stream.size(), text.size());  // a stream far smaller than what it expands to
   std::ofstream("temp", std::ios::binary)
       .write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));

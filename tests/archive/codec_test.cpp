@@ -18,6 +18,7 @@
 
 #include "archive/code_tree.h"
 #include "archive/codec.h"
+#include "common/codec_bytes.h"
 #include "support/tool_run.h"
 
 using namespace tarnwick;
@@ -51,9 +52,9 @@ TEST(Codec, KnownStreamsByteForByte) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("input \"" + c.input + "\"");
-    EXPECT_EQ(compressBytes(bytesOf(c.input)), c.stream);
+    EXPECT_EQ(codecStream(bytesOf(c.input)), c.stream);
     Bytes decoded;
-    EXPECT_TRUE(expandBytes(c.stream, decoded));
+    EXPECT_TRUE(expandMember(c.stream, decoded));
     EXPECT_EQ(decoded, bytesOf(c.input));
   }
 }
@@ -79,9 +80,9 @@ TEST(Codec, RoundTripsOfRealFiles) {
     EXPECT_EQ(flags.rawData, c.flags.rawData);
     EXPECT_EQ(flags.wordList, c.flags.wordList);
 
-    Bytes stream = compressBytes(c.input);
+    Bytes stream = codecStream(c.input);
     Bytes decoded;
-    ASSERT_TRUE(expandBytes(stream, decoded));
+    ASSERT_TRUE(expandMember(stream, decoded));
     EXPECT_TRUE(decoded == c.input);
 
     std::FILE* in = std::tmpfile();
@@ -89,9 +90,9 @@ TEST(Codec, RoundTripsOfRealFiles) {
     std::FILE* out = std::tmpfile();
     std::fwrite(c.input.data(), 1, c.input.size(), in);
     std::rewind(in);
-    compressStream(in, packed);
+    ASSERT_EQ(compressStream(in, packed), CodecResult::Done);
     std::rewind(packed);
-    expandStream(packed, out);
+    ASSERT_EQ(expandStream(packed, out), CodecResult::Done);
     Bytes streamed(stream.size() + 1), unpacked(c.input.size() + 1);
     std::rewind(packed);
     std::rewind(out);
@@ -125,7 +126,7 @@ TEST(Codec, RealFilesEncodeToThePinnedStreams) {
     SCOPED_TRACE(c.path);
     Bytes input = fileBytes(c.path);
     if (input.size() != c.size || crcOf(input) != c.crc) continue;
-    Bytes stream = compressBytes(input);
+    Bytes stream = codecStream(input);
     EXPECT_EQ(stream.size(), c.streamSize);
     EXPECT_EQ(crcOf(stream), c.streamCrc);
     ++compared;
@@ -279,17 +280,17 @@ TEST(Codec, DecodesEveryDistanceClassAtItsEnds) {
         for (int i = 0; i < length; ++i) expected.push_back(expected[from + i]);
       }
   Bytes decoded;
-  ASSERT_TRUE(expandBytes(writer.finish(), decoded));
+  ASSERT_TRUE(expandMember(writer.finish(), decoded));
   EXPECT_TRUE(decoded == expected);
 }
 
 TEST(Codec, EveryCutBeforeTheEndSymbolIsReported) {
   Bytes text = fileBytes("/usr/include/zlib.h");
   text.resize(std::min<size_t>(text.size(), 8000));
-  Bytes stream = compressBytes(text);
+  Bytes stream = codecStream(text);
   for (size_t cut = 0; cut < stream.size(); ++cut) {
     Bytes decoded;
-    ASSERT_FALSE(expandBytes({stream.data(), cut}, decoded)) << "cut at " << cut;
+    ASSERT_EQ(expandBytes({stream.data(), cut}, decoded), CodecResult::Truncated) << "cut at " << cut;
     ASSERT_LE(decoded.size(), text.size());
     ASSERT_TRUE(std::equal(decoded.begin(), decoded.end(), text.begin())) << "cut at " << cut;
   }
@@ -300,8 +301,8 @@ TEST(Codec, EveryCutBeforeTheEndSymbolIsReported) {
 TEST(Codec, ToolReportsEveryCutStreamAndLeavesNoOutput) {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / ("codec_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
-  Bytes small = compressBytes(bytesOf("abcabcabcabc, and the rest of a short line of text"));
-  Bytes large = compressBytes(fileBytes("/usr/include/zlib.h"));
+  Bytes small = codecStream(bytesOf("abcabcabcabc, and the rest of a short line of text"));
+  Bytes large = codecStream(fileBytes("/usr/include/zlib.h"));
   std::vector<std::pair<const Bytes*, size_t>> cuts;
   for (size_t cut = 0; cut < small.size(); ++cut) cuts.push_back({&small, cut});
   for (size_t cut = 1; cut < large.size(); cut += large.size() / 16) cuts.push_back({&large, cut});
@@ -337,7 +338,7 @@ TEST(Codec, ToolWritesIntoADeviceByItsName) {
   ToolResult run =
       runCommand(std::string(TKMTOOL_BIN) + " compress " + (folder / "in").string() + " /dev/stdout | cat");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(Bytes(run.output.begin(), run.output.end()), compressBytes(text));
+  EXPECT_EQ(Bytes(run.output.begin(), run.output.end()), codecStream(text));
   EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
   std::filesystem::remove_all(folder);
 }

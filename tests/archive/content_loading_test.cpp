@@ -8,8 +8,8 @@
 
 #include "archive/archive_image.h"
 #include "archive/archive_layout.h"
-#include "archive/codec.h"
 #include "archive/content.h"
+#include "common/codec_bytes.h"
 #include "process/working_files.h"
 #include "support/test_issue.h"
 
@@ -36,7 +36,7 @@ LoadFailure loadBytes(const std::vector<uint8_t>& bytes, LoadedIssue& issue, Blo
 std::vector<uint8_t> textOf(int lines) {
   std::string text;
   for (int i = 0; i < lines; ++i) text += "\r\n";
-  return compressBytes({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  return codecStream({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 TEST(IssueLoading, TheIssueAsAValue) {
@@ -76,8 +76,8 @@ TEST(IssueLoading, DamageNamesTheItem) {
        "tkm02.dat: more than 3846 lines in text 3", 1, false, true},
       {"a damaged JPEG picture", [](ArchiveImage& a) { a.pictures[1].bytes.resize(40); }, "picture 1", "", 255, true,
        false},
-      {"a picture that expands to nothing", [](ArchiveImage& a) { a.pictures[4].bytes = compressBytes({}); },
-       "picture 4", "Damaged picture file (shorter than its header): temp2", 1, false, true},
+      {"a picture that expands to nothing", [](ArchiveImage& a) { a.pictures[4].bytes = codecStream({}); }, "picture 4",
+       "Damaged picture file (shorter than its header): temp2", 1, false, true},
       {"an intro that is no JPEG",
        [](ArchiveImage& a) {
          a.intro = {'n', 'o'};

@@ -238,7 +238,7 @@ TEST(GlyphRule, SameImageWhereverTheSurfaceLiesInMemory) {
   constexpr int ClipTop = 199, ClipBottom = 345;
   auto glyphAt = [](int column) { return uint8_t(33 + 3 * column); };  // never the space
   std::vector<Rgb565> expected(SurfaceBytes / 2, 0);
-  for (int line = 0; line < 480; ++line)
+  for (int line = 0; line < PageHeight; ++line)
     for (int column = 0; column < 80; ++column) {
       const int x = 8 + 8 * column, y = (line + 5) / 16 * 16 - 5;  // the glyph row of lines y..y + 15
       const bool band = (y + 5) / 16 % 2 == 0;
@@ -249,7 +249,7 @@ TEST(GlyphRule, SameImageWhereverTheSurfaceLiesInMemory) {
             band ? ReaderBandState.TextBand.top < line && line < ReaderBandState.TextBand.bottom && pixelColumn < 640
                  : ClipTop < line && line < ClipBottom;
         if (bits >> k & 1 && shown)
-          expected[size_t(line) * 640 + pixelColumn] = band ? Ink : (265 <= line && line <= 279 ? Ink : Other);
+          expected[size_t(line) * PageWidth + pixelColumn] = band ? Ink : (265 <= line && line <= 279 ? Ink : Other);
       }
     }
   std::vector<uint8_t> storage(SurfaceBytes + 32);
@@ -258,7 +258,7 @@ TEST(GlyphRule, SameImageWhereverTheSurfaceLiesInMemory) {
     uint8_t* surface = storage.data() + aligned + offset;
     std::fill(storage.begin(), storage.end(), 0);
     DisplayState.drawBase = surface;
-    for (int y = -5; y < 480; y += 16)
+    for (int y = -5; y < PageHeight; y += 16)
       for (int column = 0; column < 80; ++column) {
         if ((y + 5) / 16 % 2 == 0)
           drawBandGlyph(8 + 8 * column, y, glyphAt(column), Ink, 0);

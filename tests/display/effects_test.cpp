@@ -246,7 +246,7 @@ TEST_F(FireFixture, ShownSixHundredPixelsBelowTheTextTopInsideTheBand) {
     ReaderState.ScrollPosition = c.position;
     stepFire(0, textScrollOffset());
     int start = c.band.top + 600 - (16 / c.step) * c.position;
-    for (int line = 0; line < 480; ++line) {
+    for (int line = 0; line < PageHeight; ++line) {
       bool written = line >= c.firstLine && line <= c.lastLine;
       const uint8_t* at = &page[size_t(line) * BytesPerLine];
       if (written) {

@@ -123,7 +123,7 @@ class PresentationTest : public ::testing::Test {
   void TearDown() override { VideoModeState = {}; }
 
   static uint16_t shownPixel() {
-    std::vector<uint16_t> page(640 * 480);
+    std::vector<uint16_t> page(PageWidth * PageHeight);
     EXPECT_TRUE(cardVisiblePage(page.data()));
     return page[0];
   }

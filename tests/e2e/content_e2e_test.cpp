@@ -128,7 +128,7 @@ TEST(ContentLoadingTest, ProgressLinesAndReaderBackground) {
     const std::set<std::pair<int, int>> ink = progressInk(c.label, c.marks);
     int wrong = 0;
     for (int y = ProgressRow; y < ProgressRow + 16; ++y)
-      for (int x = 0; x < 640; ++x) {
+      for (int x = 0; x < PageWidth; ++x) {
         uint16_t expected = ink.count({x, y}) ? MenuTextColour : toRgb565(standardIntroColour);
         if (start.at(x, y) != expected && wrong++ < 5)
           ADD_FAILURE() << "progress row pixel " << x << "," << y << " is " << start.at(x, y) << ", not " << expected;

@@ -150,7 +150,7 @@ std::optional<int> textShift(const Capture& shot, Band band = FullBand) {
 
 bool sameBand(const Capture& a, const Capture& b, Band band = FullBand) {
   for (int y = band.top + 1; y < band.bottom; ++y)
-    for (int x = 0; x < 640; ++x)
+    for (int x = 0; x < PageWidth; ++x)
       if (a.at(x, y) != b.at(x, y)) return false;
   return true;
 }
@@ -158,7 +158,7 @@ bool sameBand(const Capture& a, const Capture& b, Band band = FullBand) {
 // The first and last rows of column x in `colour`, or -1, -1.
 std::pair<int, int> rowsInColour(const Capture& shot, int x, uint16_t colour) {
   int first = -1, last = -1;
-  for (int y = 0; y < 480; ++y)
+  for (int y = 0; y < PageHeight; ++y)
     if (shot.at(x, y) == colour) {
       if (first < 0) first = y;
       last = y;

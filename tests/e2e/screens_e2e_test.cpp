@@ -288,7 +288,7 @@ TEST(ContentsList, OpensFromItsMiddleOverFiftyFrames) {
   for (int k = 1; k <= 55; ++k) {
     const Capture& shot = run->shots[first + k - 1];
     int inset = std::max(100 - 2 * k, 1);
-    for (int y = 0; y < 480; ++y) {
+    for (int y = 0; y < PageHeight; ++y) {
       uint16_t value = shot.at(2, y);
       if (isParticle(value)) continue;
       bool inside = y >= 172 + inset && y <= 370 - inset;

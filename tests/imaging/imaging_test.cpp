@@ -260,6 +260,38 @@ TEST(Conversion, ViewerNamesItselfInTheCantOpenMessage) {
   EXPECT_TRUE(failure.onStandardError);
 }
 
+// The tools' conversion answers in the process instead of ending it; the caller words the answer.
+TEST(Conversion, StreamConversionAnswersWithItsFailure) {
+  struct Case {
+    const char* name;
+    Bytes jpeg;
+    int status;  // 0: converted
+    std::string message;
+  };
+  const Case cases[] = {
+      {"not a jpeg", Bytes{'h', 'e', 'l', 'l', 'o'}, 255, "in: Not a JPEG file: starts with 0x68 0x65"},
+      {"above the limit", withFrameSize(encodeJpeg({.width = 16, .height = 8}), 4097, 16), 1,
+       "in: 4097x16 pixels, above the limit of 4096x4096"},
+      {"whole", encodeJpeg({}), 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::FILE* input = std::tmpfile();
+    std::FILE* output = std::tmpfile();
+    ASSERT_TRUE(input && output);
+    std::fwrite(c.jpeg.data(), 1, c.jpeg.size(), input);
+    std::rewind(input);
+    const LoadFailure failure = convertJpegStream(input, output, "in");
+    EXPECT_EQ(failure.failed, c.status != 0);
+    if (c.status != 0) {
+      EXPECT_EQ(failure.status, c.status);
+    }
+    EXPECT_EQ(failure.message, c.message);
+    std::fclose(input);
+    std::fclose(output);
+  }
+}
+
 TEST(Conversion, TruncatedJpegWarnsOnceAndStillConverts) {
   TestFolder folder;
   writeBytes(folder.file("cut.jpg"), encodeJpeg({.width = 64, .height = 64, .keepBytes = 900}));

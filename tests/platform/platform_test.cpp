@@ -147,7 +147,7 @@ TEST(VideoBios, BadConfigurationsAreRefusedWithAReason) {
 
 TEST(VideoBios, VisiblePageFollowsDisplayStartAndLineLength) {
   bootWithCard(nullptr);
-  std::vector<uint16_t> page(640 * 480);
+  std::vector<uint16_t> page(PageWidth * PageHeight);
   EXPECT_FALSE(cardVisiblePage(page.data())) << "text mode shows no page";
   ASSERT_EQ(setMode(0x4111), 0x004F);
   uint8_t* memory = dpmiMapPhysical(modeInfo(0x111).physBasePtr, 64 << 16);
@@ -186,7 +186,7 @@ TEST(VideoBios, SecondPageOnAOneMegabyteCardShowsBlackBeyondItsMemory) {
   start.eax = 0x4F07;
   start.edx = 512;
   videoBiosInterrupt(start);
-  std::vector<uint16_t> page(640 * 480);
+  std::vector<uint16_t> page(PageWidth * PageHeight);
   ASSERT_TRUE(cardVisiblePage(page.data()));
   EXPECT_EQ(page[0], 0xFFFF) << "line 512 is inside the megabyte";
   EXPECT_EQ(page[size_t(479) * 640], 0) << "line 991 is beyond it";
@@ -198,7 +198,7 @@ TEST(VideoBios, ModeSetClearsWhatWasDrawnUnlessBit15KeepsIt) {
   ASSERT_EQ(setMode(0x4111), 0x004F);
   uint8_t* memory = dpmiMapPhysical(modeInfo(0x111).physBasePtr, 64 << 16);
   ASSERT_NE(memory, nullptr);
-  std::vector<uint16_t> page(640 * 480);
+  std::vector<uint16_t> page(PageWidth * PageHeight);
   const uint16_t marker = 0xF81F;
   struct Case {
     uint16_t bx;
@@ -332,7 +332,7 @@ TEST(VideoBios, PageCopiesArePacedByTheRefresh) {
   ASSERT_EQ(setMode(0x4111), 0x004F);
   uint8_t* memory = dpmiMapPhysical(modeInfo(0x111).physBasePtr, 64 << 16);
   ASSERT_NE(memory, nullptr);
-  const std::vector<uint8_t> page(640 * 480 * 2, 0x5A);
+  const std::vector<uint8_t> page(PageWidth * PageHeight * 2, 0x5A);
   cardCopyToVideoMemory(memory, page.data(), page.size());
   EXPECT_EQ(machineNanoseconds(), 0u);
   startProgram();
@@ -345,7 +345,7 @@ TEST(VideoBios, PageCopiesArePacedByTheRefresh) {
   EXPECT_EQ(machineNanoseconds(), 3 * period);
   cardCopyToVideoMemory(memory, page.data(), page.size());
   EXPECT_EQ(machineNanoseconds(), 4 * period - 1);
-  std::vector<uint16_t> shown(640 * 480);
+  std::vector<uint16_t> shown(PageWidth * PageHeight);
   ASSERT_TRUE(cardVisiblePage(shown.data()));
   EXPECT_EQ(shown[0], 0x5A5A);
 }

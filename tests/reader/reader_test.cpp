@@ -88,7 +88,7 @@ class ReaderTest : public testing::Test {
   Rgb565 colourAt(int column, int y) const { return pixel(8 + 8 * column + 1, y + 1); }
   // The last screen row that text column 0 writes, or -1.
   int lastRowOfColumnZero() const {
-    for (int y = ScreenHeight - 1; y >= 0; --y)
+    for (int y = PageHeight - 1; y >= 0; --y)
       if (pixel(16, y) != Background) return y;
     return -1;
   }
@@ -160,7 +160,7 @@ TEST_F(ReaderTest, EightiethColumnIsCutAtTheScreenEdge) {
   drawArticleText(0);
   for (int x = 633; x < 640; ++x) EXPECT_NE(pixel(x, 96), Background) << x;
   // Column 640 and the 80th text column would fall into the next rows' left margin.
-  for (int y = 0; y < ScreenHeight; ++y)
+  for (int y = 0; y < PageHeight; ++y)
     for (int x = 0; x <= 8; ++x) ASSERT_EQ(pixel(x, y), Background) << x << "," << y;
 }
 
@@ -199,7 +199,7 @@ TEST_F(ReaderTest, FineCounterRangeAndTextPlacement) {
     drawArticleText(0);
     EXPECT_EQ(ReaderState.FineCounter, c.counterAfter);
     EXPECT_EQ(lastRowOfColumnZero(), c.lastRow);
-    for (int x = 0; x < ScreenWidth; ++x) EXPECT_EQ(pixel(x, c.band.top), Background);
+    for (int x = 0; x < PageWidth; ++x) EXPECT_EQ(pixel(x, c.band.top), Background);
   }
 }
 
@@ -355,7 +355,7 @@ TEST_F(ReaderTest, ComposedBackgroundFramesTheBand) {
     EXPECT_EQ(at(0, band.bottom), 0xBBBB);
     EXPECT_EQ(at(0, band.bottom + 19), 0xBBBB);
     EXPECT_EQ(at(639, band.bottom), 0x0101);  // a blit leaves each row's last column out
-    if (band.bottom + 20 < ScreenHeight) { EXPECT_EQ(at(0, band.bottom + 20), 0x0101); }
+    if (band.bottom + 20 < PageHeight) { EXPECT_EQ(at(0, band.bottom + 20), 0x0101); }
   }
   // A strip the issue lacks leaves the clean background.
   GraphicsState.PictureTable[HeaderStripPicture] = {};

@@ -242,7 +242,7 @@ TEST_F(ViewerStartTest, OneMegabyteModeShowsTheFramesOfPageFlipping) {
   }
   // Frame 1 is the menu over picture 9, not an empty page.
   const uint16_t background = toRgb565(standardPictureColour(9));
-  EXPECT_GT(std::count(flipped[1].pixels.begin(), flipped[1].pixels.end(), background), 640 * 480 / 2);
+  EXPECT_GT(std::count(flipped[1].pixels.begin(), flipped[1].pixels.end(), background), PageWidth * PageHeight / 2);
 }
 
 TEST_F(ViewerStartTest, MissingArchiveEndsWithOneLineAndCleanUp) {

@@ -9,7 +9,8 @@
 #include <stdexcept>
 
 #include "archive/archive_image.h"
-#include "archive/codec.h"
+#include "common/codec_bytes.h"
+#include "platform/machine.h"
 
 namespace tarnwick {
 
@@ -83,7 +84,7 @@ TestPicture fillerPicture() { return {CompressedBmpPicture, flatImage(4, 1, {0, 
 
 PictureMember pictureMember(const TestPicture& picture) {
   if (picture.kind == JpegPicture) return {JpegPicture, jpegMember(picture.image)};
-  return {CompressedBmpPicture, compressBytes(bmpFile(picture.image))};
+  return {CompressedBmpPicture, codecStream(bmpFile(picture.image))};
 }
 
 void copyField(uint8_t* field, size_t size, const std::string& text, uint8_t pad) {
@@ -132,7 +133,7 @@ std::vector<uint8_t> buildArchive(const TestIssue& issue) {
     for (size_t p = 0; p < article.placements.size() && p < size_t(PlacementCapacity); ++p)
       record.placements[p] = article.placements[p];
     const auto* text = reinterpret_cast<const uint8_t*>(article.text.data());
-    image.texts.push_back(compressBytes({text, article.text.size()}));
+    image.texts.push_back(codecStream({text, article.text.size()}));
   }
   const int pictureCount = issue.pictures.empty() ? 0 : issue.pictures.rbegin()->first + 1;
   for (int number = 0; number < pictureCount; ++number) {
@@ -162,7 +163,7 @@ TestIssue standardIssue() {
                               "art" + std::to_string(i) + ".txt",
                               textLines({"Article " + std::to_string(i), "", "Some text."}),
                               {}});
-  issue.intro = flatImage(640, 480, standardIntroColour);
+  issue.intro = flatImage(PageWidth, PageHeight, standardIntroColour);
   struct Size {
     int picture, width, height;
   };

@@ -122,11 +122,11 @@ ViewerResult runViewer(const ViewerRun& run) {
 
 Capture readCapture(const std::string& path) {
   Capture capture;
-  capture.pixels.assign(640 * 480, 0);
+  capture.pixels.assign(PageWidth * PageHeight, 0);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) return capture;
-  if (image.width != 640 || image.height != 480) {
+  if (image.width != PageWidth || image.height != PageHeight) {
     png_image_free(&image);
     return capture;
   }

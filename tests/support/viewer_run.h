@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/machine.h"
+
 namespace tarnwick {
 
 // A fresh temporary folder, removed with everything in it when the object goes (set the
@@ -63,7 +65,7 @@ std::string writeTempFile(const std::string& name, const std::string& bytes);
 struct Capture {
   bool ok = false;  // false when the file is missing or not a 640x480 PNG (pixels then all 0)
   std::vector<uint16_t> pixels;
-  uint16_t at(int x, int y) const { return pixels[size_t(y) * 640 + x]; }  // 0..639, 0..479
+  uint16_t at(int x, int y) const { return pixels[size_t(y) * PageWidth + x]; }  // 0..639, 0..479
 };
 Capture readCapture(const std::string& path);
 

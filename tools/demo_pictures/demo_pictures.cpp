@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "platform/machine.h"
 
 namespace tarnwick {
 
@@ -148,7 +149,7 @@ void nameplate(Canvas& c) {
 
 Canvas drawMenu(int highlighted) {
   Seed = 9;  // the same stars behind every sprite as behind the background
-  Canvas c(640, 480);
+  Canvas c(PageWidth, PageHeight);
   landscape(c, 330);
   crescentMoon(c, 92, 30, 19);
   perspectiveGrid(c, 330, {90, 50, 140});
@@ -175,10 +176,10 @@ Canvas drawMenu(int highlighted) {
 
 // Opaque on all its rows: its first and last 20 rows hide the menu's nameplate in either band.
 Canvas headerStrip() {
-  Canvas c(640, 80);
-  c.verticalGradient(0, 0, 640, 72, {30, 20, 70}, {70, 30, 90});
-  c.fillRect(0, 72, 640, 1, Gold);
-  c.verticalGradient(0, 73, 640, 7, {36, 16, 50}, {10, 6, 16});
+  Canvas c(PageWidth, 80);
+  c.verticalGradient(0, 0, PageWidth, 72, {30, 20, 70}, {70, 30, 90});
+  c.fillRect(0, 72, PageWidth, 1, Gold);
+  c.verticalGradient(0, 73, PageWidth, 7, {36, 16, 50}, {10, 6, 16});
   masthead(c, 16, 18, 3, 3, 3, 3);
   const std::string issue = "ISSUE #02", reader = "THE ARTICLE READER";
   int right = 624 - stringWidth(reader, 1);
@@ -189,9 +190,9 @@ Canvas headerStrip() {
 }
 
 Canvas footerStrip() {
-  Canvas c(640, 20, Key);
-  c.verticalGradient(0, 2, 640, 18, {70, 30, 90}, {30, 20, 70});
-  for (int x = 0; x < 640; ++x) c.set(x, 2, Gold);
+  Canvas c(PageWidth, 20, Key);
+  c.verticalGradient(0, 2, PageWidth, 18, {70, 30, 90}, {30, 20, 70});
+  for (int x = 0; x < PageWidth; ++x) c.set(x, 2, Gold);
   text(c, 8, 3, "UP/DOWN SCROLL  PGUP/PGDN PAGE  S OPTIONS  F2 SAVE  ESC BACK", 1, Steel, false);
   return c;
 }
@@ -220,7 +221,7 @@ Canvas pointer() {
 }
 
 Canvas intro() {
-  Canvas c(640, 480);
+  Canvas c(PageWidth, PageHeight);
   landscape(c, 300);
   perspectiveGrid(c, 300, {120, 60, 160});
   masthead(c, 320 - mastheadWidth(6) / 2, 72, 6, 6, 6, 6);
@@ -228,7 +229,7 @@ Canvas intro() {
   centredText(c, 320, 206, "ISSUE #02", 2, White);
   // The progress lines are drawn at row 408: keep a quiet band for them.
   for (int y = 396; y < 430; ++y)
-    for (int x = 0; x < 640; ++x) c.blend(x, y, Black, 0.7);
+    for (int x = 0; x < PageWidth; ++x) c.blend(x, y, Black, 0.7);
   return c;
 }
 
@@ -275,7 +276,7 @@ Canvas keyboardDiagram() {
 Canvas mouseZones() {
   Canvas c(256, 192, Ink);
   // The list screen at 2:5: hover above row 260 moves up, below 290 down, a click between opens.
-  auto row = [](int screenRow) { return screenRow * 192 / 480; };
+  auto row = [](int screenRow) { return screenRow * 192 / PageHeight; };
   c.fillRect(0, 0, 256, row(260), {70, 40, 90});
   c.fillRect(0, row(291), 256, 192 - row(291), {40, 70, 90});
   c.fillRect(0, row(260), 256, row(291) - row(260), {120, 90, 30});

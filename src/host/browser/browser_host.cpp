@@ -17,7 +17,6 @@
 #include "display/display.h"
 #include "host/browser/browser_host.h"
 #include "host/headless/headless_host.h"
-#include "host/sdl/window_scaling.h"
 #include "platform/machine.h"
 
 namespace tarnwick {

@@ -13,7 +13,8 @@ namespace {
 constexpr const char* ConversionProgramName = "tarnwick";
 
 LoadFailure conversionFailure(const JpegReport& report, const std::string& what, const char* path) {
-  return loadFailure(report.item, std::string(ConversionProgramName) + ": " + what + " " + path, 255, true, false);
+  return loadFailure(report.item, std::string(ConversionProgramName) + ": " + what + " " + path, JpegFailureStatus,
+                     true, false);
 }
 
 bool isBmpFile(const std::vector<char>& bytes) { return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'; }

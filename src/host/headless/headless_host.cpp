@@ -59,13 +59,13 @@ void sendBreak(ScriptKey key) {
 bool sameKey(ScriptKey a, ScriptKey b) { return a.make == b.make && a.extended == b.extended; }
 
 void capture(const std::string& file) {
-  static std::vector<uint16_t> page(640 * 480);
+  static std::vector<uint16_t> page(PageWidth * PageHeight);
   std::string error;
   if (const char* problem = captureNameProblem(file))
     std::fprintf(stderr, "tarnwick: capture %s: %s\n", file.c_str(), problem);
   else if (!cardVisiblePage(page.data()))
     std::fprintf(stderr, "tarnwick: capture %s: the display is in text mode\n", file.c_str());
-  else if (!writePngRgb565(file.c_str(), page.data(), 640, 480, error))
+  else if (!writePngRgb565(file.c_str(), page.data(), PageWidth, PageHeight, error))
     std::fprintf(stderr, "tarnwick: capture %s: %s\n", file.c_str(), error.c_str());
 }
 

@@ -1,14 +1,13 @@
 #pragma once
+#include "platform/machine.h"
 
 namespace tarnwick {
-// Where the 640x480 page goes in the window, and how window motion becomes page units.
+// Where the page (PageWidth x PageHeight) goes in the window, and how window motion becomes page
+// units.
 
 struct PageRect {
   int x, y, w, h;
 };
-
-constexpr int PageWidth = 640;
-constexpr int PageHeight = 480;
 
 // The page's place in an output of `outputWidth` x `outputHeight` pixels: centred, aspect kept,
 // the rest black. An integer multiple of the page unless `smooth`, which fills the output as far

@@ -717,7 +717,7 @@ TEST(Screenshot, NextFreeNumberAndClearFailure) {
   TestFolder scratch;  // its own folder, so that parallel runs of the suite never meet
   const std::filesystem::path folder = scratch.path;
   std::ofstream(folder / "tarnwick-0001.png") << "taken";  // an earlier run's
-  const std::vector<uint16_t> page(640 * 480, 0x07E0);
+  const std::vector<uint16_t> page(PageWidth * PageHeight, 0x07E0);
   EXPECT_EQ(saveScreenshot(folder.string(), page.data(), 1), 2);
   EXPECT_EQ(saveScreenshot(folder.string(), page.data(), 3), 3);
   std::ifstream png(folder / "tarnwick-0002.png", std::ios::binary);

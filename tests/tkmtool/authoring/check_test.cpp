@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "archive/archive_image.h"
-#include "archive/codec.h"
 #include "authoring/picture_members.h"
+#include "common/codec_bytes.h"
 #include "common/file_bytes.h"
 #include "common/jpeg_memory.h"
 #include "common/png_files.h"
@@ -108,9 +108,9 @@ TEST(CheckTest, ErrorsExactlyWhereTheViewerDoesNotStart) {
       {"damaged JPEG picture", [](ArchiveImage& a) { a.pictures[1].bytes.resize(a.pictures[1].bytes.size() / 2); }, {}},
       {"damaged intro", [](ArchiveImage& a) { std::fill(a.intro.begin() + 2, a.intro.begin() + 40, 0x55); }, {}},
       {"text stream cut short", [](ArchiveImage& a) { a.texts[5].resize(a.texts[5].size() / 2); }, {}},
-      {"text of 3846 lines", [](ArchiveImage& a) { a.texts[3] = compressBytes(bytesOf(manyLines(3846))); }, {}},
-      {"text of 3847 lines", [](ArchiveImage& a) { a.texts[3] = compressBytes(bytesOf(manyLines(3847))); }, {}},
-      {"picture that expands to nothing", [](ArchiveImage& a) { a.pictures[4].bytes = compressBytes({}); }, {}},
+      {"text of 3846 lines", [](ArchiveImage& a) { a.texts[3] = codecStream(bytesOf(manyLines(3846))); }, {}},
+      {"text of 3847 lines", [](ArchiveImage& a) { a.texts[3] = codecStream(bytesOf(manyLines(3847))); }, {}},
+      {"picture that expands to nothing", [](ArchiveImage& a) { a.pictures[4].bytes = codecStream({}); }, {}},
       {"picture of 0x0 pixels", [](ArchiveImage& a) { a.pictures[4].bytes = emptyPictureMember(); }, {}},
       {"placement naming picture 17850",
        [](ArchiveImage& a) {
@@ -151,8 +151,8 @@ TEST(CheckTest, ErrorsExactlyWhereTheViewerDoesNotStart) {
 TEST(CheckTest, DamagedItemsAreNamed) {
   ArchiveImage image = standardImage();
   image.texts[5].resize(image.texts[5].size() / 2);
-  image.texts[7] = compressBytes(bytesOf(manyLines(4000)));
-  image.pictures[4].bytes = compressBytes({});
+  image.texts[7] = codecStream(bytesOf(manyLines(4000)));
+  image.pictures[4].bytes = codecStream({});
   TestFolder folder;
   writeBytes(folder.file("x.dat"), writeArchive(image));
   ToolResult check = runTkmtool("check " + folder.file("x.dat"));
@@ -173,7 +173,7 @@ TEST(ListTest, ShowsWhatTheViewerDecodes) {
               "\x87"
               "A.TXT",
               7);
-  image.texts[2] = compressBytes(bytesOf(manyLines(7)));
+  image.texts[2] = codecStream(bytesOf(manyLines(7)));
   TestFolder folder;
   writeBytes(folder.file("x.dat"), writeArchive(image));
   ToolResult list = runTkmtool("list " + folder.file("x.dat"));
@@ -536,7 +536,7 @@ TEST(FolderPackTest, ListsEveryErrorAndWritesNothing) {
 // What the viewer would refuse, pack refuses, naming the item, even in a member kept as stored.
 TEST(FolderPackTest, RefusesWhatTheViewerRefuses) {
   Folder folder;
-  std::vector<uint8_t> cut = compressBytes(bytesOf("\r\n{D}some text\r\n"));
+  std::vector<uint8_t> cut = codecStream(bytesOf("\r\n{D}some text\r\n"));
   cut.resize(cut.size() / 2);
   writeBytes(folder.path() + "/cut.member", cut);
   folder.manifest += "[[article]]\nsave_name = \"A.TXT\"\ntext = \"cut.member\"\nstored = true\n";

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "archive/archive_image.h"
-#include "archive/codec.h"
 #include "authoring/font_file.h"
 #include "authoring/text_markup.h"
+#include "common/codec_bytes.h"
 #include "common/file_bytes.h"
 #include "common/jpeg_memory.h"
 #include "common/png_files.h"
@@ -427,7 +427,7 @@ TEST(PackTest, UnpackThenPackGivesTheSameBytes) {
   ASSERT_EQ(archive.pictures.size(), 8u);
   ASSERT_EQ(archive.texts.size(), 5u);
   std::vector<uint8_t> bmp;
-  ASSERT_TRUE(expandBytes(archive.pictures[0].bytes, bmp));
+  ASSERT_TRUE(expandMember(archive.pictures[0].bytes, bmp));
   ASSERT_EQ(bmp.size(), 54u + 8 * 4 * 3);
   EXPECT_EQ(bmp[54 + 2], red.r) << "a BMP member stores the image's top row first";
   for (int p : {1, 2, 3}) {
@@ -438,11 +438,11 @@ TEST(PackTest, UnpackThenPackGivesTheSameBytes) {
     EXPECT_NEAR(decoded.rgb.back(), red.b, 8) << "picture " << p;
   }
   std::vector<uint8_t> empty;
-  ASSERT_TRUE(expandBytes(archive.pictures[4].bytes, empty));
+  ASSERT_TRUE(expandMember(archive.pictures[4].bytes, empty));
   EXPECT_EQ(empty.size(), 54u) << "a skipped picture is a BMP of 0x0 pixels, which the viewer loads as empty";
   EXPECT_EQ(empty[18] | empty[22], 0);
   EXPECT_EQ(archive.pictures[4].kind, uint32_t(CompressedBmpPicture));
-  EXPECT_TRUE(expandBytes(archive.texts[1], empty) && empty.empty());
+  EXPECT_TRUE(expandMember(archive.texts[1], empty) && empty.empty());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(archive.articles[2].title), 80), "THIRD" + std::string(75, ' '));
   EXPECT_EQ(archive.articles[0].title[6], 1) << "☺ is code 1";
   EXPECT_EQ(archive.articles[0].placementCount, 2);
@@ -476,7 +476,7 @@ TEST(PackTest, SaveNamesF2RefusesComeBackWithAWarning) {
     ArchiveImage archive;
     archive.font = consoleFont();
     archive.intro = jpegMember(flatImage(640, 480, standardIntroColour));
-    archive.texts.push_back(compressBytes(bytesOf("\r\ntext\r\n")));
+    archive.texts.push_back(codecStream(bytesOf("\r\ntext\r\n")));
     std::memcpy(archive.articles[0].saveName, c.name.data(), c.name.size());
     TestFolder folder;
     std::string error;
@@ -504,12 +504,12 @@ TEST(PackTest, UnpackKeepsMembersItCannotWriteBack) {
   ArchiveImage archive;
   archive.font = consoleFont();
   archive.intro = jpegMember(flatImage(640, 480, standardIntroColour));
-  archive.texts.push_back(compressBytes(bytesOf("text\r\n")));
+  archive.texts.push_back(codecStream(bytesOf("text\r\n")));
   std::memcpy(archive.articles[0].title, "T\0U", 3);
   std::memcpy(archive.articles[0].saveName, "A.TXT\0OLD", 9);  // bytes after the name's zero come back too
-  archive.pictures.push_back({CompressedBmpPicture, compressBytes(oddBmp)});
+  archive.pictures.push_back({CompressedBmpPicture, codecStream(oddBmp)});
   archive.pictures.push_back({JpegPicture, jpegMember(image)});
-  std::vector<uint8_t> trailing = compressBytes(bytesOf("text\r\n"));
+  std::vector<uint8_t> trailing = codecStream(bytesOf("text\r\n"));
   trailing.push_back(0x5A);  // a byte after the end symbol: the viewer never reads it
   archive.texts.push_back(trailing);
   std::memcpy(archive.articles[1].saveName, "TWENTY.CHARACTERS.XY", 20);  // no terminating zero

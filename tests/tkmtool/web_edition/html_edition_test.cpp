@@ -308,8 +308,7 @@ TEST_P(WebEdition, ListsAndPagesHoldEveryTitle) {
   Edition& e = edition();
   for (int s = 0; s < SectionCount; ++s) {
     const PageFacts& list = e.browser.pages["section-" + std::to_string(s + 1) + ".html"];
-    ASSERT_EQ(list.titles.size(), MenuState.SectionTable[s].count + 1u)
-        << "section " << s;  // the heading, then the titles
+    ASSERT_EQ(list.titles.size(), MenuState.SectionTable[s].count + 1u) << "section " << s;  // the heading, then the titles
     for (int k = 0; k < MenuState.SectionTable[s].count; ++k) {
       const int number = MenuState.SectionTable[s].first + k;
       EXPECT_EQ(list.titles[k + 1], listTitle(ContentState.Articles[number])) << "article " << number;
@@ -423,7 +422,7 @@ bool hasLiveViewer(const PageFacts& page) {
 
 // Where the footer's S hint stands: shown only with a live viewer to open.
 bool inOptionsHint(int x, int y) {
-  return y >= ScreenHeight - 18 + FooterHintTop && x >= OptionsHint.left && x < OptionsHint.left + OptionsHint.width;
+  return y >= PageHeight - 18 + FooterHintTop && x >= OptionsHint.left && x < OptionsHint.left + OptionsHint.width;
 }
 
 // The browser at 1x against the viewer's own capture: every pixel must be the viewer's (the text,
@@ -439,14 +438,14 @@ TEST_P(WebEdition, ArticleScreenMatchesTheViewersCapture) {
   const bool hintHidden = !hasLiveViewer(e.browser.pages[e.shotPage]) && strip.pixels && strip.width == 640;
   const Picture& pointer = GraphicsState.PictureTable[PointerPicture];
   int different = 0, compared = 0, allDifferent = 0, hintLeft = 0;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) {
+  for (int y = 0; y < PageHeight; ++y)
+    for (int x = 0; x < PageWidth; ++x) {
       const bool underPointer = x >= 630 && y >= 440 && x < 630 + pointer.width && y < 440 + pointer.height;
-      const size_t i = 3 * (size_t(y) * 640 + x);
+      const size_t i = 3 * (size_t(y) * PageWidth + x);
       const bool same = std::equal(&browser.rgb[i], &browser.rgb[i] + 3, &viewer.rgb[i]);
       allDifferent += !same;
       if (hintHidden && inOptionsHint(x, y)) {
-        const size_t blank = 3 * (size_t(y) * 640 + OptionsHint.left - 4);
+        const size_t blank = 3 * (size_t(y) * PageWidth + OptionsHint.left - 4);
         hintLeft += !std::equal(&browser.rgb[i], &browser.rgb[i] + 3, &browser.rgb[blank]);
         continue;
       }
@@ -469,7 +468,7 @@ TEST_P(WebEdition, ArticleScreenIsTheSameWithoutJavaScript) {
   const RawImage with = readRgb(e.place.file("browser.png"));
   const RawImage without = readRgb(e.place.file("browser-nojs.png"));
   ASSERT_TRUE(with.ok && without.ok);
-  const size_t barRow = 3 * 640 * 16;
+  const size_t barRow = 3 * PageWidth * 16;
   EXPECT_TRUE(std::equal(with.rgb.begin() + barRow, with.rgb.end(), without.rgb.begin() + barRow));
 }
 
@@ -481,10 +480,10 @@ TEST_P(WebEdition, ArticleScreenIsCrispAtTwiceTheSize) {
   ASSERT_TRUE(single.ok && twice.ok);
   int different = 0;
   for (int y = 81; y < 462; ++y)
-    for (int x = 0; x < 640; ++x)
+    for (int x = 0; x < PageWidth; ++x)
       for (int d = 0; d < 4; ++d) {
         const uint8_t* big = &twice.rgb[3 * (size_t(2 * y + d / 2) * 1280 + 2 * x + d % 2)];
-        different += !std::equal(big, big + 3, &single.rgb[3 * (size_t(y) * 640 + x)]);
+        different += !std::equal(big, big + 3, &single.rgb[3 * (size_t(y) * PageWidth + x)]);
       }
   EXPECT_EQ(different, 0);
 }
@@ -564,10 +563,10 @@ TEST_P(WebEdition, LargerWindowsShowTheScreenDoubledAndTheBackgroundGoingOn) {
   ASSERT_TRUE(single.ok && twice.ok && tall.ok);
   int different = 0;
   for (int y = 16; y < 462; ++y)
-    for (int x = 0; x < 640; ++x)
+    for (int x = 0; x < PageWidth; ++x)
       for (int d = 0; d < 4; ++d) {
         const uint8_t* big = &twice.rgb[3 * (size_t(2 * y + d / 2) * 1920 + 320 + 2 * x + d % 2)];
-        different += !std::equal(big, big + 3, &single.rgb[3 * (size_t(y) * 640 + x)]);
+        different += !std::equal(big, big + 3, &single.rgb[3 * (size_t(y) * PageWidth + x)]);
       }
   EXPECT_EQ(different, 0);
   // Below row 480 (and above the footer) the column shows the background, as lit as the frame's.
@@ -615,8 +614,7 @@ std::vector<int> everyArticle(int textCount) {
 
 std::string sectionOf(int number) {
   for (int s = 0; s < SectionCount; ++s)
-    if (number >= MenuState.SectionTable[s].first &&
-        number < MenuState.SectionTable[s].first + MenuState.SectionTable[s].count)
+    if (number >= MenuState.SectionTable[s].first && number < MenuState.SectionTable[s].first + MenuState.SectionTable[s].count)
       return SectionNames[s];
   return "NO SECTION";
 }
@@ -776,8 +774,8 @@ TEST_P(WebEdition, ListFocusIsVisibleAndHoverLightsOneRow) {
   int ring = 0;
   for (int y = top - 4; y < top; ++y)
     for (int x = std::max(0, left); x < std::min(640, left + width); ++x) {
-      const uint8_t* a = &focused.rgb[3 * (size_t(y) * 640 + x)];
-      const uint8_t* b = &plain.rgb[3 * (size_t(y) * 640 + x)];
+      const uint8_t* a = &focused.rgb[3 * (size_t(y) * PageWidth + x)];
+      const uint8_t* b = &plain.rgb[3 * (size_t(y) * PageWidth + x)];
       if (std::equal(a, a + 3, b)) continue;
       ++ring;
       weakest = std::min(weakest, contrast(luminance(a[0], a[1], a[2]), luminance(b[0], b[1], b[2])));
@@ -892,11 +890,11 @@ TEST_P(WebEdition, TheBarKeepsOffTheFramesArt) {
   std::map<std::string, std::vector<std::string>> bars;
   for (const std::vector<std::string>& b : e.browser.records["bar"]) bars[b[0] + " " + b[1]] = b;
   ASSERT_EQ(bars.size(), 6u);
-  for (const char* outside : {"1280x800 index.html", "1280x800 section-1.html", "2200x800 article-00.html",
-                              "2200x800 contents.html"})
+  for (const char* outside :
+       {"1280x800 index.html", "1280x800 section-1.html", "2200x800 article-00.html", "2200x800 contents.html"})
     EXPECT_FALSE(overlaps(bars[outside])) << outside;
   const Picture& strip = GraphicsState.PictureTable[HeaderStripPicture];
-  if (!strip.pixels || strip.width != ScreenWidth) return;
+  if (!strip.pixels || strip.width != PageWidth) return;
   const std::vector<std::string>& article = bars["640x480 article-00.html"];
   for (int y = int(std::stod(article[3])); y < int(std::stod(article[5])); ++y) {
     int art = 0;

@@ -38,14 +38,14 @@ int runBmp(int argc, char** argv) {
     std::fclose(input);
     return cantOpen(argv[1]);
   }
-  // A library failure ends the process here, with its message; the new file goes with it.
+  // A library failure ends with its own status (255) and line, a refused picture with 1.
   const std::string source = std::string("tkmtool bmp: ") + argv[0];
-  std::string refusal = convertJpegStream(input, output.file, source.c_str());
+  const LoadFailure failure = convertJpegStream(input, output.file, source.c_str());
   std::fclose(input);
-  if (!refusal.empty()) {
+  if (failure.failed) {
     abandonOutput(output);
-    std::fprintf(stderr, "%s: %s\n", source.c_str(), refusal.c_str());
-    return 1;
+    std::fprintf(stderr, "%s\n", failure.message.c_str());
+    return failure.status;
   }
   if (!commitOutput(output, error)) {
     std::fprintf(stderr, "tkmtool bmp: %s\n", error.c_str());

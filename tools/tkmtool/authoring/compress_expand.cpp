@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "archive/codec.h"
@@ -16,8 +17,8 @@ namespace {
 struct CodecCommand {
   const char* name;
   const char* summary;
-  bool (*stream)(std::FILE* in, std::FILE* out);  // false: IN is not what the command takes
-  const char* damage;                             // what that false means
+  CodecResult (*stream)(std::FILE* in, std::FILE* out);  // Truncated: IN is not what the command takes
+  const char* damage;                                    // what Truncated means
 };
 
 std::string usageOf(const CodecCommand& command) {
@@ -56,7 +57,9 @@ int runCodec(const CodecCommand& command, int argc, char** argv) {
     if (!fromStdin) std::fclose(in);
     return fail(command, error);
   }
-  bool whole = command.stream(in, output.file);
+  const CodecResult result = command.stream(in, output.file);
+  if (result == CodecResult::NoMemory) throw std::bad_alloc();  // reported for the whole command
+  bool whole = result == CodecResult::Done;
   bool readFailed = std::ferror(in);
   if (!fromStdin) std::fclose(in);
   if (readFailed || !whole) {
@@ -67,16 +70,13 @@ int runCodec(const CodecCommand& command, int argc, char** argv) {
   return commitOutputOrStdout(output, error) ? 0 : fail(command, error);
 }
 
-bool compress(std::FILE* in, std::FILE* out) {
-  compressStream(in, out);
-  return true;
-}
+CodecResult expand(std::FILE* in, std::FILE* out) { return expandStream(in, out); }
 
-constexpr CodecCommand Compress{"compress", "Encodes IN as one member codec stream in OUT.", compress, ""};
+constexpr CodecCommand Compress{"compress", "Encodes IN as one member codec stream in OUT.", compressStream, ""};
 constexpr CodecCommand Expand{"expand",
                               "Decodes the member codec stream IN into OUT. A stream that ends before its end\n"
                               "symbol is reported on standard error and ends with status 1, OUT untouched.",
-                              expandFile, "the stream ends before its end symbol (UNEXPECTED END OF FILE)"};
+                              expand, "the stream ends before its end symbol (UNEXPECTED END OF FILE)"};
 
 }  // namespace
 

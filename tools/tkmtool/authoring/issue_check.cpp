@@ -3,10 +3,10 @@
 #include <memory>
 #include <stdexcept>
 
-#include "archive/codec.h"
 #include "archive/content.h"
 #include "authoring/picture_members.h"
 #include "authoring/viewer_load.h"
+#include "common/codec_bytes.h"
 #include "common/file_bytes.h"
 #include "common/issue_loading.h"
 #include "common/jpeg_memory.h"
@@ -43,7 +43,7 @@ void diagnose(const ArchiveImage& archive, Problems& problems) {
   auto lineArea = std::make_unique<uint8_t[]>(LineAreaBytes);
   for (size_t text = 0; text < archive.texts.size(); ++text) {
     std::vector<uint8_t> bytes;
-    if (!expandBytes(archive.texts[text], bytes))
+    if (!expandMember(archive.texts[text], bytes))
       problems.add(Problem::Error, Problem::Article, int(text), 0,
                    "its text is not a whole codec stream (the viewer stops with UNEXPECTED END OF FILE)");
     else if (reflowText(bytes.data(), bytes.size(), lineArea.get()) == TextTooLong)
@@ -56,7 +56,7 @@ void diagnose(const ArchiveImage& archive, Problems& problems) {
     if (member.kind == JpegPicture) {
       if (!decodeJpeg(member.bytes, decoded, error))
         problems.add(Problem::Error, Problem::Picture, int(picture), 0, "a damaged JPEG member: " + error);
-    } else if (!expandBytes(member.bytes, bmp)) {
+    } else if (!expandMember(member.bytes, bmp)) {
       problems.add(Problem::Error, Problem::Picture, int(picture), 0,
                    "its member is not a whole codec stream (the viewer stops with UNEXPECTED END OF FILE)");
     } else if (bmp.size() < BmpHeaderBytes) {

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string_view>
 
-#include "archive/codec.h"
 #include "archive/content.h"
 #include "authoring/font_file.h"
 #include "authoring/manifest.h"
 #include "authoring/picture_members.h"
 #include "authoring/text_markup.h"
+#include "common/codec_bytes.h"
 #include "common/file_bytes.h"
 #include "display/display.h"
 #include "reader/save_name.h"
@@ -68,7 +68,7 @@ struct FolderReader {
     std::string where = "intro " + manifest.intro;
     if (!loadUprightImage(file, picture, error)) {
       fail(Problem::Issue, 0, where, error);
-    } else if (picture.width != ScreenWidth || picture.height != ScreenHeight) {
+    } else if (picture.width != PageWidth || picture.height != PageHeight) {
       fail(Problem::Issue, 0, where,
            "is " + std::to_string(picture.width) + "x" + std::to_string(picture.height) + " (640x480 needed)");
     } else if (!makeJpegMember(file, picture, manifest.quality, image.archive.intro, error)) {
@@ -134,7 +134,7 @@ struct FolderReader {
       }
       noteTransliterations(Problem::Article, article.number, article.text, list);
       if (!checkLines(article.number, article.text, text)) return false;
-      member = compressBytes(text);
+      member = codecStream(text);
       if (!article.text.empty()) image.textFiles[article.number] = article.text;
     }
     if (member.size() > UINT16_MAX)
@@ -178,7 +178,7 @@ struct FolderReader {
     std::string size = std::to_string(decoded.width) + "x" + std::to_string(decoded.height);
     if (decoded.width % 4 != 0)
       return failPicture("is " + size + ": the width must be a multiple of 4 (the viewer would show it sheared)");
-    if (picture.number == MenuBackgroundPicture && (decoded.width != ScreenWidth || decoded.height != ScreenHeight))
+    if (picture.number == MenuBackgroundPicture && (decoded.width != PageWidth || decoded.height != PageHeight))
       return failPicture("is " + size + ": the menu background must be 640x480");
     if (picture.kind == CompressedBmpPicture) {
       member.bytes = makeBmpMember(decoded);
@@ -197,7 +197,7 @@ struct FolderReader {
     readFont(manifest.font);
     readIntro(manifest);
     ArchiveImage& archive = image.archive;
-    const std::vector<uint8_t> emptyText = compressBytes({});
+    const std::vector<uint8_t> emptyText = codecStream({});
     for (const ManifestArticle& article : manifest.articles) {
       archive.texts.resize(article.number, emptyText);  // skipped numbers: empty texts, zero records
       std::vector<uint8_t> member;

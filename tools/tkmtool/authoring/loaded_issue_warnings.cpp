@@ -69,7 +69,7 @@ void checkHighlights(Warnings& warnings) {
     if (!hasPixels(picture) || picture.height < 2)
       warnings.picture(h.picture, role + (picture.pixels ? " is " + sizeOf(picture) : " is missing") +
                                       ": the menu shows no highlight for that section");
-    else if (h.x + picture.width > ScreenWidth)
+    else if (h.x + picture.width > PageWidth)
       warnings.picture(h.picture, role + " is " + sizeOf(picture) + ": drawn at column " + std::to_string(h.x) +
                                       ", its rows run past the right edge and wrap onto the next lines");
   }
@@ -89,7 +89,7 @@ void checkMenuBackground(Warnings& warnings) {
     warnings.picture(MenuBackgroundPicture,
                      "(the menu background) is missing: the menu and the contents list will be black, and the "
                      "reader shows the intro at full brightness behind the text");
-  else if (menu.width != ScreenWidth || menu.height != ScreenHeight)
+  else if (menu.width != PageWidth || menu.height != PageHeight)
     warnings.picture(MenuBackgroundPicture, "(the menu background) is " + sizeOf(menu) +
                                                 " (640x480 needed): the menu and the contents list will be black, "
                                                 "and the reader's background is not a dimmed copy of it");
@@ -98,10 +98,12 @@ void checkMenuBackground(Warnings& warnings) {
 void checkStrip(Warnings& warnings, int number, const char* role, int rows, const char* where) {
   const Picture& strip = GraphicsState.PictureTable[number];
   std::string name = std::string("(the reader's ") + role + " strip) ";
-  if (!hasPixels(strip) || strip.width != ScreenWidth) {
-    warnings.picture(number, name +
-                                 (strip.pixels ? "is " + sizeOf(strip) + " (640 pixels wide needed)" : "is missing") +
-                                 ": the reader has no " + role + ", the dimmed background shows " + where);
+  if (!hasPixels(strip) || strip.width != PageWidth) {
+    warnings.picture(
+        number, name +
+                    (strip.pixels ? "is " + sizeOf(strip) + " (" + std::to_string(PageWidth) + " pixels wide needed)"
+                                  : "is missing") +
+                    ": the reader has no " + role + ", the dimmed background shows " + where);
   } else if (strip.height != rows) {
     warnings.picture(number, name + "is " + sizeOf(strip) + ": the reader shows " +
                                  (strip.height < rows ? "only its " + std::to_string(strip.height)

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "archive/codec.h"
 #include "archive/content.h"
 #include "authoring/picture_members.h"
+#include "common/codec_bytes.h"
 #include "common/jpeg_memory.h"
 
 namespace tarnwick {
@@ -25,14 +25,14 @@ std::string pictureSummary(uint32_t kind, std::span<const uint8_t> member) {
     return std::to_string(image.width) + "x" + std::to_string(image.height);
   }
   std::vector<uint8_t> bmp;
-  if (!expandBytes(member, bmp)) return "damaged: not a whole codec stream";
+  if (!expandMember(member, bmp)) return "damaged: not a whole codec stream";
   if (bmp.size() < BmpHeaderBytes) return "damaged: shorter than a BMP header";
   return std::to_string(low16(bmp, 18)) + "x" + std::to_string(low16(bmp, 22));
 }
 
 std::string textSummary(std::span<const uint8_t> member) {
   std::vector<uint8_t> text;
-  if (!expandBytes(member, text)) return "damaged: not a whole codec stream";
+  if (!expandMember(member, text)) return "damaged: not a whole codec stream";
   auto lineArea = std::make_unique<uint8_t[]>(LineAreaBytes);
   uint16_t lines = reflowText(text.data(), text.size(), lineArea.get());
   if (lines == TextTooLong) return "more than " + std::to_string(LineAreaLines) + " lines";

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "archive/archive.h"
-#include "archive/codec.h"
+#include "common/codec_bytes.h"
 #include "common/jpeg_memory.h"
 #include "common/png_files.h"
 
@@ -86,7 +86,7 @@ bool pngFileOf(std::span<const uint8_t> member, std::vector<uint8_t>& file) {
   std::vector<uint8_t> bmp;
   RgbImage image;
   std::string error;
-  if (!expandBytes(member, bmp) || !imageOfBmp(bmp, image)) return false;
+  if (!expandMember(member, bmp) || !imageOfBmp(bmp, image)) return false;
   std::vector<uint8_t> again = makeBmpMember(image);
   return again.size() == member.size() && std::equal(again.begin(), again.end(), member.begin()) &&
          encodePng(image, file, error);
@@ -113,7 +113,7 @@ bool makeJpegMember(std::span<const uint8_t> file, const RgbImage& image, int qu
   return error.empty() && encodeJpeg(flippedImage(image), quality, member, error);
 }
 
-std::vector<uint8_t> makeBmpMember(const RgbImage& image) { return compressBytes(bmpFile(image)); }
+std::vector<uint8_t> makeBmpMember(const RgbImage& image) { return codecStream(bmpFile(image)); }
 
 bool uprightFileOf(uint32_t kind, std::span<const uint8_t> member, std::vector<uint8_t>& file, std::string& extension) {
   extension = kind == JpegPicture ? "jpg" : "png";

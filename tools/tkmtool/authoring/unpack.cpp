@@ -7,13 +7,13 @@
 #include <filesystem>
 
 #include "archive/archive_image.h"
-#include "archive/codec.h"
 #include "archive/content.h"
 #include "authoring/font_file.h"
 #include "authoring/issue_folder.h"
 #include "authoring/manifest.h"
 #include "authoring/picture_members.h"
 #include "authoring/text_markup.h"
+#include "common/codec_bytes.h"
 #include "common/file_bytes.h"
 #include "process/output_file.h"
 #include "subcommands.h"
@@ -106,7 +106,7 @@ struct Unpacker {
         lineStart = i + 2;
       }
     return text.size() - std::min(lineStart, text.size()) <= size_t(TextLineBytes) &&
-           sameBytes(compressBytes(text), member);
+           sameBytes(codecStream(text), member);
   }
 
   bool unpackArticle(int number, const ArticleRecord& record, std::span<const uint8_t> member,
@@ -126,7 +126,7 @@ struct Unpacker {
                               record.placements + std::min<int>(record.placementCount, PlacementCapacity));
 
     std::vector<uint8_t> text;
-    bool expanded = expandBytes(member, text);
+    bool expanded = expandMember(member, text);
     if (expanded && text.empty() && textComesBack(member, text)) return true;  // no text file needed
     if (expanded && textComesBack(member, text)) {
       article.text = articleFileName(number, record, "txt");
@@ -191,7 +191,7 @@ struct Unpacker {
     manifest.font = "font.psf";
     if (!write(manifest.font, psf1FontFile(archive.font)) || !unpackIntro(archive.intro, manifest)) return false;
 
-    const std::vector<uint8_t> emptyText = compressBytes({});
+    const std::vector<uint8_t> emptyText = codecStream({});
     int textCount = int(archive.texts.size());
     for (int number = 0; number < textCount; ++number) {
       const ArticleRecord& record = archive.articles[number];

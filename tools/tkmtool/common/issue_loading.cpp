@@ -38,7 +38,7 @@ std::vector<LibraryWarning>* Warnings = nullptr;  // of the load under way
 void noteLibraryWarning(const JpegReport& report, const char* words) { Warnings->push_back({report.item, words}); }
 
 std::unique_ptr<Rgb565[]>& backdrop() {
-  static std::unique_ptr<Rgb565[]> pixels(new Rgb565[ScreenWidth * ScreenHeight]());
+  static std::unique_ptr<Rgb565[]> pixels(new Rgb565[PageWidth * PageHeight]());
   return pixels;
 }
 

@@ -5,8 +5,9 @@
 #include <span>
 
 #include "archive/archive_image.h"
-#include "archive/codec.h"
+#include "common/codec_bytes.h"
 #include "imaging/imaging.h"
+#include "process/fatal_exit.h"
 
 namespace tarnwick {
 
@@ -34,8 +35,10 @@ bool decodeAhead(std::span<const uint8_t> jpeg, const std::string& item, std::ve
                  std::string& error) {
   MemoryStreams streams(jpeg);
   if (!streams.in || !streams.out) return error = item + ": no memory for its conversion", false;
-  if (const std::string refusal = convertJpegStream(streams.in, streams.out, nullptr); !refusal.empty())
-    return error = item + ": " + refusal, false;
+  if (const LoadFailure failure = convertJpegStream(streams.in, streams.out, nullptr); failure.failed) {
+    if (failure.status == JpegFailureStatus) fatalExit(failure);  // ends the tool as it ends the viewer
+    return error = item + ": " + failure.message, false;
+  }
   if (std::fclose(streams.out) != 0) return error = item + ": no memory for its converted picture", false;
   streams.out = nullptr;
   bmp.assign(streams.written, streams.written + streams.writtenSize);
@@ -53,7 +56,7 @@ bool browserArchive(const ArchiveSource& archive, std::vector<uint8_t>& decoded,
     PictureMember& picture = image.pictures[number];
     if (picture.kind != JpegPicture) continue;
     if (!decodeAhead(picture.bytes, "picture " + std::to_string(number), bmp, error)) return false;
-    picture = {CompressedBmpPicture, compressBytes(bmp)};
+    picture = {CompressedBmpPicture, codecStream(bmp)};
   }
   decoded = writeArchive(image);
   return true;

@@ -255,7 +255,7 @@ struct Edition {
   bool writeStyleSheet() {
     StylePictures shown;
     auto strip = [&](int number) {
-      if (!isLoaded(number) || GraphicsState.PictureTable[number].width != ScreenWidth) return false;
+      if (!isLoaded(number) || GraphicsState.PictureTable[number].width != PageWidth) return false;
       pictures.insert(number);
       return true;
     };
@@ -287,15 +287,15 @@ struct Edition {
   // issue has none), and below it its floor going on: the last rows mirrored, then as
   // they are, in turn, for windows up to three frames tall.
   bool writeBackground() {
-    const std::vector<uint32_t> picture = widenedPicture(readerBackdrop(), ScreenWidth, ScreenHeight, false);
+    const std::vector<uint32_t> picture = widenedPicture(readerBackdrop(), PageWidth, PageHeight, false);
     std::vector<uint32_t> rgba = picture;
-    auto row = [&](int y) { return picture.begin() + size_t(y) * ScreenWidth; };
-    for (int band = 0; band < 2 * ScreenHeight / FloorRows; ++band)
+    auto row = [&](int y) { return picture.begin() + size_t(y) * PageWidth; };
+    for (int band = 0; band < 2 * PageHeight / FloorRows; ++band)
       for (int k = 0; k < FloorRows; ++k) {
-        const int y = band % 2 == 0 ? ScreenHeight - 1 - k : ScreenHeight - FloorRows + k;
+        const int y = band % 2 == 0 ? PageHeight - 1 - k : PageHeight - FloorRows + k;
         rgba.insert(rgba.end(), row(y), row(y + 1));
       }
-    return writePng("clean.png", rgba, ScreenWidth, int(rgba.size() / ScreenWidth));
+    return writePng("clean.png", rgba, PageWidth, int(rgba.size() / PageWidth));
   }
 
   // The pointer and the frame strips are the keyed pictures; the keyed blits never draw a row's
@@ -327,8 +327,8 @@ struct Edition {
       return false;
     }
     for (int s = NoSection; s < SectionCount; ++s)
-      if (!writePng(menuStillFile(s), menuStill(s), ScreenWidth, ScreenHeight)) return false;
-    return writePng(ListStillFile, listStill(), ScreenWidth, ScreenHeight);
+      if (!writePng(menuStillFile(s), menuStill(s), PageWidth, PageHeight)) return false;
+    return writePng(ListStillFile, listStill(), PageWidth, PageHeight);
   }
 
 

@@ -25,9 +25,9 @@ std::string preview(const PageHead& head, const EditionOptions& options) {
   const std::string page = head.file == "index.html" ? base : base + escapedHtml(head.file);
   const std::string picture = base + PreviewPicture;
   return "<link rel=\"canonical\" href=\"" + page + "\">\n" + text + meta("property", "og:url", page) +
-         meta("property", "og:image", picture) + meta("property", "og:image:width", "640") +
-         meta("property", "og:image:height", "480") + meta("name", "twitter:card", "summary_large_image") +
-         meta("name", "twitter:image", picture);
+         meta("property", "og:image", picture) + meta("property", "og:image:width", std::to_string(PageWidth)) +
+         meta("property", "og:image:height", std::to_string(PageHeight)) +
+         meta("name", "twitter:card", "summary_large_image") + meta("name", "twitter:image", picture);
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ constexpr int StillPage = 0;
 constexpr int OpenInset = 1;
 
 std::vector<uint32_t> drawnPage() {
-  std::vector<Rgb565> pixels(size_t(ScreenWidth) * ScreenHeight);
+  std::vector<Rgb565> pixels(size_t(PageWidth) * PageHeight);
   std::memcpy(pixels.data(), pageAddress(StillPage), ScreenBytes);
-  return widenedPicture(pixels.data(), ScreenWidth, ScreenHeight, false);
+  return widenedPicture(pixels.data(), PageWidth, PageHeight, false);
 }
 
 }  // namespace

@@ -75,8 +75,9 @@ std::string paperColourRules() {
 std::string scaleRules() {
   std::string css;
   for (int s = 2; s <= LargestScale; ++s)
-    css += "@media (min-width: " + std::to_string(640 * s) + "px) and (min-height: " + std::to_string(480 * s) +
-           "px) { :root { --scale: " + std::to_string(s) + "; } }\n";
+    css += "@media (min-width: " + std::to_string(PageWidth * s) +
+           "px) and (min-height: " + std::to_string(PageHeight * s) + "px) { :root { --scale: " + std::to_string(s) +
+           "; } }\n";
   return css;
 }
 
