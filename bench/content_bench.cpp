@@ -85,18 +85,19 @@ struct LoadingMachine {
 
   LoadingMachine() {
     DisplayState = {surface.get(), surface.get(), BytesPerLine, 0};
-    Font = font.get();
-    ReaderBackground = reader.get();
-    CleanReaderBackground = cleanReader.get();
-    OneMegabyteMode = false;
+    GraphicsState.Font = font.get();
+    ReaderBandState.ReaderBackground = reader.get();
+    ReaderBandState.CleanReaderBackground = cleanReader.get();
+    VideoModeState.OneMegabyteMode = false;
     if (!makeWorkingDirectory()) {
       std::fprintf(stderr, "cannot make the working directory\n");
       std::exit(1);
     }
-    issue.font = Font;
-    issue.readerBackground = ReaderBackground;
-    issue.cleanReaderBackground = CleanReaderBackground;
-    if (readArchiveHeader({}, issue.header).failed || readFont({}, issue.header, Font).failed) std::exit(1);
+    issue.font = GraphicsState.Font;
+    issue.readerBackground = ReaderBandState.ReaderBackground;
+    issue.cleanReaderBackground = ReaderBandState.CleanReaderBackground;
+    if (readArchiveHeader({}, issue.header).failed || readFont({}, issue.header, GraphicsState.Font).failed)
+      std::exit(1);
   }
   // The content as start-up loads it, into the viewer's tables.
   void load() {
@@ -318,16 +319,17 @@ size_t viewerPeakMemory() {
 // True when what loadContent left in memory is what the bare decoding made.
 bool sameAsDecoded(const DecodedMembers& decoded, const Backgrounds& backgrounds) {
   for (size_t text = 0; text < decoded.lines.size(); ++text)
-    if (std::memcmp(Articles[text].lines, decoded.lines[text].get(), size_t(Articles[text].lineCount) * TextLineBytes))
+    if (std::memcmp(ContentState.Articles[text].lines, decoded.lines[text].get(),
+                    size_t(ContentState.Articles[text].lineCount) * TextLineBytes))
       return false;
   for (size_t picture = 0; picture < decoded.pictures.size(); ++picture) {
-    const Picture& loaded = PictureTable[picture];
+    const Picture& loaded = GraphicsState.PictureTable[picture];
     if (std::memcmp(loaded.pixels, decoded.pictures[picture].get(), size_t(loaded.width) * loaded.height * 2))
       return false;
   }
   return decoded.pictures.size() <= MenuBackgroundPicture ||
-         (!std::memcmp(ReaderBackground, backgrounds.reader.data(), ScreenBytes) &&
-          !std::memcmp(CleanReaderBackground, backgrounds.clean.data(), ScreenBytes));
+         (!std::memcmp(ReaderBandState.ReaderBackground, backgrounds.reader.data(), ScreenBytes) &&
+          !std::memcmp(ReaderBandState.CleanReaderBackground, backgrounds.clean.data(), ScreenBytes));
 }
 
 struct LoadingTimes {

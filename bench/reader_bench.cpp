@@ -42,10 +42,10 @@ std::vector<uint8_t> Export(ScreenBufferBytes);
 
 void prepareLongArticle() {
   LongLines = busyLines(LongArticleLines);
-  Articles[LongArticle].lines = LongLines.data();
-  Articles[LongArticle].lineCount = LongArticleLines;
-  std::strcpy(reinterpret_cast<char*>(Articles[LongArticle].saveName), "BENCH.TXT");
-  ExportBuffer = Export.data();
+  ContentState.Articles[LongArticle].lines = LongLines.data();
+  ContentState.Articles[LongArticle].lineCount = LongArticleLines;
+  std::strcpy(reinterpret_cast<char*>(ContentState.Articles[LongArticle].saveName), "BENCH.TXT");
+  ReaderState.ExportBuffer = Export.data();
 }
 
 // The glyphs a line shows: its first 80 positions that are neither blanks nor colour markups.
@@ -78,26 +78,26 @@ void loadDemoDensestScreen() {
       if (glyphs <= most) continue;
       most = glyphs;
       DemoLines.assign(area.begin(), area.begin() + size_t(lines) * TextLineBytes);
-      DemoPosition = ScrollSettings.step * first + 1;
+      DemoPosition = ReaderBandState.ScrollSettings.step * first + 1;
     }
   }
-  Articles[DemoArticle].lines = DemoLines.data();
-  Articles[DemoArticle].lineCount = uint16_t(DemoLines.size() / TextLineBytes);
+  ContentState.Articles[DemoArticle].lines = DemoLines.data();
+  ContentState.Articles[DemoArticle].lineCount = uint16_t(DemoLines.size() / TextLineBytes);
 }
 
 BusyScreens* Screens;
 
 void Memcpy614400(benchmark::State& state) {
   for (auto _ : state) {
-    std::memcpy(Screens->surface.data(), ReaderBackground, ScreenBytes);
+    std::memcpy(Screens->surface.data(), ReaderBandState.ReaderBackground, ScreenBytes);
     benchmark::ClobberMemory();
   }
 }
 
 void readerFrame(benchmark::State& state, uint16_t article, int32_t position) {
-  ReaderState.article = article;
-  ReaderPosition.scroll = position;
-  ReaderPosition.fine = 2;
+  ReaderState.CurrentArticle = article;
+  ReaderState.ScrollPosition = position;
+  ReaderState.FineCounter = 2;
   for (auto _ : state) {
     drawBusyReaderFrame(0);
     benchmark::ClobberMemory();
@@ -113,7 +113,7 @@ void DemoDensestScreen(benchmark::State& state) {
 // One export of 3846 lines into a file of the current directory (the benchmark runs in a
 // temporary one).
 void ExportLongArticle(benchmark::State& state) {
-  ReaderState.article = LongArticle;
+  ReaderState.CurrentArticle = LongArticle;
   for (auto _ : state) {
     exportArticle();
     benchmark::ClobberMemory();

@@ -26,15 +26,15 @@ BusyScreens* Screens;
 
 void Memcpy614400(benchmark::State& state) {
   for (auto _ : state) {
-    std::memcpy(Screens->surface.data(), PictureTable[MenuBackgroundPicture].pixels, ScreenBytes);
+    std::memcpy(Screens->surface.data(), GraphicsState.PictureTable[MenuBackgroundPicture].pixels, ScreenBytes);
     benchmark::ClobberMemory();
   }
 }
 
 void MenuFrame(benchmark::State& state) {
-  SelectedSection = 1;
+  MenuState.SelectedSection = 1;
   for (auto _ : state) {
-    copyPicture(PictureTable[MenuBackgroundPicture].pixels, 0);
+    copyPicture(GraphicsState.PictureTable[MenuBackgroundPicture].pixels, 0);
     stepParticles(0);
     drawMenuHighlight(0);
     drawMousePointer(0);
@@ -43,9 +43,9 @@ void MenuFrame(benchmark::State& state) {
 }
 
 void ListFrame(benchmark::State& state) {
-  SelectedSection = 0;
-  ListState.cursor = 7;
-  ListState.windowInset = 1;
+  MenuState.SelectedSection = 0;
+  ListState.ListCursor = 7;
+  ListState.ListWindowInset = 1;
   for (auto _ : state) {
     drawBusyListFrame(0);
     benchmark::ClobberMemory();

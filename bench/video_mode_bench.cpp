@@ -23,7 +23,8 @@ bool setUpCard() {
   bootWithCard(nullptr, MachineClock::Real);
   ScreenRecord screen{};
   if (queryController() != ReplyOk || queryModeInfo(0x111) != ReplyOk ||
-      setModeByGeometry(ModeInfo.xResolution, ModeInfo.yResolution, ModeInfo.bitsPerPixel, screen) != ReplyOk)
+      setModeByGeometry(VideoModeState.ModeInfo.xResolution, VideoModeState.ModeInfo.yResolution,
+                        VideoModeState.ModeInfo.bitsPerPixel, screen) != ReplyOk)
     return false;
   DisplayState = {screen.frameBuffer, screen.frameBuffer, BytesPerLine, 0};
   return true;
@@ -37,20 +38,20 @@ void Memcpy614400(benchmark::State& state) {
 }
 
 void PageFlip(benchmark::State& state) {
-  OneMegabyteMode = false;
+  VideoModeState.OneMegabyteMode = false;
   for (auto _ : state) presentBackPage();
 }
 
 void SystemMemoryCopy(benchmark::State& state) {
   uint8_t* videoMemory = DisplayState.frameBuffer;
-  OneMegabyteMode = true;
+  VideoModeState.OneMegabyteMode = true;
   DisplayState.drawBase = SystemPages.data();
   for (auto _ : state) {
     presentBackPage();
     benchmark::ClobberMemory();
   }
   DisplayState.drawBase = videoMemory;
-  OneMegabyteMode = false;
+  VideoModeState.OneMegabyteMode = false;
 }
 
 }  // namespace

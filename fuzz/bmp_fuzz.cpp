@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(file);
 
   // A file the reading refuses (shorter than its header, say) is an answer, not a finding.
-  Picture& picture = PictureTable[0];
+  Picture& picture = GraphicsState.PictureTable[0];
   if (!readBmpPicture(WorkingFile.c_str(), 0, picture).failed) blitKeyed(picture, 0, 0, 0);
   delete[] picture.pixels;
   picture = {};

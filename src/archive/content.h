@@ -24,7 +24,11 @@ struct Article {
   uint16_t lineCount;
 };
 constexpr int ArticleCapacity = 100;
-extern Article Articles[ArticleCapacity];
+// The viewer's articles, adopted from the loaded issue.
+struct ContentStateRecord {
+  Article Articles[ArticleCapacity]{};
+};
+extern ContentStateRecord ContentState;
 
 // One issue as start-up loads it: the header, the font, the intro, every text and every picture,
 // each member through the working files ("temp", "temp2", "intro.bmp") as the viewer takes it.

@@ -14,14 +14,17 @@
 
 namespace tarnwick {
 
-Article Articles[ArticleCapacity];
+ContentStateRecord ContentState;
 
 namespace {
 
 // The tables of one load; the article table alone is 28 KB, too much for the stack.
-ArticleRecord ArticleRecords[TextCapacity];
-PictureIndexEntry PictureEntries[PictureIndexCapacity];
-TextIndexEntry TextEntries[TextCapacity];
+struct LoadTablesStateRecord {
+  ArticleRecord ArticleRecords[TextCapacity];
+  PictureIndexEntry PictureEntries[PictureIndexCapacity];
+  TextIndexEntry TextEntries[TextCapacity];
+};
+LoadTablesStateRecord LoadTablesState;
 
 std::string itemName(const char* kind, int number) { return std::string(kind) + " " + std::to_string(number); }
 
@@ -98,14 +101,15 @@ LoadFailure reflowExpandedText(int text, Article& article) {
 
 LoadFailure loadText(const ArchiveSource& source, LoadedIssue& issue, int text) {
   const std::string item = itemName("text", text);
-  if (LoadFailure failure = extractMember(source, textMemberExtent(issue.header, text, TextEntries[text]));
+  if (LoadFailure failure =
+          extractMember(source, textMemberExtent(issue.header, text, LoadTablesState.TextEntries[text]));
       failure.failed)
     return failure;
   if (LoadFailure failure = expandWorkingFile(item); failure.failed) return failure;
 
   Article& article = issue.articles[text];
   if (LoadFailure failure = reflowExpandedText(text, article); failure.failed) return failure;
-  const ArticleRecord& record = ArticleRecords[text];
+  const ArticleRecord& record = LoadTablesState.ArticleRecords[text];
   std::memcpy(article.title, record.title, sizeof article.title);
   std::memcpy(article.saveName, record.saveName, sizeof article.saveName);
   article.placementCount = record.placementCount;
@@ -142,7 +146,7 @@ LoadFailure decodePicture(int picture, const PictureIndexEntry& entry, const Loa
 }
 
 LoadFailure loadPicture(const ArchiveSource& source, LoadedIssue& issue, int picture, const LoadSteps& steps) {
-  const PictureIndexEntry& entry = PictureEntries[picture];
+  const PictureIndexEntry& entry = LoadTablesState.PictureEntries[picture];
   const std::string item = itemName("picture", picture);
   if (LoadFailure failure = extractMember(source, pictureMemberExtent(issue.header, picture, entry)); failure.failed)
     return failure;
@@ -176,12 +180,15 @@ LoadFailure loadIntro(const ArchiveSource& source, LoadedIssue& issue, const Loa
 }
 
 LoadFailure readTables(const ArchiveSource& source, LoadedIssue& issue) {
-  if (LoadFailure failure = readArticleTable(source, issue.header, ArticleRecords); failure.failed) return failure;
-  if (LoadFailure failure = readPictureIndex(source, issue.header, PictureEntries, issue.pictureCount); failure.failed)
+  if (LoadFailure failure = readArticleTable(source, issue.header, LoadTablesState.ArticleRecords); failure.failed)
     return failure;
-  if (LoadFailure failure = readTextIndex(source, issue.header, TextEntries, issue.textCount); failure.failed)
+  if (LoadFailure failure = readPictureIndex(source, issue.header, LoadTablesState.PictureEntries, issue.pictureCount);
+      failure.failed)
     return failure;
-  return checkArticleRecords(ArticleRecords, issue.textCount);
+  if (LoadFailure failure = readTextIndex(source, issue.header, LoadTablesState.TextEntries, issue.textCount);
+      failure.failed)
+    return failure;
+  return checkArticleRecords(LoadTablesState.ArticleRecords, issue.textCount);
 }
 
 LoadFailure interruption(const LoadSteps& steps) { return steps.interrupted ? steps.interrupted() : LoadFailure{}; }
@@ -238,15 +245,15 @@ void releaseIssue(LoadedIssue& issue) { releaseTables(issue.articles, issue.pict
 
 void adoptIssue(LoadedIssue& issue) {
   for (int article = 0; article < ArticleCapacity; ++article) {
-    Articles[article] = issue.articles[article];
+    ContentState.Articles[article] = issue.articles[article];
     issue.articles[article] = {};
   }
   for (int picture = 0; picture < PictureCapacity; ++picture) {
-    PictureTable[picture] = issue.pictures[picture];
+    GraphicsState.PictureTable[picture] = issue.pictures[picture];
     issue.pictures[picture] = {};
   }
 }
 
-void releaseContent() { releaseTables(Articles, PictureTable); }
+void releaseContent() { releaseTables(ContentState.Articles, GraphicsState.PictureTable); }
 
 }  // namespace tarnwick

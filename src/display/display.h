@@ -32,7 +32,6 @@ struct Picture {
   Rgb565* pixels;  // width x height values, row 0 first (nullptr: not loaded)
 };
 constexpr int PictureCapacity = 500;
-extern Picture PictureTable[PictureCapacity];
 
 // Pictures with fixed roles.
 constexpr int PointerPicture = 6;
@@ -42,7 +41,13 @@ constexpr int HeaderStripPicture = 28;
 
 constexpr size_t FontBytes = 4096;
 constexpr size_t FontBlockBytes = 5000;
-extern uint8_t* Font;  // 256 glyphs of 16 rows, bit 7 leftmost, in a 5000-byte block
+
+// What the issue gives the display to draw: its pictures and its font.
+struct GraphicsStateRecord {
+  Picture PictureTable[PictureCapacity]{};
+  uint8_t* Font = nullptr;  // 256 glyphs of 16 rows, bit 7 leftmost, in a 5000-byte block
+};
+extern GraphicsStateRecord GraphicsState;
 
 constexpr Rgb565 MenuTextColour = 5678;
 constexpr Rgb565 MenuHighlightColour = 45678;

@@ -3,7 +3,6 @@
 namespace tarnwick {
 
 DisplayStateRecord DisplayState{nullptr, nullptr, BytesPerLine, 0};
-Picture PictureTable[PictureCapacity]{};
-uint8_t* Font = nullptr;
+GraphicsStateRecord GraphicsState;
 
 }  // namespace tarnwick

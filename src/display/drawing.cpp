@@ -205,7 +205,8 @@ void drawText(int x, int y, const char* text, Rgb565 colour, int page) {
 
 void drawBandGlyph(int x, int y, uint8_t character, Rgb565 colour, int page) {
   if (character == Space) return;
-  drawClippedGlyph(page, x, y, character, TextBand.top, TextBand.bottom, PageWidth, [colour](int) { return colour; });
+  drawClippedGlyph(page, x, y, character, ReaderBandState.TextBand.top, ReaderBandState.TextBand.bottom, PageWidth,
+                   [colour](int) { return colour; });
 }
 
 void drawListGlyph(int x, int y, uint8_t character, Rgb565 bandColour, Rgb565 otherColour, int page, int clipTop,
@@ -238,8 +239,8 @@ void blitRowsInBand(const Picture& picture, int x, int y, int offset, int page) 
   if (!picture.pixels || x >= PageWidth) return;
   const int64_t shown = std::min(int64_t(picture.width), int64_t(PageWidth) - x);
   for (int row = 1; row < picture.height; ++row) {
-    const int line = TextBand.top + y + (row - 1) - offset;
-    if (TextBand.top < line && line < TextBand.bottom)
+    const int line = ReaderBandState.TextBand.top + y + (row - 1) - offset;
+    if (ReaderBandState.TextBand.top < line && line < ReaderBandState.TextBand.bottom)
       copySpan(lineOffset(page, line, x), picture.pixels + size_t(row) * picture.width, shown * 2);
   }
 }
@@ -257,7 +258,8 @@ void blitKeyedIntoBuffer(const Rgb565* pixels, int width, int height, int firstL
 }
 
 void drawMousePointer(int page) {
-  blitKeyedUpTo(PictureTable[PointerPicture], MouseState.x, MouseState.y, page, PageWidth - 1, PageHeight - 1);
+  blitKeyedUpTo(GraphicsState.PictureTable[PointerPicture], MouseState.x, MouseState.y, page, PageWidth - 1,
+                PageHeight - 1);
 }
 
 }  // namespace tarnwick

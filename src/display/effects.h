@@ -20,18 +20,25 @@ struct Particle {
   uint16_t x, y, colour, speed;
 };
 constexpr int ParticleCount = 600;
-extern Particle ParticleField[ParticleCount];
+struct ParticleStateRecord {
+  Particle ParticleField[ParticleCount];
+};
+extern ParticleStateRecord ParticleState;
 
 constexpr int FireColumns = 160;
-extern uint16_t* FireHeat;  // 700,000-byte block; rows -1..101 of 160 cells
-extern Rgb565* FireImage;   // 700,000-byte block; rows -1..99 of 160 pixels
-extern Rgb565 FirePalette[128];
+struct FireStateRecord {
+  uint16_t* FireHeat = nullptr;  // 700,000-byte block; rows -1..101 of 160 cells
+  Rgb565* FireImage = nullptr;   // 700,000-byte block; rows -1..99 of 160 pixels
+  Rgb565 FirePalette[128]{};
+};
+extern FireStateRecord FireState;
 constexpr uint16_t FireArticle = 13;
 
 void initParticles();
 void stepParticles(int page);
 void buildFirePalette();
-void stepFire(int page);
+// `scrollOffset`: the text's scroll in pixels, which the fire follows.
+void stepFire(int page, int scrollOffset);
 uint8_t nextHeadingJitter();
 
 }  // namespace tarnwick

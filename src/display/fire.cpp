@@ -13,9 +13,7 @@
 
 namespace tarnwick {
 
-uint16_t* FireHeat = nullptr;
-Rgb565* FireImage = nullptr;
-Rgb565 FirePalette[128];
+FireStateRecord FireState;
 
 // Cell (r, c) of rows -1..101 lies at index (r + 1) x 160 + c, so the neighbours left of column 0
 // and right of column 159 are the ends of the rows above and below.
@@ -28,13 +26,13 @@ constexpr int FireLeftColumn = 400;
 constexpr int FireDepth = 600;  // below the top of the article's text
 
 void buildFirePalette() {
-  for (int ramp = 0; ramp < 4; ++ramp) FirePalette[32 * ramp] = 0;
+  for (int ramp = 0; ramp < 4; ++ramp) FireState.FirePalette[32 * ramp] = 0;
   for (int i = 1; i <= 31; ++i) {
     uint8_t b = uint8_t(4 * i - 1);
-    FirePalette[i] = rgb565(b, 0, 0);
-    FirePalette[32 + i] = rgb565(128, b, 0);
-    FirePalette[64 + i] = rgb565(128, 128, b);
-    FirePalette[96 + i] = rgb565(128, 128, 128);
+    FireState.FirePalette[i] = rgb565(b, 0, 0);
+    FireState.FirePalette[32 + i] = rgb565(128, b, 0);
+    FireState.FirePalette[64 + i] = rgb565(128, 128, b);
+    FireState.FirePalette[96 + i] = rgb565(128, 128, 128);
   }
 }
 
@@ -93,14 +91,14 @@ static void advanceHeat() {
   uint16_t* here = oldRows[1];   // row r before this step
   uint16_t* above = oldRows[2];  // the new row r - 1, then a copy of its old values
   const size_t rowBytes = sizeof oldRows[0];
-  std::memcpy(below, FireHeat + cellIndex(FireSeedRow, 0), rowBytes);
+  std::memcpy(below, FireState.FireHeat + cellIndex(FireSeedRow, 0), rowBytes);
   for (int column = 0; column < FireColumns; ++column)
-    FireHeat[cellIndex(FireSeedRow, column)] = (nextRandom() & 128) ? FireSeedHeat : 0;
-  std::memcpy(here, FireHeat + cellIndex(FireSeedRow - 1, 0), rowBytes);
+    FireState.FireHeat[cellIndex(FireSeedRow, column)] = (nextRandom() & 128) ? FireSeedHeat : 0;
+  std::memcpy(here, FireState.FireHeat + cellIndex(FireSeedRow - 1, 0), rowBytes);
 
   for (int row = FireSeedRow - 1; row >= 0; --row) {
-    uint16_t* target = FireHeat + cellIndex(row - 1, 0);
-    averageRow(above, here, FireHeat + cellIndex(row, 0) - 1, below);
+    uint16_t* target = FireState.FireHeat + cellIndex(row - 1, 0);
+    averageRow(above, here, FireState.FireHeat + cellIndex(row, 0) - 1, below);
     std::swap_ranges(above, above + FireColumns, target);  // the new row in, the old one out
     above[FireColumns] = target[FireColumns];
     uint16_t* spare = below;  // one row up: the old copies of its rows below, at and above it
@@ -118,15 +116,16 @@ constexpr int PaintedStart = cellIndex(-1, 0), PaintedEnd = cellIndex(FireSeedRo
 // rows). Returns the cells done.
 __attribute__((target("avx512f,avx512bw"))) static int paintThirtyTwoAtATime() {
   static_assert((PaintedEnd - PaintedStart) % 32 == 0);
-  const __m512i* palette = reinterpret_cast<const __m512i*>(FirePalette);
+  const __m512i* palette = reinterpret_cast<const __m512i*>(FireState.FirePalette);
   const __m512i first = _mm512_loadu_si512(palette), second = _mm512_loadu_si512(palette + 1);
   const __m512i third = _mm512_loadu_si512(palette + 2), fourth = _mm512_loadu_si512(palette + 3);
   const __m512i upperHalf = _mm512_set1_epi16(64);
   for (int at = PaintedStart; at < PaintedEnd; at += 32) {
-    const __m512i heat = _mm512_loadu_si512(FireHeat + at);
+    const __m512i heat = _mm512_loadu_si512(FireState.FireHeat + at);
     const __m512i lower = _mm512_permutex2var_epi16(first, heat, second);  // entries 0..63
     const __m512i upper = _mm512_permutex2var_epi16(third, heat, fourth);  // entries 64..127
-    _mm512_storeu_si512(FireImage + at, _mm512_mask_blend_epi16(_mm512_test_epi16_mask(heat, upperHalf), lower, upper));
+    _mm512_storeu_si512(FireState.FireImage + at,
+                        _mm512_mask_blend_epi16(_mm512_test_epi16_mask(heat, upperHalf), lower, upper));
   }
   return PaintedEnd - PaintedStart;
 }
@@ -140,34 +139,34 @@ static void paintImage() {
 #ifdef TARNWICK_FIRE_WIDE
   if (hasAvx512Words()) at += paintThirtyTwoAtATime();
 #endif
-  const uint16_t* heat = FireHeat;
-  Rgb565* image = FireImage;
+  const uint16_t* heat = FireState.FireHeat;
+  Rgb565* image = FireState.FireImage;
   for (; at < PaintedEnd; at += 4) {
     uint64_t four;
     std::memcpy(&four, heat + at, sizeof four);
-    const uint64_t pixels = uint64_t(FirePalette[four & 0xFFFF]) | uint64_t(FirePalette[four >> 16 & 0xFFFF]) << 16 |
-                            uint64_t(FirePalette[four >> 32 & 0xFFFF]) << 32 | uint64_t(FirePalette[four >> 48]) << 48;
+    const uint64_t pixels =
+        uint64_t(FireState.FirePalette[four & 0xFFFF]) | uint64_t(FireState.FirePalette[four >> 16 & 0xFFFF]) << 16 |
+        uint64_t(FireState.FirePalette[four >> 32 & 0xFFFF]) << 32 | uint64_t(FireState.FirePalette[four >> 48]) << 48;
     std::memcpy(image + at, &pixels, sizeof pixels);
   }
 }
 
 // Image row 1 + k goes to line top + 600 - O + k, strictly inside the text band; O is the
-// embedded pictures' scroll offset, so the fire scrolls with the text.
-static void showFire(int page) {
-  int offset = (16 / ScrollSettings.step) * ReaderPosition.scroll;
+// text's scroll offset, so the fire scrolls with the text.
+static void showFire(int page, int offset) {
   uint8_t* base = pageAddress(page);
   for (int k = 0; k < FireShownRows; ++k) {
-    int line = TextBand.top + FireDepth - offset + k;
-    if (line <= TextBand.top || line >= TextBand.bottom) continue;
-    std::memcpy(base + size_t(line) * BytesPerLine + FireLeftColumn * 2, FireImage + cellIndex(1 + k, 0),
+    int line = ReaderBandState.TextBand.top + FireDepth - offset + k;
+    if (line <= ReaderBandState.TextBand.top || line >= ReaderBandState.TextBand.bottom) continue;
+    std::memcpy(base + size_t(line) * BytesPerLine + FireLeftColumn * 2, FireState.FireImage + cellIndex(1 + k, 0),
                 FireColumns * sizeof(Rgb565));
   }
 }
 
-void stepFire(int page) {
+void stepFire(int page, int scrollOffset) {
   advanceHeat();
   paintImage();
-  showFire(page);
+  showFire(page, scrollOffset);
 }
 
 }  // namespace tarnwick

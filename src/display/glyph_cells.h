@@ -10,6 +10,6 @@ constexpr int GlyphRows = 16;
 constexpr int GlyphWidth = 8;
 constexpr uint8_t Space = 32;
 
-inline const uint8_t* glyphOf(uint8_t character) { return Font + GlyphRows * character; }
+inline const uint8_t* glyphOf(uint8_t character) { return GraphicsState.Font + GlyphRows * character; }
 
 }  // namespace tarnwick

@@ -153,7 +153,8 @@ int drawWideRun(int x, int y, const uint8_t* characters, const Rgb565* colours, 
 }  // namespace
 
 void drawBandGlyphRun(int x, int y, const uint8_t* characters, const Rgb565* colours, int count, int page) {
-  const int done = drawWideRun(x, y, characters, colours, colours, 0, -1, count, page, TextBand.top, TextBand.bottom);
+  const int done = drawWideRun(x, y, characters, colours, colours, 0, -1, count, page, ReaderBandState.TextBand.top,
+                               ReaderBandState.TextBand.bottom);
   for (int i = done; i < count; ++i) drawBandGlyph(x + GlyphWidth * i, y, characters[i], colours[i], page);
 }
 

@@ -5,13 +5,13 @@
 
 namespace tarnwick {
 
-Particle ParticleField[ParticleCount];
+ParticleStateRecord ParticleState;
 
 static uint16_t randomByte(uint32_t& state) { return nextRandom(state) & 255; }
 static uint16_t randomByte() { return randomByte(RandomState); }
 
 void initParticles() {
-  for (Particle& particle : ParticleField) {
+  for (Particle& particle : ParticleState.ParticleField) {
     particle.x = randomByte() * 3;
     particle.speed = randomByte() / 64 + 1;
     particle.y = randomByte() * 2;
@@ -23,7 +23,7 @@ void initParticles() {
 void stepParticles(int page) {
   uint8_t* base = pageAddress(page);
   uint32_t random = RandomState;
-  for (Particle& particle : ParticleField) {
+  for (Particle& particle : ParticleState.ParticleField) {
     particle.x = uint16_t(particle.x + 1 - randomByte(random) / 64);
     particle.y = uint16_t(particle.y + particle.speed);
     // Columns 640..765 land on the next line, a column wrapped below 0 far along the page; an

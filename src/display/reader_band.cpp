@@ -1,13 +1,8 @@
-// The reader's band, scroll position and backgrounds.
+// The reader's band, its scroll settings and backgrounds.
 #include "display/reader_band.h"
 
 namespace tarnwick {
 
-TextBandRecord TextBand = {80, 462, 25};
-ScrollSettingsRecord ScrollSettings = {8, 2};
-ReaderPositionRecord ReaderPosition;
-
-Rgb565* ReaderBackground = nullptr;
-Rgb565* CleanReaderBackground = nullptr;
+ReaderBandStateRecord ReaderBandState;
 
 }  // namespace tarnwick

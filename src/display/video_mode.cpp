@@ -14,10 +14,7 @@ namespace tarnwick {
 // The copy's pointer fields cannot hold the addresses of the copies in ModeArea on a 64-bit build
 // (they are 32 bits wide), so they hold offsets into ModeArea instead: VideoModePtr is 0, each OEM
 // string field the offset of its string, or 0 when the area had no room left for it.
-VbeInfoBlock VbeInfo{{'V', 'B', 'E', '2'}, 0x0200, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}};
-uint8_t ModeArea[ModeAreaBytes];
-ModeInfoBlock ModeInfo;
-bool OneMegabyteMode = false;
+VideoModeStateRecord VideoModeState;
 
 namespace {
 
@@ -46,11 +43,13 @@ uint16_t conventionalWord(uint32_t address) {
   return uint16_t(conventionalByte(address) | conventionalByte(address + 1) << 8);
 }
 
-uint16_t modeAreaWord(int slot) { return uint16_t(ModeArea[2 * slot] | ModeArea[2 * slot + 1] << 8); }
+uint16_t modeAreaWord(int slot) {
+  return uint16_t(VideoModeState.ModeArea[2 * slot] | VideoModeState.ModeArea[2 * slot + 1] << 8);
+}
 
 void setModeAreaWord(int slot, uint16_t mode) {
-  ModeArea[2 * slot] = uint8_t(mode);
-  ModeArea[2 * slot + 1] = uint8_t(mode >> 8);
+  VideoModeState.ModeArea[2 * slot] = uint8_t(mode);
+  VideoModeState.ModeArea[2 * slot + 1] = uint8_t(mode >> 8);
 }
 
 // Copies the mode list up to and including its terminator; returns the bytes used. A list too
@@ -73,20 +72,20 @@ uint32_t copyString(uint32_t source, uint32_t& used) {
   const uint32_t start = used;
   for (uint32_t i = 0; used < ModeAreaBytes; ++i) {
     const uint8_t c = conventionalByte(source + i);
-    ModeArea[used++] = c;
+    VideoModeState.ModeArea[used++] = c;
     if (c == 0) return start;
   }
-  ModeArea[ModeAreaBytes - 1] = 0;
+  VideoModeState.ModeArea[ModeAreaBytes - 1] = 0;
   return start;
 }
 
 void copyControllerLists() {
-  uint32_t used = copyModeList(linearAddress(VbeInfo.videoModePtr));
-  VbeInfo.videoModePtr = 0;
-  VbeInfo.oemStringPtr = copyString(linearAddress(VbeInfo.oemStringPtr), used);
-  VbeInfo.oemVendorNamePtr = copyString(linearAddress(VbeInfo.oemVendorNamePtr), used);
-  VbeInfo.oemProductNamePtr = copyString(linearAddress(VbeInfo.oemProductNamePtr), used);
-  VbeInfo.oemProductRevPtr = copyString(linearAddress(VbeInfo.oemProductRevPtr), used);
+  uint32_t used = copyModeList(linearAddress(VideoModeState.VbeInfo.videoModePtr));
+  VideoModeState.VbeInfo.videoModePtr = 0;
+  VideoModeState.VbeInfo.oemStringPtr = copyString(linearAddress(VideoModeState.VbeInfo.oemStringPtr), used);
+  VideoModeState.VbeInfo.oemVendorNamePtr = copyString(linearAddress(VideoModeState.VbeInfo.oemVendorNamePtr), used);
+  VideoModeState.VbeInfo.oemProductNamePtr = copyString(linearAddress(VideoModeState.VbeInfo.oemProductNamePtr), used);
+  VideoModeState.VbeInfo.oemProductRevPtr = copyString(linearAddress(VideoModeState.VbeInfo.oemProductRevPtr), used);
 }
 
 // A buffer-filling call: AX = function, CX = argument, ES:DI = the DOS block; SS:SP left zero
@@ -100,7 +99,8 @@ bool callWithBlock(uint16_t function, uint16_t argument, uint16_t segment, RealM
 }
 
 bool matchesGeometry(uint16_t width, uint16_t height, uint8_t bitsPerPixel) {
-  return ModeInfo.xResolution == width && ModeInfo.yResolution == height && ModeInfo.bitsPerPixel == bitsPerPixel;
+  return VideoModeState.ModeInfo.xResolution == width && VideoModeState.ModeInfo.yResolution == height &&
+         VideoModeState.ModeInfo.bitsPerPixel == bitsPerPixel;
 }
 
 // The first listed mode of the geometry; ModeListEnd when there is none.
@@ -119,7 +119,8 @@ int queryController() {
   uint16_t segment = 0, selector = 0;
   if (!dpmiAllocateDosMemory(sizeof(VbeInfoBlock) / 16, segment, selector)) return ReplyNoMemory;
   uint8_t* block = conventionalMemory() + size_t(segment) * 16;
-  std::memcpy(block, &VbeInfo, sizeof VbeInfo);  // the template asks for the VBE 2.0 fields
+  std::memcpy(block, &VideoModeState.VbeInfo,
+              sizeof VideoModeState.VbeInfo);  // the template asks for the VBE 2.0 fields
   RealModeRegisters regs;
   if (!callWithBlock(0x4F00, 0, segment, regs)) {
     dpmiFreeDosMemory(selector);
@@ -129,7 +130,7 @@ int queryController() {
     dpmiFreeDosMemory(selector);
     return ReplyNoVbe;
   }
-  std::memcpy(&VbeInfo, block, sizeof VbeInfo);
+  std::memcpy(&VideoModeState.VbeInfo, block, sizeof VideoModeState.VbeInfo);
   copyControllerLists();
   dpmiFreeDosMemory(selector);
   return ReplyOk;
@@ -147,9 +148,10 @@ int queryModeInfo(uint16_t mode) {
     dpmiFreeDosMemory(selector);
     return ReplyNoVbe;
   }
-  std::memcpy(&ModeInfo, conventionalMemory() + size_t(segment) * 16, sizeof ModeInfo);
+  std::memcpy(&VideoModeState.ModeInfo, conventionalMemory() + size_t(segment) * 16, sizeof VideoModeState.ModeInfo);
   // A 1:5:5:5 mode counts as 15 bits, so that a search for 16 never takes it.
-  if (ModeInfo.bitsPerPixel == 16 && ModeInfo.rsvdMaskSize == 1) ModeInfo.bitsPerPixel = 15;
+  if (VideoModeState.ModeInfo.bitsPerPixel == 16 && VideoModeState.ModeInfo.rsvdMaskSize == 1)
+    VideoModeState.ModeInfo.bitsPerPixel = 15;
   dpmiFreeDosMemory(selector);
   return ReplyOk;
 }
@@ -166,10 +168,11 @@ int setModeByGeometry(uint16_t width, uint16_t height, uint8_t bitsPerPixel, Scr
   videoBiosInterrupt(regs);
   if ((regs.eax >> 8 & 0xFF) != 0) return ReplyNoMode;
 
-  uint8_t* mapped = dpmiMapPhysical(ModeInfo.physBasePtr, uint32_t(VbeInfo.totalMemory) * 65536);
+  uint8_t* mapped =
+      dpmiMapPhysical(VideoModeState.ModeInfo.physBasePtr, uint32_t(VideoModeState.VbeInfo.totalMemory) * 65536);
   if (!mapped) return ReplyNoMemory;
   screen.frameBuffer = mapped;
-  screen.pageSize = uint32_t(height) * ModeInfo.bytesPerScanLine;
+  screen.pageSize = uint32_t(height) * VideoModeState.ModeInfo.bytesPerScanLine;
   setLineLength(width);
   return ReplyOk;
 }
@@ -204,7 +207,7 @@ void waitForRetrace() {
 
 void presentBackPage() {
   DisplayState.backPage ^= 1;
-  if (!OneMegabyteMode) {
+  if (!VideoModeState.OneMegabyteMode) {
     // The page just drawn is the one that is no longer the back page.
     setDisplayStart(0, DisplayState.backPage == 0 ? SecondPageLine : 0);
     return;
@@ -215,7 +218,7 @@ void presentBackPage() {
 
 void copyPageZeroToVideoMemory() {
   // In page-flip mode page 0 already is video memory.
-  if (!OneMegabyteMode) return;
+  if (!VideoModeState.OneMegabyteMode) return;
   cardCopyToVideoMemory(DisplayState.frameBuffer, DisplayState.drawBase, ScreenBytes);
 }
 

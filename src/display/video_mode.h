@@ -20,12 +20,15 @@ struct ScreenRecord {
 };
 
 constexpr int ModeAreaBytes = 1026;
-extern VbeInfoBlock VbeInfo;  // the copy, its pointers aimed at ModeArea
-extern uint8_t ModeArea[ModeAreaBytes];
-extern ModeInfoBlock ModeInfo;  // the mode most recently queried
-
-// On with "/m1": both pages in system memory, the finished page copied into video memory.
-extern bool OneMegabyteMode;
+struct VideoModeStateRecord {
+  VbeInfoBlock VbeInfo{
+      {'V', 'B', 'E', '2'}, 0x0200, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}};  // the copy, its pointers aimed at ModeArea
+  uint8_t ModeArea[ModeAreaBytes]{};
+  ModeInfoBlock ModeInfo{};  // the mode most recently queried
+  // On with "/m1": both pages in system memory, the finished page copied into video memory.
+  bool OneMegabyteMode = false;
+};
+extern VideoModeStateRecord VideoModeState;
 
 int queryController();
 int queryModeInfo(uint16_t mode);

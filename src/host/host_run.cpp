@@ -12,14 +12,17 @@
 namespace tarnwick {
 
 namespace {
-const Host* Running = nullptr;
-ProgramEnd End;
+struct HostRunStateRecord {
+  const Host* running = nullptr;
+  ProgramEnd end;
+};
+HostRunStateRecord HostRunState;
 
 void programExiting(int status) {
-  End.status = status;
-  End.ended = true;
-  if (Running->ended) Running->ended(status);
-  if (Running->run == nullptr) return;
+  HostRunState.end.status = status;
+  HostRunState.end.ended = true;
+  if (HostRunState.running->ended) HostRunState.running->ended(status);
+  if (HostRunState.running->run == nullptr) return;
   // The host's loop ends the process; the program's thread waits for that.
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
@@ -40,15 +43,15 @@ int runHost(const Host& host, int argc, char** argv) {
   if (host.open)
     if (int status = host.open(); status != 0) return status;
   if (!bootMachine(host.clock)) return 2;
-  Running = &host;
-  End.ended = false;
-  End.status = 0;
+  HostRunState.running = &host;
+  HostRunState.end.ended = false;
+  HostRunState.end.status = 0;
   machineSetHooks({host.programStarted, host.retrace, programExiting, host.waitUntil, host.startupStep});
   if (host.audioOutput)
     if (const HostAudio* output = host.audioOutput()) audioKitSetOutput(output);
   if (host.run == nullptr) viewerMain(argc, argv);
   std::thread([argc, argv] { viewerMain(argc, argv); }).detach();
-  return host.run(End);
+  return host.run(HostRunState.end);
 }
 
 }  // namespace tarnwick

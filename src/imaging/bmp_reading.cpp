@@ -93,8 +93,11 @@ LoadFailure packFromFile(OpenedFile& opened, size_t count, Rgb565* to, Brightnes
 }
 
 // What each picture of the table holds, and all of them together.
-uint64_t NotedPixels[PictureCapacity];
-uint64_t NotedTotal = 0;
+struct BmpReadingStateRecord {
+  uint64_t notedPixels[PictureCapacity];
+  uint64_t notedTotal = 0;
+};
+BmpReadingStateRecord BmpReadingState;
 
 LoadFailure reservePixels(int picture, size_t count, const char* path, Picture& target) {
   if (!notePicturePixels(picture, count))
@@ -151,10 +154,10 @@ size_t unpackIndexed(const IndexedImage& image, Rgb565* to, size_t capacity) {
 
 bool notePicturePixels(int picture, uint64_t pixels) {
   if (picture < 0 || picture >= PictureCapacity) return false;
-  const uint64_t others = NotedTotal - NotedPixels[picture];
+  const uint64_t others = BmpReadingState.notedTotal - BmpReadingState.notedPixels[picture];
   if (pixels > PicturePixelBudget - others) return false;
-  NotedPixels[picture] = pixels;
-  NotedTotal = others + pixels;
+  BmpReadingState.notedPixels[picture] = pixels;
+  BmpReadingState.notedTotal = others + pixels;
   return true;
 }
 

@@ -52,22 +52,25 @@ LoadFailure cantOpen(const JpegReport& report, const char* path) {
 
 // The conversion: one at a time, global so that the jump back from a fatal library error never
 // skips a frame that owns it.
-JpegConversion WorkingConversion;
-std::jmp_buf Recovery;
-char LibraryMessage[JMSG_LENGTH_MAX];
-const JpegReport* Reporting = nullptr;
+struct JpegConversionStateRecord {
+  JpegConversion conversion;
+  std::jmp_buf recovery;
+  char libraryMessage[JMSG_LENGTH_MAX];
+  const JpegReport* reporting = nullptr;
+};
+JpegConversionStateRecord JpegConversionState;
 
 [[noreturn]] void jumpBackWithMessage(j_common_ptr common) {
-  common->err->format_message(common, LibraryMessage);
-  std::longjmp(Recovery, 1);
+  common->err->format_message(common, JpegConversionState.libraryMessage);
+  std::longjmp(JpegConversionState.recovery, 1);
 }
 
 // The library's words, to the report's own way with warnings.
 void reportWarning(j_common_ptr common) {
-  if (!Reporting || !Reporting->warned) return;
+  if (!JpegConversionState.reporting || !JpegConversionState.reporting->warned) return;
   char text[JMSG_LENGTH_MAX];
   common->err->format_message(common, text);
-  Reporting->warned(*Reporting, text);
+  JpegConversionState.reporting->warned(*JpegConversionState.reporting, text);
 }
 
 // The tools' way with warnings: one line on standard error after the name of what is converted.
@@ -136,16 +139,16 @@ std::string decompressJpegToBmp(JpegConversion& conversion, std::FILE* input, st
 
 namespace {
 
-// False, with the library's message in LibraryMessage, after a fatal library error.
+// False, with the library's message in JpegConversionState.libraryMessage, after a fatal library error.
 bool convertWithRecovery(std::FILE* input, std::FILE* output, std::string& refusal) {
-  setUpJpegErrors(WorkingConversion.errors);
-  WorkingConversion.errors.error_exit = jumpBackWithMessage;
-  WorkingConversion.errors.output_message = reportWarning;
-  if (setjmp(Recovery) != 0) {
-    jpeg_destroy_decompress(&WorkingConversion.decompressor);
+  setUpJpegErrors(JpegConversionState.conversion.errors);
+  JpegConversionState.conversion.errors.error_exit = jumpBackWithMessage;
+  JpegConversionState.conversion.errors.output_message = reportWarning;
+  if (setjmp(JpegConversionState.recovery) != 0) {
+    jpeg_destroy_decompress(&JpegConversionState.conversion.decompressor);
     return false;
   }
-  refusal = decompressJpegToBmp(WorkingConversion, input, output);
+  refusal = decompressJpegToBmp(JpegConversionState.conversion, input, output);
   return true;
 }
 
@@ -153,12 +156,13 @@ bool convertWithRecovery(std::FILE* input, std::FILE* output, std::string& refus
 
 LoadFailure convertJpegStream(std::FILE* input, std::FILE* output, const char* source) {
   const JpegReport report{source ? source : "", "", source ? printNamedWarning : nullptr};
-  Reporting = &report;
+  JpegConversionState.reporting = &report;
   std::string refusal;
   const bool converted = convertWithRecovery(input, output, refusal);
-  Reporting = nullptr;
+  JpegConversionState.reporting = nullptr;
   const std::string named = source ? report.item + ": " : "";
-  if (!converted) return loadFailure(report.item, named + LibraryMessage, JpegFailureStatus, true, false);
+  if (!converted)
+    return loadFailure(report.item, named + JpegConversionState.libraryMessage, JpegFailureStatus, true, false);
   if (!refusal.empty()) return loadFailure(report.item, named + refusal, 1, true, false);
   return {};
 }
@@ -178,12 +182,12 @@ LoadFailure convertJpegToBmp(const char* jpegPath, const char* bmpPath, const Jp
   std::setvbuf(input, inputBuffer.get(), _IOFBF, TransferBufferBytes);
   std::setvbuf(output, outputBuffer.get(), _IOFBF, OutputBufferBytes);
   std::string refusal;
-  Reporting = &report;
+  JpegConversionState.reporting = &report;
   const bool converted = convertWithRecovery(input, output, refusal);
-  Reporting = nullptr;
+  JpegConversionState.reporting = nullptr;
   std::fclose(input);
   const bool written = closeWorkingFile(output);
-  if (!converted) return loadFailure(report.item, LibraryMessage, JpegFailureStatus, true, false);
+  if (!converted) return loadFailure(report.item, JpegConversionState.libraryMessage, JpegFailureStatus, true, false);
   if (!written)
     return loadFailure(report.item, std::string(ConversionProgramName) + ": can't write " + bmpPath, JpegFailureStatus,
                        true, false);

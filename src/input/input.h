@@ -13,23 +13,18 @@ struct KeyStateRecord {
 };
 extern KeyStateRecord KeyState;
 
-// 18.2 Hz ticks, kept at 0..15 by the timer handler; paced actions reset it to 0.
-extern InterruptShared<int16_t> TickCounter;
-// The timer handler's phase accumulator (17,045 added per 70 Hz tick).
-extern InterruptShared<int32_t> TimerPhase;
-// 1 unless "/ns" is given; read by the timer handler on every tick.
-extern InterruptShared<uint8_t> SoundEnabled;
+struct TimerStateRecord {
+  // 18.2 Hz ticks, kept at 0..15 by the timer handler; paced actions reset it to 0.
+  InterruptShared<int16_t> TickCounter;
+  // 1 unless "/ns" is given; read by the timer handler on every tick.
+  InterruptShared<uint8_t> SoundEnabled{1};
+};
+extern TimerStateRecord TimerState;
 
 struct MouseStateRecord {
   uint16_t x, y, buttons, previousButtons;
 };
 extern MouseStateRecord MouseState;
-
-constexpr uint8_t TimerInterruptVector = 8;
-constexpr uint8_t KeyboardInterruptVector = 9;
-
-void keyboardHandler();
-void timerHandler();
 
 void installTimer();  // vector 8 and the 70 Hz divisor 17045
 void restoreTimer();  // the previous vector and the standard divisor 65536

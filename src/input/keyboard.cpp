@@ -10,7 +10,12 @@ KeyStateRecord KeyState;
 
 namespace {
 
-InterruptHandler PreviousKeyboardHandler = nullptr;
+constexpr uint8_t KeyboardInterruptVector = 9;
+
+struct KeyboardHandlerStateRecord {
+  InterruptHandler PreviousKeyboardHandler = nullptr;
+};
+KeyboardHandlerStateRecord KeyboardHandlerState;
 
 constexpr uint16_t KeyboardDataPort = 0x60;
 constexpr uint16_t KeyboardControlPort = 0x61;
@@ -42,20 +47,20 @@ void applyScanCode(uint8_t code) {
 
 }  // namespace
 
-void keyboardHandler() {
+static void keyboardHandler() {
   applyScanCode(inPort(KeyboardDataPort));
   const uint8_t control = inPort(KeyboardControlPort);
   outPort(KeyboardControlPort, control | AcknowledgeBit);
   outPort(KeyboardControlPort, control);
   outPort(InterruptControllerPort, EndOfInterrupt);
-  PreviousKeyboardHandler();
+  KeyboardHandlerState.PreviousKeyboardHandler();
 }
 
 void installKeyboard() {
-  PreviousKeyboardHandler = dosGetVector(KeyboardInterruptVector);
+  KeyboardHandlerState.PreviousKeyboardHandler = dosGetVector(KeyboardInterruptVector);
   dosSetVector(KeyboardInterruptVector, keyboardHandler);
 }
 
-void restoreKeyboard() { dosSetVector(KeyboardInterruptVector, PreviousKeyboardHandler); }
+void restoreKeyboard() { dosSetVector(KeyboardInterruptVector, KeyboardHandlerState.PreviousKeyboardHandler); }
 
 }  // namespace tarnwick

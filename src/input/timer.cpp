@@ -7,13 +7,18 @@
 
 namespace tarnwick {
 
-InterruptShared<int16_t> TickCounter;
-InterruptShared<int32_t> TimerPhase;
-InterruptShared<uint8_t> SoundEnabled{1};
+TimerStateRecord TimerState;
 
 namespace {
 
-InterruptHandler PreviousTimerHandler = nullptr;
+constexpr uint8_t TimerInterruptVector = 8;
+
+struct TimerHandlerStateRecord {
+  // The handler's phase accumulator (17,045 added per 70 Hz tick).
+  InterruptShared<int32_t> TimerPhase;
+  InterruptHandler PreviousTimerHandler = nullptr;
+};
+TimerHandlerStateRecord TimerHandlerState;
 
 constexpr uint16_t TimerControlPort = 0x43;
 constexpr uint16_t TimerChannel0Port = 0x40;
@@ -35,33 +40,33 @@ void programTimer(uint16_t divisor) {
 // One indivisible step, so that the main loop's reset to 0 in between is never overwritten with
 // the count from before it.
 void advanceTickCounter() {
-  int16_t ticks = TickCounter.value.load(std::memory_order_relaxed);
+  int16_t ticks = TimerState.TickCounter.value.load(std::memory_order_relaxed);
   while (ticks < TickCounterCap &&
-         !TickCounter.value.compare_exchange_weak(ticks, int16_t(ticks + 1), std::memory_order_relaxed)) {}
+         !TimerState.TickCounter.value.compare_exchange_weak(ticks, int16_t(ticks + 1), std::memory_order_relaxed)) {}
 }
 
 }  // namespace
 
-void timerHandler() {
-  if (SoundEnabled == 1) audioUpdate();
-  TimerPhase = TimerPhase + PhasePerTick;
-  if (TimerPhase < PhaseWrap) {
+static void timerHandler() {
+  if (TimerState.SoundEnabled == 1) audioUpdate();
+  TimerHandlerState.TimerPhase = TimerHandlerState.TimerPhase + PhasePerTick;
+  if (TimerHandlerState.TimerPhase < PhaseWrap) {
     outPort(InterruptControllerPort, EndOfInterrupt);
     return;
   }
-  TimerPhase = TimerPhase - PhaseWrap;
-  PreviousTimerHandler();  // acknowledges the interrupt controller itself
+  TimerHandlerState.TimerPhase = TimerHandlerState.TimerPhase - PhaseWrap;
+  TimerHandlerState.PreviousTimerHandler();  // acknowledges the interrupt controller itself
   advanceTickCounter();
 }
 
 void installTimer() {
-  PreviousTimerHandler = dosGetVector(TimerInterruptVector);
+  TimerHandlerState.PreviousTimerHandler = dosGetVector(TimerInterruptVector);
   dosSetVector(TimerInterruptVector, timerHandler);
   programTimer(FastDivisor);
 }
 
 void restoreTimer() {
-  dosSetVector(TimerInterruptVector, PreviousTimerHandler);
+  dosSetVector(TimerInterruptVector, TimerHandlerState.PreviousTimerHandler);
   programTimer(0);
 }
 

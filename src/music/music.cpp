@@ -12,30 +12,33 @@ namespace {
 
 constexpr uint16_t MusicSampleRate = 44100;
 
-AudioDeviceRequest MusicDevice{};
-AudioModule* MusicModule = nullptr;
+struct MusicStateRecord {
+  AudioDeviceRequest musicDevice{};
+  AudioModule* musicModule = nullptr;
+};
+MusicStateRecord MusicState;
 
 }  // namespace
 
 void startMusic() {
   audioInitialize();
-  MusicDevice = {AudioAutoDevice, AudioFormat16BitStereo, MusicSampleRate};
-  audioOpenDevice(MusicDevice);
+  MusicState.musicDevice = {AudioAutoDevice, AudioFormat16BitStereo, MusicSampleRate};
+  audioOpenDevice(MusicState.musicDevice);
   AudioDeviceCaps caps{};
-  audioDeviceCaps(MusicDevice.deviceNumber, caps);
+  audioDeviceCaps(MusicState.musicDevice.deviceNumber, caps);
   std::printf("%.*s detected. \n", int(sizeof caps.name), caps.name);
-  audioLoadModule(MusicFileName, 0, &MusicModule);
-  if (!MusicModule) return;
-  audioOpenVoices(audioModuleChannels(MusicModule));
-  audioPlayModule(MusicModule);
+  audioLoadModule(MusicFileName, 0, &MusicState.musicModule);
+  if (!MusicState.musicModule) return;
+  audioOpenVoices(audioModuleChannels(MusicState.musicModule));
+  audioPlayModule(MusicState.musicModule);
 }
 
 void stopMusic() {
   audioStopModule();
   audioCloseVoices();
-  if (MusicModule) {
-    audioFreeModule(MusicModule);
-    MusicModule = nullptr;
+  if (MusicState.musicModule) {
+    audioFreeModule(MusicState.musicModule);
+    MusicState.musicModule = nullptr;
   }
   audioCloseDevice();
 }

@@ -43,15 +43,18 @@ constexpr long MaxModuleBytes = 64L << 20;
 constexpr int MinSampleRate = 4000;
 constexpr int MaxChannels = 64;
 
-const HostAudio* Output = nullptr;
-bool Initialized = false;
-bool DeviceOpen = false;
-uint32_t Device = SilentDevice;
-int SampleRate = 44100;
-uint16_t Voices = 0;
-AudioModule* Playing = nullptr;
-std::vector<int16_t> MixBuffer;
-std::atomic_flag Updating = ATOMIC_FLAG_INIT;
+struct AudioKitStateRecord {
+  const HostAudio* output = nullptr;
+  bool initialized = false;
+  bool deviceOpen = false;
+  uint32_t device = SilentDevice;
+  int sampleRate = 44100;
+  uint16_t voices = 0;
+  AudioModule* playing = nullptr;
+  std::vector<int16_t> mixBuffer;
+  std::atomic_flag updating;  // clear: no update is running
+};
+AudioKitStateRecord AudioKitState;
 
 void copyName(const char* name, AudioDeviceCaps& caps) { std::snprintf(caps.name, sizeof caps.name, "%s", name); }
 
@@ -78,51 +81,49 @@ bool readModuleFile(const char* path, uint32_t offset, std::vector<uint8_t>& byt
   return ok;
 }
 
-int stretchFrames() { return SampleRate / UpdatesPerSecond; }
+int stretchFrames() { return AudioKitState.sampleRate / UpdatesPerSecond; }
 
 void mixToHost() {
-  if (!Output->queue) return;  // the host plays its own rendition
+  if (!AudioKitState.output->queue) return;  // the host plays its own rendition
   int stretch = stretchFrames();
-  int queued = Output->queuedFrames();
+  int queued = AudioKitState.output->queuedFrames();
   if (queued > QueueHighStretches * stretch) return;
   // Running low (the timer was late): mix a second stretch so the output does not run dry.
   int frames = queued < stretch ? 2 * stretch : stretch;
-  if (!modulePlayerMix(Playing->player, MixBuffer.data(), frames)) return;
-  Output->queue(MixBuffer.data(), frames);
+  if (!modulePlayerMix(AudioKitState.playing->player, AudioKitState.mixBuffer.data(), frames)) return;
+  AudioKitState.output->queue(AudioKitState.mixBuffer.data(), frames);
 }
 }  // namespace
 
 uint16_t audioModuleChannels(const AudioModule* module) { return module ? module->channels : 0; }
 
-void audioKitSetOutput(const HostAudio* output) { Output = output; }
+void audioKitSetOutput(const HostAudio* output) { AudioKitState.output = output; }
 
-bool audioKitIsOpen() { return DeviceOpen; }
+bool audioKitIsOpen() { return AudioKitState.deviceOpen; }
 
 void audioKitReset() {
-  if (DeviceOpen) audioCloseDevice();
-  Output = nullptr;
-  Initialized = false;
-  Voices = 0;
+  if (AudioKitState.deviceOpen) audioCloseDevice();
+  resetState(AudioKitState);
 }
 
 int audioInitialize() {
-  Initialized = true;
+  AudioKitState.initialized = true;
   return AudioOk;
 }
 
 int audioOpenDevice(AudioDeviceRequest& request) {
-  if (!Initialized || DeviceOpen) return AudioBadState;
+  if (!AudioKitState.initialized || AudioKitState.deviceOpen) return AudioBadState;
   int rate = std::clamp<int>(request.sampleRate, MinSampleRate, 48000);
   uint32_t wanted = request.deviceNumber;
   if (wanted != AudioAutoDevice && wanted != SilentDevice && wanted != HostDevice) return AudioNoDevice;
   bool hostOpened = false;
-  if (wanted != SilentDevice && Output) hostOpened = Output->open(rate);
+  if (wanted != SilentDevice && AudioKitState.output) hostOpened = AudioKitState.output->open(rate);
   if (wanted == HostDevice && !hostOpened) return AudioNoDevice;
-  Device = hostOpened ? HostDevice : SilentDevice;
-  SampleRate = rate;
-  MixBuffer.assign(size_t(2 * stretchFrames()) * 2, 0);
-  DeviceOpen = true;
-  request.deviceNumber = Device;
+  AudioKitState.device = hostOpened ? HostDevice : SilentDevice;
+  AudioKitState.sampleRate = rate;
+  AudioKitState.mixBuffer.assign(size_t(2 * stretchFrames()) * 2, 0);
+  AudioKitState.deviceOpen = true;
+  request.deviceNumber = AudioKitState.device;
   request.format = AudioFormat16BitStereo;
   request.sampleRate = uint16_t(rate);
   return AudioOk;
@@ -133,8 +134,8 @@ int audioDeviceCaps(uint32_t deviceNumber, AudioDeviceCaps& caps) {
     copyName("Silence", caps);
     return AudioOk;
   }
-  if (deviceNumber == HostDevice && Output) {
-    copyName(Output->name ? Output->name : "Host audio output", caps);
+  if (deviceNumber == HostDevice && AudioKitState.output) {
+    copyName(AudioKitState.output->name ? AudioKitState.output->name : "Host audio output", caps);
     return AudioOk;
   }
   return AudioNoDevice;
@@ -154,55 +155,56 @@ int audioLoadModule(const char* path, uint32_t offset, AudioModule** module) {
 }
 
 int audioOpenVoices(uint16_t count) {
-  if (!DeviceOpen || count == 0 || count > MaxChannels) return AudioBadState;
-  Voices = count;
+  if (!AudioKitState.deviceOpen || count == 0 || count > MaxChannels) return AudioBadState;
+  AudioKitState.voices = count;
   return AudioOk;
 }
 
 int audioPlayModule(AudioModule* module) {
-  if (!DeviceOpen || !module || Voices < module->channels || Playing) return AudioBadState;
-  if (!modulePlayerStart(module->player, SampleRate)) return AudioBadState;
-  Playing = module;
-  if (Device == HostDevice && Output->moduleState) Output->moduleState(true);
+  if (!AudioKitState.deviceOpen || !module || AudioKitState.voices < module->channels || AudioKitState.playing)
+    return AudioBadState;
+  if (!modulePlayerStart(module->player, AudioKitState.sampleRate)) return AudioBadState;
+  AudioKitState.playing = module;
+  if (AudioKitState.device == HostDevice && AudioKitState.output->moduleState) AudioKitState.output->moduleState(true);
   return AudioOk;
 }
 
 int audioUpdate() {
-  if (!DeviceOpen) return AudioOk;
-  if (Updating.test_and_set()) return AudioOk;  // an update is already running
-  if (Playing && Device == HostDevice) mixToHost();
-  Updating.clear();
+  if (!AudioKitState.deviceOpen) return AudioOk;
+  if (AudioKitState.updating.test_and_set()) return AudioOk;  // an update is already running
+  if (AudioKitState.playing && AudioKitState.device == HostDevice) mixToHost();
+  AudioKitState.updating.clear();
   return AudioOk;
 }
 
 int audioStopModule() {
-  if (!Playing) return AudioBadState;
-  modulePlayerStop(Playing->player);
-  Playing = nullptr;
-  if (Device == HostDevice && Output->moduleState) Output->moduleState(false);
+  if (!AudioKitState.playing) return AudioBadState;
+  modulePlayerStop(AudioKitState.playing->player);
+  AudioKitState.playing = nullptr;
+  if (AudioKitState.device == HostDevice && AudioKitState.output->moduleState) AudioKitState.output->moduleState(false);
   return AudioOk;
 }
 
 int audioCloseVoices() {
-  if (Voices == 0) return AudioBadState;
-  Voices = 0;
+  if (AudioKitState.voices == 0) return AudioBadState;
+  AudioKitState.voices = 0;
   return AudioOk;
 }
 
 int audioFreeModule(AudioModule* module) {
   if (!module) return AudioBadState;
-  if (module == Playing) audioStopModule();
+  if (module == AudioKitState.playing) audioStopModule();
   modulePlayerRelease(module->player);
   delete module;
   return AudioOk;
 }
 
 int audioCloseDevice() {
-  if (!DeviceOpen) return AudioBadState;
-  if (Playing) audioStopModule();
-  if (Device == HostDevice) Output->close();
-  DeviceOpen = false;
-  Voices = 0;
+  if (!AudioKitState.deviceOpen) return AudioBadState;
+  if (AudioKitState.playing) audioStopModule();
+  if (AudioKitState.device == HostDevice) AudioKitState.output->close();
+  AudioKitState.deviceOpen = false;
+  AudioKitState.voices = 0;
   return AudioOk;
 }
 

@@ -12,15 +12,18 @@ namespace tarnwick {
 namespace {
 // Ticks in a day at 18.2 Hz; the count starts again at midnight.
 constexpr uint32_t TicksPerDay = 0x1800B0;
-std::atomic<uint32_t> TimeOfDay{0};
-
 // The BIOS buffer holds 15 keys; a key typed into a full buffer is lost (the PC beeps).
 constexpr int KeyBufferSlots = 16;
-std::mutex KeyBufferMutex;
-uint16_t KeyBuffer[KeyBufferSlots];
-int KeyHead = 0, KeyTail = 0;
-bool ExtendedPrefix = false;
-bool LeftShift = false, RightShift = false;
+
+struct BiosStateRecord {
+  std::atomic<uint32_t> timeOfDay{0};
+  uint16_t keyBuffer[KeyBufferSlots]{};  // the buffer and its ends under BiosStateLock
+  int keyHead = 0, keyTail = 0;
+  bool extendedPrefix = false;
+  bool leftShift = false, rightShift = false;
+};
+std::mutex BiosStateLock;
+BiosStateRecord BiosState;
 
 // Set-1 make codes 00h..39h to their characters, without and with shift.
 constexpr char Plain[] =
@@ -32,61 +35,60 @@ constexpr char Shifted[] =
 static_assert(sizeof Plain == 0x3A + 1 && sizeof Shifted == 0x3A + 1);
 
 void storeKey(uint16_t key) {
-  std::lock_guard lock(KeyBufferMutex);
-  int next = (KeyTail + 1) % KeyBufferSlots;
-  if (next == KeyHead) return;
-  KeyBuffer[KeyTail] = key;
-  KeyTail = next;
+  std::lock_guard lock(BiosStateLock);
+  int next = (BiosState.keyTail + 1) % KeyBufferSlots;
+  if (next == BiosState.keyHead) return;
+  BiosState.keyBuffer[BiosState.keyTail] = key;
+  BiosState.keyTail = next;
 }
 
 void translate(uint8_t code) {
-  bool extended = ExtendedPrefix;
-  ExtendedPrefix = false;
+  bool extended = BiosState.extendedPrefix;
+  BiosState.extendedPrefix = false;
   bool released = code & 0x80;
   uint8_t make = code & 0x7F;
-  if (!extended && make == 0x2A) LeftShift = !released;
-  if (!extended && make == 0x36) RightShift = !released;
+  if (!extended && make == 0x2A) BiosState.leftShift = !released;
+  if (!extended && make == 0x36) BiosState.rightShift = !released;
   if (released || make == 0x2A || make == 0x36 || make == 0x1D || make == 0x38) return;
   char character = 0;
-  if (!extended && make < sizeof Plain - 1) character = (LeftShift || RightShift) ? Shifted[make] : Plain[make];
+  if (!extended && make < sizeof Plain - 1)
+    character = (BiosState.leftShift || BiosState.rightShift) ? Shifted[make] : Plain[make];
   storeKey(uint16_t(make << 8 | uint8_t(character)));
 }
 }  // namespace
 
 void biosReset() {
-  TimeOfDay = 0;
-  std::lock_guard lock(KeyBufferMutex);
-  KeyHead = KeyTail = 0;
-  ExtendedPrefix = LeftShift = RightShift = false;
+  std::lock_guard lock(BiosStateLock);
+  resetState(BiosState);
 }
 
 void biosTimerHandler() {
-  uint32_t ticks = TimeOfDay.load(std::memory_order_relaxed) + 1;
-  TimeOfDay.store(ticks == TicksPerDay ? 0 : ticks, std::memory_order_relaxed);
+  uint32_t ticks = BiosState.timeOfDay.load(std::memory_order_relaxed) + 1;
+  BiosState.timeOfDay.store(ticks == TicksPerDay ? 0 : ticks, std::memory_order_relaxed);
   outPort(0x20, 0x20);
 }
 
 void biosKeyboardHandler() {
   uint8_t code = inPort(0x60);
   if (code == 0xE0)
-    ExtendedPrefix = true;
+    BiosState.extendedPrefix = true;
   else
     translate(code);
   outPort(0x20, 0x20);
 }
 
-uint32_t biosTimeOfDayTicks() { return TimeOfDay.load(std::memory_order_relaxed); }
+uint32_t biosTimeOfDayTicks() { return BiosState.timeOfDay.load(std::memory_order_relaxed); }
 
 bool biosKeyAvailable() {
-  std::lock_guard lock(KeyBufferMutex);
-  return KeyHead != KeyTail;
+  std::lock_guard lock(BiosStateLock);
+  return BiosState.keyHead != BiosState.keyTail;
 }
 
 bool biosTakeKey(uint16_t& key) {
-  std::lock_guard lock(KeyBufferMutex);
-  if (KeyHead == KeyTail) return false;
-  key = KeyBuffer[KeyHead];
-  KeyHead = (KeyHead + 1) % KeyBufferSlots;
+  std::lock_guard lock(BiosStateLock);
+  if (BiosState.keyHead == BiosState.keyTail) return false;
+  key = BiosState.keyBuffer[BiosState.keyHead];
+  BiosState.keyHead = (BiosState.keyHead + 1) % KeyBufferSlots;
   return true;
 }
 

@@ -71,8 +71,8 @@ bool readModes(std::string_view text, std::vector<CardMode>& modes, std::string&
   }
   return true;
 }
-}  // namespace
 
+// The standard card: the usual 640x480 and 800x600 modes, 4 MiB, 60 Hz.
 CardConfig defaultCardConfig() {
   CardConfig config;
   config.modes = {
@@ -82,6 +82,7 @@ CardConfig defaultCardConfig() {
   };
   return config;
 }
+}  // namespace
 
 bool parseCardConfig(const char* card, const char* refresh, CardConfig& config, std::string& error) {
   CardConfig result = defaultCardConfig();

@@ -22,9 +22,6 @@ struct CardConfig {
   uint32_t refreshHz = 60;
 };
 
-// The standard card: the usual 640x480 and 800x600 modes, 4 MiB, 60 Hz.
-CardConfig defaultCardConfig();
-
 // `card`: "none", or items separated by ';': "modes=0x111:640x480x16,0x110:640x480x16r1,...",
 // "memory=N" (64 KiB units), "refuse". Items not given keep the default. `refresh`: the rate in
 // Hz. Null or empty texts mean the default. False, with the reason in `error`, for a text that

@@ -14,25 +14,26 @@
 namespace tarnwick {
 
 namespace {
-std::array<std::atomic<InterruptHandler>, 256> VectorTable{};
-std::array<InterruptHandler, 256> BootVectors{};
-
-// Function 08h hands out a key without a character in two reads: 0, then the scan code.
-int PendingScanCode = -1;
+struct DosStateRecord {
+  std::array<std::atomic<InterruptHandler>, 256> vectorTable{};
+  std::array<InterruptHandler, 256> bootVectors{};
+  // Function 08h hands out a key without a character in two reads: 0, then the scan code.
+  int pendingScanCode = -1;
+};
+DosStateRecord DosState;
 }  // namespace
 
 void dosResetVectors() {
-  BootVectors = {};
-  BootVectors[8] = biosTimerHandler;
-  BootVectors[9] = biosKeyboardHandler;
-  for (size_t v = 0; v < VectorTable.size(); ++v) VectorTable[v].store(BootVectors[v]);
-  PendingScanCode = -1;
+  resetState(DosState);
+  DosState.bootVectors[8] = biosTimerHandler;
+  DosState.bootVectors[9] = biosKeyboardHandler;
+  for (size_t v = 0; v < DosState.vectorTable.size(); ++v) DosState.vectorTable[v].store(DosState.bootVectors[v]);
 }
 
 bool dosVectorsAsBooted(const char** why) {
   static char reason[64];
-  for (size_t v = 0; v < VectorTable.size(); ++v) {
-    if (VectorTable[v].load() == BootVectors[v]) continue;
+  for (size_t v = 0; v < DosState.vectorTable.size(); ++v) {
+    if (DosState.vectorTable[v].load() == DosState.bootVectors[v]) continue;
     std::snprintf(reason, sizeof reason, "interrupt vector %02zXh is not restored", v);
     *why = reason;
     return false;
@@ -40,24 +41,24 @@ bool dosVectorsAsBooted(const char** why) {
   return true;
 }
 
-InterruptHandler dosGetVector(uint8_t vector) { return VectorTable[vector].load(); }
+InterruptHandler dosGetVector(uint8_t vector) { return DosState.vectorTable[vector].load(); }
 
 void dosSetVector(uint8_t vector, InterruptHandler handler) {
   {
     // Under the interrupt lock: no handler of this vector is half-way through when it changes.
     std::lock_guard lock(interruptLock());
-    VectorTable[vector].store(handler);
+    DosState.vectorTable[vector].store(handler);
   }
   // The program installs its keyboard handler last, just before its main loop.
-  if (vector == 9 && handler != BootVectors[9]) machineStartProgram();
+  if (vector == 9 && handler != DosState.bootVectors[9]) machineStartProgram();
 }
 
-bool dosInputStatus() { return PendingScanCode >= 0 || biosKeyAvailable(); }
+bool dosInputStatus() { return DosState.pendingScanCode >= 0 || biosKeyAvailable(); }
 
 uint8_t dosReadNoEcho() {
-  if (PendingScanCode >= 0) {
-    uint8_t scan = uint8_t(PendingScanCode);
-    PendingScanCode = -1;
+  if (DosState.pendingScanCode >= 0) {
+    uint8_t scan = uint8_t(DosState.pendingScanCode);
+    DosState.pendingScanCode = -1;
     return scan;
   }
   uint16_t key = 0;
@@ -68,7 +69,7 @@ uint8_t dosReadNoEcho() {
     machineWaitUntil(machineNanoseconds() + 10'000'000);
   }
   uint8_t character = uint8_t(key & 0xFF);
-  if (character == 0) PendingScanCode = key >> 8;
+  if (character == 0) DosState.pendingScanCode = key >> 8;
   return character;
 }
 

@@ -13,61 +13,62 @@
 namespace tarnwick {
 
 namespace {
-// Zero from the start; a reset clears it only once its address has been handed out, so that only
-// the pages the program and the BIOS use become resident.
-uint8_t Memory[ConventionalMemorySize];
-std::atomic<bool> HandedOut{false};
-
 // DOS hands out blocks from the memory above itself up to the video area at A000h.
 constexpr uint16_t FirstFreeSegment = 0x1000;
 constexpr uint16_t EndOfFreeSegments = 0xA000;
+constexpr uint16_t FirstSelector = 0x00A7;
+constexpr uint16_t SelectorStep = 8;
 
 struct DosBlock {
   uint16_t segment, paragraphs, selector;
 };
-std::mutex BlockMutex;
-std::vector<DosBlock> Blocks;  // in segment order
-uint16_t NextSelector = 0;
-
-constexpr uint16_t FirstSelector = 0x00A7;
-constexpr uint16_t SelectorStep = 8;
+// The memory is zero from the start; a reset clears it only once its address has been handed
+// out, so that only the pages the program and the BIOS use become resident.
+struct DpmiStateRecord {
+  uint8_t memory[ConventionalMemorySize];
+  std::atomic<bool> handedOut{false};
+  std::vector<DosBlock> blocks;     // in segment order, under DpmiStateLock
+  uint16_t selectorsHandedOut = 0;  // since the reset
+};
+std::mutex DpmiStateLock;
+DpmiStateRecord DpmiState;
 }  // namespace
 
 uint8_t* conventionalMemory() {
-  HandedOut = true;
-  return Memory;
+  DpmiState.handedOut = true;
+  return DpmiState.memory;
 }
 
 void dpmiReset() {
-  if (HandedOut) std::fill(std::begin(Memory), std::end(Memory), 0);
-  std::lock_guard lock(BlockMutex);
-  Blocks.clear();
-  NextSelector = FirstSelector;
+  if (DpmiState.handedOut) std::fill(std::begin(DpmiState.memory), std::end(DpmiState.memory), 0);
+  std::lock_guard lock(DpmiStateLock);
+  DpmiState.blocks.clear();
+  DpmiState.selectorsHandedOut = 0;
 }
 
 bool dpmiAllocateDosMemory(uint16_t paragraphs, uint16_t& segment, uint16_t& selector) {
   if (paragraphs == 0) return false;
-  std::lock_guard lock(BlockMutex);
+  std::lock_guard lock(DpmiStateLock);
   // First fit among the gaps between the blocks in use.
   uint32_t start = FirstFreeSegment;
-  auto at = Blocks.begin();
-  for (; at != Blocks.end(); ++at) {
+  auto at = DpmiState.blocks.begin();
+  for (; at != DpmiState.blocks.end(); ++at) {
     if (at->segment - start >= paragraphs) break;
     start = uint32_t(at->segment) + at->paragraphs;
   }
-  if (at == Blocks.end() && EndOfFreeSegments - start < paragraphs) return false;
+  if (at == DpmiState.blocks.end() && EndOfFreeSegments - start < paragraphs) return false;
   segment = uint16_t(start);
-  selector = NextSelector;
-  NextSelector = uint16_t(NextSelector + SelectorStep);
-  Blocks.insert(at, DosBlock{segment, paragraphs, selector});
+  selector = uint16_t(FirstSelector + DpmiState.selectorsHandedOut++ * SelectorStep);
+  DpmiState.blocks.insert(at, DosBlock{segment, paragraphs, selector});
   return true;
 }
 
 bool dpmiFreeDosMemory(uint16_t selector) {
-  std::lock_guard lock(BlockMutex);
-  auto block = std::find_if(Blocks.begin(), Blocks.end(), [&](const DosBlock& b) { return b.selector == selector; });
-  if (block == Blocks.end()) return false;
-  Blocks.erase(block);
+  std::lock_guard lock(DpmiStateLock);
+  auto block = std::find_if(DpmiState.blocks.begin(), DpmiState.blocks.end(),
+                            [&](const DosBlock& b) { return b.selector == selector; });
+  if (block == DpmiState.blocks.end()) return false;
+  DpmiState.blocks.erase(block);
   return true;
 }
 

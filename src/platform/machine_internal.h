@@ -1,6 +1,7 @@
 #pragma once
 // What the stand-ins share among themselves inside the machine (not for the program or hosts).
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -8,6 +9,15 @@
 #include "platform/machine.h"
 
 namespace tarnwick {
+
+// Starts a device's state record afresh, as its definition gives it. Its atomics cannot be assigned
+// as a whole, so the record is made again in place: only while no other thread uses it (a boot,
+// with the timer thread stopped and no host running the program yet).
+template <typename Record>
+void resetState(Record& state) {
+  std::destroy_at(&state);
+  std::construct_at(&state);
+}
 
 // --- machine.cpp: clock, interrupts, retrace timing ---
 
@@ -22,12 +32,8 @@ bool machineClockRuns();
 // The one interrupt lock: a handler runs while it is held. A handler that chains calls the
 // previous one under the same lock, so it is recursive.
 std::recursive_mutex& interruptLock();
-// Runs the handler in `vector` under the interrupt lock.
-void machineRaiseInterrupt(uint8_t vector);
 
 // The interval timer's channel 0 divisor (1..65536) as ports 40h/43h programmed it.
-constexpr uint32_t StandardTimerDivisor = 65536;
-constexpr uint64_t TimerInputHz = 1193182;
 void machineSetTimerDivisor(uint32_t divisor);
 uint32_t machineTimerDivisor();
 

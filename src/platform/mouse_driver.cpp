@@ -10,19 +10,18 @@
 namespace tarnwick {
 
 namespace {
-struct Driver {
-  int x, y;
-  int minX, maxX, minY, maxY;
-  uint16_t buttons;
+// Defaults as after the driver's reset: the pointer in the middle of a 640x200 range.
+struct MouseDriverStateRecord {
+  int x = 320, y = 100;
+  int minX = 0, maxX = 639, minY = 0, maxY = 199;
+  uint16_t buttons = 0;
 };
-// As after the driver's reset: the pointer in the middle of a 640x200 range.
-constexpr Driver ResetDriver{320, 100, 0, 639, 0, 199, 0};
-std::mutex DriverMutex;
-Driver Mouse = ResetDriver;
+std::mutex MouseDriverStateLock;
+MouseDriverStateRecord MouseDriverState;
 
 void clampPosition() {
-  Mouse.x = std::clamp(Mouse.x, Mouse.minX, Mouse.maxX);
-  Mouse.y = std::clamp(Mouse.y, Mouse.minY, Mouse.maxY);
+  MouseDriverState.x = std::clamp(MouseDriverState.x, MouseDriverState.minX, MouseDriverState.maxX);
+  MouseDriverState.y = std::clamp(MouseDriverState.y, MouseDriverState.minY, MouseDriverState.maxY);
 }
 
 // Functions 7 and 8: a range given the wrong way round is taken the right way round.
@@ -34,28 +33,28 @@ void setRange(int& low, int& high, uint16_t a, uint16_t b) {
 }  // namespace
 
 void mouseDriverReset() {
-  std::lock_guard lock(DriverMutex);
-  Mouse = ResetDriver;
+  std::lock_guard lock(MouseDriverStateLock);
+  MouseDriverState = {};
 }
 
 void mouseInterrupt(MouseRegisters& regs) {
-  std::lock_guard lock(DriverMutex);
+  std::lock_guard lock(MouseDriverStateLock);
   switch (regs.ax) {
     case 3:
-      regs.bx = Mouse.buttons;
-      regs.cx = uint16_t(Mouse.x);
-      regs.dx = uint16_t(Mouse.y);
+      regs.bx = MouseDriverState.buttons;
+      regs.cx = uint16_t(MouseDriverState.x);
+      regs.dx = uint16_t(MouseDriverState.y);
       break;
     case 4:
-      Mouse.x = int16_t(regs.cx);
-      Mouse.y = int16_t(regs.dx);
+      MouseDriverState.x = int16_t(regs.cx);
+      MouseDriverState.y = int16_t(regs.dx);
       clampPosition();
       break;
     case 7:
-      setRange(Mouse.minX, Mouse.maxX, regs.cx, regs.dx);
+      setRange(MouseDriverState.minX, MouseDriverState.maxX, regs.cx, regs.dx);
       break;
     case 8:
-      setRange(Mouse.minY, Mouse.maxY, regs.cx, regs.dx);
+      setRange(MouseDriverState.minY, MouseDriverState.maxY, regs.cx, regs.dx);
       break;
     default:
       break;
@@ -63,27 +62,29 @@ void mouseInterrupt(MouseRegisters& regs) {
 }
 
 void mouseDriverMove(int dx, int dy) {
-  std::lock_guard lock(DriverMutex);
-  Mouse.x = int(std::clamp<long>(long(Mouse.x) + dx, Mouse.minX, Mouse.maxX));
-  Mouse.y = int(std::clamp<long>(long(Mouse.y) + dy, Mouse.minY, Mouse.maxY));
+  std::lock_guard lock(MouseDriverStateLock);
+  MouseDriverState.x =
+      int(std::clamp<long>(long(MouseDriverState.x) + dx, MouseDriverState.minX, MouseDriverState.maxX));
+  MouseDriverState.y =
+      int(std::clamp<long>(long(MouseDriverState.y) + dy, MouseDriverState.minY, MouseDriverState.maxY));
 }
 
 void mouseDriverSetPosition(int x, int y) {
-  std::lock_guard lock(DriverMutex);
-  Mouse.x = x;
-  Mouse.y = y;
+  std::lock_guard lock(MouseDriverStateLock);
+  MouseDriverState.x = x;
+  MouseDriverState.y = y;
   clampPosition();
 }
 
 void mouseDriverPosition(int& x, int& y) {
-  std::lock_guard lock(DriverMutex);
-  x = Mouse.x;
-  y = Mouse.y;
+  std::lock_guard lock(MouseDriverStateLock);
+  x = MouseDriverState.x;
+  y = MouseDriverState.y;
 }
 
 void mouseDriverButtons(uint16_t buttons) {
-  std::lock_guard lock(DriverMutex);
-  Mouse.buttons = buttons & 3;
+  std::lock_guard lock(MouseDriverStateLock);
+  MouseDriverState.buttons = buttons & 3;
 }
 
 }  // namespace tarnwick

@@ -10,35 +10,37 @@
 namespace tarnwick {
 
 namespace {
-std::atomic<uint8_t> KeyboardLatch{0};
-std::atomic<uint8_t> KeyboardControl{0};
-
-// Port 40h takes the divisor low byte first, then the high byte (access mode 3 of the control
-// byte written to 43h).
-std::mutex TimerPortMutex;
-bool TimerLowByteNext = true;
-uint8_t TimerLowByte = 0;
-
-bool LastRetraceBit = false;
-uint64_t LastRetraceRead = 0;  // machine time of that read
+// The keyboard latch is written from the host's thread.
+struct PortsStateRecord {
+  std::atomic<uint8_t> keyboardLatch{0};
+  std::atomic<uint8_t> keyboardControl{0};
+  // Port 40h takes the divisor low byte first, then the high byte (access mode 3 of the control
+  // byte written to 43h), under PortsStateLock.
+  bool timerLowByteNext = true;
+  uint8_t timerLowByte = 0;
+  bool lastRetraceBit = false;
+  uint64_t lastRetraceRead = 0;  // machine time of that read
+};
+std::mutex PortsStateLock;
+PortsStateRecord PortsState;
 
 void writeTimerControl(uint8_t value) {
   // Channel 0 (bits 7-6 = 0), low byte then high byte (bits 5-4 = 3); the counting mode is the
   // program's rate generator, which is how the channel is always run here.
   if ((value & 0xC0) != 0) return;
-  std::lock_guard lock(TimerPortMutex);
-  TimerLowByteNext = true;
+  std::lock_guard lock(PortsStateLock);
+  PortsState.timerLowByteNext = true;
 }
 
 void writeTimerCount(uint8_t value) {
-  std::lock_guard lock(TimerPortMutex);
-  if (TimerLowByteNext) {
-    TimerLowByte = value;
-    TimerLowByteNext = false;
+  std::lock_guard lock(PortsStateLock);
+  if (PortsState.timerLowByteNext) {
+    PortsState.timerLowByte = value;
+    PortsState.timerLowByteNext = false;
     return;
   }
-  TimerLowByteNext = true;
-  uint32_t divisor = uint32_t(value) << 8 | TimerLowByte;
+  PortsState.timerLowByteNext = true;
+  uint32_t divisor = uint32_t(value) << 8 | PortsState.timerLowByte;
   machineSetTimerDivisor(divisor == 0 ? 65536 : divisor);
 }
 
@@ -48,40 +50,37 @@ void writeTimerCount(uint8_t value) {
 uint8_t readInputStatus() {
   if (!machineClockRuns()) {
     // The virtual clock stands still during start-up: each read shows the other edge.
-    LastRetraceBit = !LastRetraceBit;
-    return LastRetraceBit ? 0x08 : 0x00;
+    PortsState.lastRetraceBit = !PortsState.lastRetraceBit;
+    return PortsState.lastRetraceBit ? 0x08 : 0x00;
   }
   uint64_t now = machineNanoseconds();
   bool bit = machineInRetrace(now);
-  if (bit == LastRetraceBit && machineNextRetraceChange(LastRetraceRead) > now) {
+  if (bit == PortsState.lastRetraceBit && machineNextRetraceChange(PortsState.lastRetraceRead) > now) {
     // The read sees the edge it waited for, even when the host woke it a little late (past a
     // short retrace): a polling loop on the real card would have caught that edge.
     machineWaitUntil(machineNextRetraceChange(now));
     bit = !bit;
     now = machineNanoseconds();
   }
-  LastRetraceBit = bit;
-  LastRetraceRead = now;
+  PortsState.lastRetraceBit = bit;
+  PortsState.lastRetraceRead = now;
   return bit ? 0x08 : 0x00;
 }
 }  // namespace
 
 void portsReset() {
-  KeyboardLatch = 0;
-  KeyboardControl = 0;
-  TimerLowByteNext = true;
-  LastRetraceBit = false;
-  LastRetraceRead = 0;
+  std::lock_guard lock(PortsStateLock);
+  resetState(PortsState);
 }
 
-void portsLatchKeyboardByte(uint8_t byte) { KeyboardLatch = byte; }
+void portsLatchKeyboardByte(uint8_t byte) { PortsState.keyboardLatch = byte; }
 
 uint8_t inPort(uint16_t port) {
   switch (port) {
     case 0x60:
-      return KeyboardLatch;
+      return PortsState.keyboardLatch;
     case 0x61:
-      return KeyboardControl;
+      return PortsState.keyboardControl;
     case 0x3DA:
       return readInputStatus();
     default:
@@ -100,7 +99,7 @@ void outPort(uint16_t port, uint8_t value) {
       writeTimerCount(value);
       break;
     case 0x61:
-      KeyboardControl = value;
+      PortsState.keyboardControl = value;
       break;
     default:
       break;

@@ -38,7 +38,7 @@ struct FreeBlock {
 // The memory comes zero-filled from calloc, and a mode set clears it only once a mapping has been
 // handed out (which may write to it from then on), so that only the pages the program draws into
 // become resident.
-struct CardState {
+struct CardStateRecord {
   CardConfig config;
   std::unique_ptr<uint8_t[], FreeBlock> memory;  // the card's memory, then the unseen backing
   size_t backingBytes = 0;
@@ -48,8 +48,8 @@ struct CardState {
   uint32_t lineBytes = 0;
   uint32_t displayStart = 0;
 };
-std::mutex CardMutex;
-CardState Card;
+std::mutex CardStateLock;
+CardStateRecord CardState;
 
 uint32_t realModePointer(uint16_t segment, uint16_t offset) { return uint32_t(segment) << 16 | offset; }
 
@@ -65,7 +65,7 @@ void writeRom() {
   for (size_t i = 0; i < std::size(OemStrings); ++i)
     std::strcpy(reinterpret_cast<char*>(rom + OemStringOffsets[i]), OemStrings[i]);
   uint8_t* list = rom + ModeListOffset;
-  for (const CardMode& mode : Card.config.modes) {
+  for (const CardMode& mode : CardState.config.modes) {
     std::memcpy(list, &mode.number, 2);
     list += 2;
   }
@@ -76,7 +76,7 @@ void writeRom() {
 uint8_t bytesPerPixel(const CardMode& mode) { return uint8_t((mode.bitsPerPixel + 7) / 8); }
 
 const CardMode* findMode(uint16_t number) {
-  for (const CardMode& mode : Card.config.modes)
+  for (const CardMode& mode : CardState.config.modes)
     if (mode.number == number) return &mode;
   return nullptr;
 }
@@ -92,7 +92,7 @@ void controllerInformation(RealModeRegisters& regs) {
   info.vbeVersion = 0x0200;
   info.oemStringPtr = realModePointer(RomSegment, OemStringOffsets[0]);
   info.videoModePtr = realModePointer(RomSegment, ModeListOffset);
-  info.totalMemory = Card.config.memoryUnits;
+  info.totalMemory = CardState.config.memoryUnits;
   if (vbe2) {
     info.oemSoftwareRev = 0x0100;
     info.oemVendorNamePtr = realModePointer(RomSegment, OemStringOffsets[1]);
@@ -131,7 +131,7 @@ void modeInformation(RealModeRegisters& regs) {
   if (!mode || !buffer) return setRegisterAx(regs, VbeFailed);
   ModeInfoBlock info{};
   uint32_t lineBytes = uint32_t(mode->width) * bytesPerPixel(*mode);
-  uint32_t pages = uint32_t(Card.memoryBytes / (size_t(lineBytes) * mode->height));
+  uint32_t pages = uint32_t(CardState.memoryBytes / (size_t(lineBytes) * mode->height));
   info.modeAttributes = 0x9B;  // supported, colour, graphics, linear frame buffer
   info.winAAttributes = 0x07;
   info.winGranularity = 64;
@@ -155,9 +155,9 @@ void modeInformation(RealModeRegisters& regs) {
 }
 
 void enterTextMode() {
-  Card.mode = nullptr;
-  Card.lineBytes = 0;
-  Card.displayStart = 0;
+  CardState.mode = nullptr;
+  CardState.lineBytes = 0;
+  CardState.displayStart = 0;
 }
 
 void setMode(RealModeRegisters& regs) {
@@ -168,70 +168,70 @@ void setMode(RealModeRegisters& regs) {
     return setRegisterAx(regs, VbeSuccess);
   }
   const CardMode* mode = findMode(number);
-  if (!mode || Card.config.refuseModeSet) return setRegisterAx(regs, VbeFailed);
+  if (!mode || CardState.config.refuseModeSet) return setRegisterAx(regs, VbeFailed);
   uint32_t lineBytes = uint32_t(mode->width) * bytesPerPixel(*mode);
-  if (size_t(lineBytes) * mode->height > Card.memoryBytes) return setRegisterAx(regs, VbeFailed);
-  Card.mode = mode;
-  Card.lineBytes = lineBytes;
-  Card.displayStart = 0;
-  if (!keepMemory && Card.mapped) std::memset(Card.memory.get(), 0, Card.backingBytes);
+  if (size_t(lineBytes) * mode->height > CardState.memoryBytes) return setRegisterAx(regs, VbeFailed);
+  CardState.mode = mode;
+  CardState.lineBytes = lineBytes;
+  CardState.displayStart = 0;
+  if (!keepMemory && CardState.mapped) std::memset(CardState.memory.get(), 0, CardState.backingBytes);
   machineGraphicsModeSet();
   setRegisterAx(regs, VbeSuccess);
 }
 
 void scanLineLength(RealModeRegisters& regs) {
-  if (!Card.mode) return setRegisterAx(regs, VbeFailed);
+  if (!CardState.mode) return setRegisterAx(regs, VbeFailed);
   uint8_t subfunction = regs.ebx & 0xFF;
-  uint32_t pixelBytes = bytesPerPixel(*Card.mode);
-  uint32_t requested = Card.lineBytes;
+  uint32_t pixelBytes = bytesPerPixel(*CardState.mode);
+  uint32_t requested = CardState.lineBytes;
   if (subfunction == 0)
     requested = (regs.ecx & 0xFFFF) * pixelBytes;
   else if (subfunction == 2)
     requested = regs.ecx & 0xFFFF;
   else if (subfunction == 3)
-    requested = uint32_t(std::min<size_t>(0xFFFF, Card.memoryBytes / Card.mode->height));
+    requested = uint32_t(std::min<size_t>(0xFFFF, CardState.memoryBytes / CardState.mode->height));
   else if (subfunction != 1)
     return setRegisterAx(regs, VbeFailed);
-  if (requested < uint32_t(Card.mode->width) * pixelBytes || requested > 0xFFFF ||
-      size_t(requested) * Card.mode->height > Card.memoryBytes)
+  if (requested < uint32_t(CardState.mode->width) * pixelBytes || requested > 0xFFFF ||
+      size_t(requested) * CardState.mode->height > CardState.memoryBytes)
     return setRegisterAx(regs, VbeInvalidInMode);
-  if (subfunction == 0 || subfunction == 2) Card.lineBytes = requested;
+  if (subfunction == 0 || subfunction == 2) CardState.lineBytes = requested;
   regs.ebx = (regs.ebx & 0xFFFF0000) | requested;
   regs.ecx = (regs.ecx & 0xFFFF0000) | (requested / pixelBytes);
-  regs.edx = (regs.edx & 0xFFFF0000) | uint32_t(std::min<size_t>(0xFFFF, Card.memoryBytes / requested));
+  regs.edx = (regs.edx & 0xFFFF0000) | uint32_t(std::min<size_t>(0xFFFF, CardState.memoryBytes / requested));
   setRegisterAx(regs, VbeSuccess);
 }
 
 void displayStart(RealModeRegisters& regs) {
-  if (!Card.mode) return setRegisterAx(regs, VbeFailed);
+  if (!CardState.mode) return setRegisterAx(regs, VbeFailed);
   uint8_t subfunction = regs.ebx & 0xFF;
-  uint32_t pixelBytes = bytesPerPixel(*Card.mode);
+  uint32_t pixelBytes = bytesPerPixel(*CardState.mode);
   if (subfunction == 1) {
     regs.ebx &= 0xFFFF00FF;
-    regs.ecx = (regs.ecx & 0xFFFF0000) | (Card.displayStart % Card.lineBytes / pixelBytes);
-    regs.edx = (regs.edx & 0xFFFF0000) | (Card.displayStart / Card.lineBytes);
+    regs.ecx = (regs.ecx & 0xFFFF0000) | (CardState.displayStart % CardState.lineBytes / pixelBytes);
+    regs.edx = (regs.edx & 0xFFFF0000) | (CardState.displayStart / CardState.lineBytes);
     return setRegisterAx(regs, VbeSuccess);
   }
   // 00h sets the start now, 80h during the next retrace: the same here, as the host only ever
   // shows whole frames.
   if (subfunction != 0x00 && subfunction != 0x80) return setRegisterAx(regs, VbeFailed);
-  uint64_t start = uint64_t(regs.edx & 0xFFFF) * Card.lineBytes + (regs.ecx & 0xFFFF) * pixelBytes;
-  if (start >= Card.memoryBytes) return setRegisterAx(regs, VbeFailed);
-  Card.displayStart = uint32_t(start);
+  uint64_t start = uint64_t(regs.edx & 0xFFFF) * CardState.lineBytes + (regs.ecx & 0xFFFF) * pixelBytes;
+  if (start >= CardState.memoryBytes) return setRegisterAx(regs, VbeFailed);
+  CardState.displayStart = uint32_t(start);
   setRegisterAx(regs, VbeSuccess);
 }
 }  // namespace
 
 bool cardConfigure(const CardConfig& config, std::string& error) {
-  std::lock_guard lock(CardMutex);
-  Card.config = config;
-  Card.memoryBytes = size_t(Card.config.memoryUnits) << 16;
-  Card.backingBytes = std::max(Card.memoryBytes, MinimumBacking);
-  Card.memory.reset();
-  Card.memory.reset(static_cast<uint8_t*>(std::calloc(Card.backingBytes, 1)));
-  Card.mapped = false;
-  if (!Card.memory) {
-    error = "no room for " + std::to_string(Card.backingBytes) + " bytes of video memory";
+  std::lock_guard lock(CardStateLock);
+  CardState.config = config;
+  CardState.memoryBytes = size_t(CardState.config.memoryUnits) << 16;
+  CardState.backingBytes = std::max(CardState.memoryBytes, MinimumBacking);
+  CardState.memory.reset();
+  CardState.memory.reset(static_cast<uint8_t*>(std::calloc(CardState.backingBytes, 1)));
+  CardState.mapped = false;
+  if (!CardState.memory) {
+    error = "no room for " + std::to_string(CardState.backingBytes) + " bytes of video memory";
     return false;
   }
   enterTextMode();
@@ -239,19 +239,19 @@ bool cardConfigure(const CardConfig& config, std::string& error) {
   return true;
 }
 
-uint64_t cardRefreshPeriod() { return 1'000'000'000 / Card.config.refreshHz; }
+uint64_t cardRefreshPeriod() { return 1'000'000'000 / CardState.config.refreshHz; }
 
 uint8_t* cardMapPhysical(uint32_t physical, uint32_t size) {
-  std::lock_guard lock(CardMutex);
+  std::lock_guard lock(CardStateLock);
   if (size == 0 || physical < PhysicalBase) return nullptr;
   size_t offset = physical - PhysicalBase;
-  if (offset + size > Card.memoryBytes) return nullptr;
-  Card.mapped = true;
-  return Card.memory.get() + offset;
+  if (offset + size > CardState.memoryBytes) return nullptr;
+  CardState.mapped = true;
+  return CardState.memory.get() + offset;
 }
 
 void videoBiosInterrupt(RealModeRegisters& regs) {
-  std::lock_guard lock(CardMutex);
+  std::lock_guard lock(CardStateLock);
   uint16_t ax = regs.eax & 0xFFFF;
   if ((ax >> 8) == 0x00) {
     // The standard BIOS mode set: every mode it knows is a text or VGA mode, not the card's.
@@ -259,7 +259,7 @@ void videoBiosInterrupt(RealModeRegisters& regs) {
     return;
   }
   // Without a VBE BIOS the 4Fh functions are unknown and AX comes back as it went in.
-  if (!Card.config.vbePresent || (ax >> 8) != 0x4F) return;
+  if (!CardState.config.vbePresent || (ax >> 8) != 0x4F) return;
   switch (ax & 0xFF) {
     case 0x00:
       return controllerInformation(regs);
@@ -280,20 +280,20 @@ void cardCopyToVideoMemory(uint8_t* videoMemory, const uint8_t* page, size_t byt
   const bool paced = machineProgramStarted();
   const uint64_t retrace = paced ? machineCopyWait() : 0;
   {
-    std::lock_guard lock(CardMutex);
+    std::lock_guard lock(CardStateLock);
     std::memcpy(videoMemory, page, bytes);
   }
   if (paced) machineCopyDone(retrace);
 }
 
 bool cardVisiblePage(uint16_t* out) {
-  std::lock_guard lock(CardMutex);
-  if (!Card.mode || bytesPerPixel(*Card.mode) != 2) return false;
+  std::lock_guard lock(CardStateLock);
+  if (!CardState.mode || bytesPerPixel(*CardState.mode) != 2) return false;
   for (int y = 0; y < PageHeight; ++y) {
-    size_t line = Card.displayStart + size_t(y) * Card.lineBytes;
-    size_t available = line < Card.memoryBytes ? (Card.memoryBytes - line) / 2 : 0;
+    size_t line = CardState.displayStart + size_t(y) * CardState.lineBytes;
+    size_t available = line < CardState.memoryBytes ? (CardState.memoryBytes - line) / 2 : 0;
     size_t shown = std::min<size_t>(available, PageWidth);
-    if (shown) std::memcpy(out + size_t(y) * PageWidth, Card.memory.get() + line, shown * 2);
+    if (shown) std::memcpy(out + size_t(y) * PageWidth, CardState.memory.get() + line, shown * 2);
     std::fill(out + size_t(y) * PageWidth + shown, out + size_t(y + 1) * PageWidth, 0);
   }
   return true;

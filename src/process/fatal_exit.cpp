@@ -9,19 +9,22 @@
 namespace tarnwick {
 
 namespace {
-CleanupStep FatalCleanup = nullptr;
+struct FatalExitStateRecord {
+  CleanupStep cleanup = nullptr;
+};
+FatalExitStateRecord FatalExitState;
 constexpr const char* ProgramPrefix = "tarnwick: ";  // before each line of the program's own
 }  // namespace
 
-void setFatalCleanup(CleanupStep step) { FatalCleanup = step; }
+void setFatalCleanup(CleanupStep step) { FatalExitState.cleanup = step; }
 
 void fatalExit(const LoadFailure& failure) {
   if (!failure.message.empty())
     std::fprintf(failure.onStandardError ? stderr : stdout, "%s%s\n", failure.ownLine ? ProgramPrefix : "",
                  failure.message.c_str());
   std::fflush(stdout);
-  if (CleanupStep step = FatalCleanup) {
-    FatalCleanup = nullptr;  // a failure inside the clean-up must not run it again
+  if (CleanupStep step = FatalExitState.cleanup) {
+    FatalExitState.cleanup = nullptr;  // a failure inside the clean-up must not run it again
     step();
   }
   removePendingOutput();

@@ -26,8 +26,13 @@ namespace {
 constexpr int MaxLinkHops = 40;  // as many as the kernel follows in one path
 constexpr int TemporaryNameAttempts = 100;
 
-SignalSafePath PendingTemporary;  // the new file of the output being written
-SignalSafePath PendingFolder;     // the scratch folder of the output folder being written
+struct OutputFileStateRecord {
+  SignalSafePath pendingTemporary;                 // the new file of the output being written
+  SignalSafePath pendingFolder;                    // the scratch folder of the output folder being written
+  SignalSafePath madeParents;                      // the deepest of the folders made for a folder's target
+  volatile std::sig_atomic_t madeParentCount = 0;  // how many of its last components were made
+};
+OutputFileStateRecord OutputFileState;
 
 // Removes `name` in the folder `parent` and, when it is a folder, all it holds, with system calls
 // alone (a signal handler may run it): the entries are read with getdents64 and unlinked, again
@@ -81,10 +86,10 @@ int createBeside(const fs::path& target, mode_t mode, std::string& temporary) {
   const std::string stem = (folder / ("." + target.filename().string())).string() + "." + std::to_string(getpid());
   for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
     temporary = stem + "." + std::to_string(attempt) + ".part";
-    PendingTemporary.note(temporary);  // before it exists: a signal may come the moment it does
+    OutputFileState.pendingTemporary.note(temporary);  // before it exists: a signal may come the moment it does
     int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (descriptor >= 0) return descriptor;
-    PendingTemporary.set = 0;
+    OutputFileState.pendingTemporary.set = 0;
     if (errno != EEXIST) return -1;
   }
   errno = EEXIST;
@@ -122,7 +127,7 @@ bool openOutput(const std::string& path, OutputFile& output, std::string& error,
     int reason = errno;
     close(descriptor);
     unlink(output.temporary.c_str());
-    PendingTemporary.set = 0;
+    OutputFileState.pendingTemporary.set = 0;
     return failWith(error, "cannot create a new file beside " + target.string(), reason);
   }
   output.target = target.string();
@@ -151,7 +156,7 @@ bool commitOutput(OutputFile& output, std::string& error) {
     abandonOutput(output);
     return failWith(error, "cannot replace " + output.target, reason);
   }
-  PendingTemporary.set = 0;
+  OutputFileState.pendingTemporary.set = 0;
   output.temporary.clear();
   return true;
 }
@@ -161,23 +166,21 @@ void abandonOutput(OutputFile& output) {
   output.file = nullptr;
   if (!output.temporary.empty()) unlink(output.temporary.c_str());
   output.temporary.clear();
-  PendingTemporary.set = 0;
+  OutputFileState.pendingTemporary.set = 0;
 }
 
 namespace {
 
 constexpr size_t NameBytes = 255;  // NAME_MAX of every file system in use
 
-SignalSafePath MadeParents;                      // the deepest of the folders made for a folder's target
-volatile std::sig_atomic_t MadeParentCount = 0;  // how many of its last components were made
 
 // Removes the folders openOutputFolder made above the target, the deepest first, with system
 // calls alone; each is empty once the scratch folder is gone.
 void removeMadeParents() {
-  if (!MadeParents.set) return;
-  MadeParents.set = 0;
-  char* path = MadeParents.path;
-  for (int left = MadeParentCount; left > 0; --left) {
+  if (!OutputFileState.madeParents.set) return;
+  OutputFileState.madeParents.set = 0;
+  char* path = OutputFileState.madeParents.path;
+  for (int left = OutputFileState.madeParentCount; left > 0; --left) {
     if (rmdir(path) != 0) return;
     char* slash = std::strrchr(path, '/');
     if (!slash) return;
@@ -223,8 +226,8 @@ bool makeParents(const fs::path& parent, std::string& error) {
     folder = missing[missing.size() - 1 - made];
     if (!withoutTermination([&] {
           if (mkdir(folder.c_str(), 0777) != 0) return false;
-          MadeParentCount = made + 1;
-          MadeParents.note(folder.string());
+          OutputFileState.madeParentCount = made + 1;
+          OutputFileState.madeParents.note(folder.string());
           return true;
         })) {
       const int reason = errno;
@@ -269,7 +272,8 @@ bool openOutputFolder(const std::string& path, OutputFolder& output, std::string
   const fs::path parent = parentAsGiven(target);
   if (!makeParents(parent, error)) return false;
   std::string scratch = scratchName(parent, target.filename().string());
-  if (!withoutTermination([&] { return mkdtemp(scratch.data()) && (PendingFolder.note(scratch), true); })) {
+  if (!withoutTermination(
+          [&] { return mkdtemp(scratch.data()) && (OutputFileState.pendingFolder.note(scratch), true); })) {
     const int reason = errno;
     removeMadeParents();
     return failWith(error, "cannot make a folder beside " + path, reason);
@@ -289,8 +293,8 @@ bool commitOutputFolder(OutputFolder& output, std::string& error) {
     abandonOutputFolder(output);
     return failWith(error, "cannot make " + output.given, reason);
   }
-  PendingFolder.set = 0;
-  MadeParents.set = 0;
+  OutputFileState.pendingFolder.set = 0;
+  OutputFileState.madeParents.set = 0;
   output.scratch.clear();
   return true;
 }
@@ -299,7 +303,7 @@ void abandonOutputFolder(OutputFolder& output) {
   if (output.scratch.empty()) return;
   std::error_code problem;
   fs::remove_all(output.scratch, problem);
-  PendingFolder.set = 0;
+  OutputFileState.pendingFolder.set = 0;
   removeMadeParents();
   output.scratch.clear();
 }
@@ -312,10 +316,10 @@ void nameTheTarget(const OutputFolder& output, std::string& message) {
 }
 
 void removePendingOutput() {
-  if (PendingTemporary.set) unlink(PendingTemporary.path);
-  PendingTemporary.set = 0;
-  if (PendingFolder.set) (void)removeTree(AT_FDCWD, PendingFolder.path, 0);
-  PendingFolder.set = 0;
+  if (OutputFileState.pendingTemporary.set) unlink(OutputFileState.pendingTemporary.path);
+  OutputFileState.pendingTemporary.set = 0;
+  if (OutputFileState.pendingFolder.set) (void)removeTree(AT_FDCWD, OutputFileState.pendingFolder.path, 0);
+  OutputFileState.pendingFolder.set = 0;
   removeMadeParents();
 }
 

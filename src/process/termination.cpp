@@ -13,7 +13,10 @@ namespace {
 
 constexpr int TerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
-volatile std::sig_atomic_t CaughtSignal = 0;
+struct TerminationStateRecord {
+  volatile std::sig_atomic_t caughtSignal = 0;
+};
+TerminationStateRecord TerminationState;
 
 // The default action of the signal, now: only async-signal-safe calls.
 void endBySignal(int signal) {
@@ -23,12 +26,12 @@ void endBySignal(int signal) {
 
 // The second signal ends the process at once, but still leaves nothing of the run behind.
 void askToClose(int signal) {
-  if (CaughtSignal != 0) {
+  if (TerminationState.caughtSignal != 0) {
     removePendingOutput();
     removeWorkingDirectoryNow();
     endBySignal(signal);
   }
-  CaughtSignal = signal;
+  TerminationState.caughtSignal = signal;
   machineRequestClose();  // a lock-free atomic store
 }
 
@@ -53,10 +56,10 @@ void closeOnTerminationSignals() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-int shutdownStatus() { return CaughtSignal == 0 ? 0 : 128 + CaughtSignal; }
+int shutdownStatus() { return TerminationState.caughtSignal == 0 ? 0 : 128 + TerminationState.caughtSignal; }
 
 void endStartupIfTerminated() {
-  if (CaughtSignal != 0) fatalExit(loadFailure("signal", "", shutdownStatus()));
+  if (TerminationState.caughtSignal != 0) fatalExit(loadFailure("signal", "", shutdownStatus()));
 }
 
 void endOnTerminationSignals() { catchTerminationSignals(removeOutputAndEnd); }

@@ -16,14 +16,20 @@ namespace tarnwick {
 
 namespace {
 
-std::string WorkingDirectory;
 constexpr int WorkingFileCount = sizeof WorkingFileNames / sizeof WorkingFileNames[0];
-int MemoryFiles[WorkingFileCount] = {-1, -1, -1};  // by WorkingFileNames, when kept in memory
+struct WorkingFilesStateRecord {
+  std::string workingDirectory;
+  int memoryFiles[WorkingFileCount] = {-1, -1, -1};  // by WorkingFileNames, when kept in memory
+  // The paths removeWorkingDirectoryNow removes, laid out before any signal can ask for them: the
+  // working files, then the directory. Set only while the directory exists.
+  SignalSafePath signalSafePaths[WorkingFileCount + 1];
+};
+WorkingFilesStateRecord WorkingFilesState;
 
 // The working file in memory that `path` names, or -1.
 int memoryFile(const std::string& path) {
   for (int i = 0; i < WorkingFileCount; ++i)
-    if (MemoryFiles[i] >= 0 && path == WorkingFileNames[i]) return MemoryFiles[i];
+    if (WorkingFilesState.memoryFiles[i] >= 0 && path == WorkingFileNames[i]) return WorkingFilesState.memoryFiles[i];
   return -1;
 }
 
@@ -40,13 +46,10 @@ std::FILE* streamOf(int descriptor, const char* mode) {
   return file;
 }
 
-// The paths removeWorkingDirectoryNow removes, laid out before any signal can ask for them: the
-// working files, then the directory. Set only while the directory exists.
-SignalSafePath SignalSafePaths[WorkingFileCount + 1];
-
 void noteSignalSafePaths() {
   for (int i = 0; i <= WorkingFileCount; ++i)
-    SignalSafePaths[i].note(i < WorkingFileCount ? workingFile(WorkingFileNames[i]) : WorkingDirectory);
+    WorkingFilesState.signalSafePaths[i].note(i < WorkingFileCount ? workingFile(WorkingFileNames[i])
+                                                                   : WorkingFilesState.workingDirectory);
 }
 
 }  // namespace
@@ -57,7 +60,7 @@ bool makeWorkingDirectory() {
   if (error) base = "/tmp";
   std::string pattern = (base / "tarnwick-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return false;
-  WorkingDirectory = pattern;
+  WorkingFilesState.workingDirectory = pattern;
   noteSignalSafePaths();
   // Also when a library ends the process through exit(), as Xlib does when its display is gone.
   static bool removedAtExit = false;
@@ -67,14 +70,16 @@ bool makeWorkingDirectory() {
 
 bool keepWorkingFilesInMemory() {
   for (int i = 0; i < WorkingFileCount; ++i)
-    if (MemoryFiles[i] < 0 && (MemoryFiles[i] = memfd_create(WorkingFileNames[i], MFD_CLOEXEC)) < 0) return false;
+    if (WorkingFilesState.memoryFiles[i] < 0 &&
+        (WorkingFilesState.memoryFiles[i] = memfd_create(WorkingFileNames[i], MFD_CLOEXEC)) < 0)
+      return false;
   return true;
 }
 
 std::string workingFile(const char* name) {
   // Before the directory exists (tools that use the codec on their own) names stand as they are.
-  if (WorkingDirectory.empty()) return name;
-  return WorkingDirectory + "/" + name;
+  if (WorkingFilesState.workingDirectory.empty()) return name;
+  return WorkingFilesState.workingDirectory + "/" + name;
 }
 
 std::FILE* createWorkingFile(const std::string& path) {
@@ -109,17 +114,18 @@ bool closeWorkingFile(std::FILE* file) {
 // The signal-safe paths stay set until the directory is gone: a second signal may come while it
 // is being removed.
 void removeWorkingDirectory() {
-  if (WorkingDirectory.empty()) return;
+  if (WorkingFilesState.workingDirectory.empty()) return;
   std::error_code error;
-  std::filesystem::remove_all(WorkingDirectory, error);
-  for (SignalSafePath& path : SignalSafePaths) path.set = 0;
-  WorkingDirectory.clear();
+  std::filesystem::remove_all(WorkingFilesState.workingDirectory, error);
+  for (SignalSafePath& path : WorkingFilesState.signalSafePaths) path.set = 0;
+  WorkingFilesState.workingDirectory.clear();
 }
 
 void removeWorkingDirectoryNow() {
   for (int i = 0; i < WorkingFileCount; ++i)
-    if (SignalSafePaths[i].set) unlink(SignalSafePaths[i].path);
-  if (SignalSafePaths[WorkingFileCount].set) rmdir(SignalSafePaths[WorkingFileCount].path);
+    if (WorkingFilesState.signalSafePaths[i].set) unlink(WorkingFilesState.signalSafePaths[i].path);
+  if (WorkingFilesState.signalSafePaths[WorkingFileCount].set)
+    rmdir(WorkingFilesState.signalSafePaths[WorkingFileCount].path);
 }
 
 }  // namespace tarnwick

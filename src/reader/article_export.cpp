@@ -60,15 +60,18 @@ std::string replaceFile(const std::string& name, const uint8_t* bytes, size_t si
 // One line for each press of F2 (the export runs in every frame while it is held): the file
 // written, or why not. The name comes from the archive: it is shown in the font's code page, as
 // the viewer draws it, so no byte of it reaches the terminal as a control character.
-bool PressReported = false;
-std::string Reported;
+struct ExportStateRecord {
+  bool pressReported = false;
+  std::string reported;
+};
+ExportStateRecord ExportState;
 
 void noteExportResult(const std::string& failure, const std::string& name = {}) {
   const std::string line =
       failure.empty() ? "tarnwick: article exported: " + name : "tarnwick: article not exported: " + failure;
-  if (PressReported && line == Reported) return;
-  PressReported = true;
-  Reported = line;
+  if (ExportState.pressReported && line == ExportState.reported) return;
+  ExportState.pressReported = true;
+  ExportState.reported = line;
   std::fprintf(stderr, "%s\n", shownText({reinterpret_cast<const uint8_t*>(line.data()), line.size()}).c_str());
 }
 
@@ -87,8 +90,8 @@ void writeExportRecords(const Article& article, uint8_t* records) {
 }
 
 void exportArticle() {
-  if (ReaderState.article >= ArticleCapacity) return;
-  const Article& article = Articles[ReaderState.article];
+  if (ReaderState.CurrentArticle >= ArticleCapacity) return;
+  const Article& article = ContentState.Articles[ReaderState.CurrentArticle];
   const std::string name(exportName(article));
   if (saveNameProblem(name)) {
     noteExportResult(RefusedName);
@@ -100,11 +103,11 @@ void exportArticle() {
     noteExportResult(name + ": too long");
     return;
   }
-  writeExportRecords(article, ExportBuffer);
-  std::string failure = replaceFile(name, ExportBuffer, size);
+  writeExportRecords(article, ReaderState.ExportBuffer);
+  std::string failure = replaceFile(name, ReaderState.ExportBuffer, size);
   noteExportResult(failure, name);
 }
 
-void endExportPress() { PressReported = false; }
+void endExportPress() { ExportState.pressReported = false; }
 
 }  // namespace tarnwick

@@ -21,15 +21,16 @@ constexpr int FooterStripRows = 20;
 void drawStrip(const Picture& strip, int stripRows, int firstLine) {
   if (strip.pixels == nullptr || strip.width != PageWidth) return;
   int rows = std::min<int>(strip.height, stripRows);
-  blitKeyedIntoBuffer(strip.pixels, PageWidth, rows, firstLine, ReaderBackground, ColourKey);
+  blitKeyedIntoBuffer(strip.pixels, PageWidth, rows, firstLine, ReaderBandState.ReaderBackground, ColourKey);
 }
 
 // One stored line at screen row y, its columns drawn as one run.
 void drawLine(const uint8_t* line, int y, int page) {
   LaidOutLine laidOut;
-  layOutTextLine(line, ReaderState.colour, laidOut);
+  layOutTextLine(line, ReaderState.CurrentColour, laidOut);
   Rgb565 colours[VisibleColumns];
-  for (int column = 0; column < laidOut.columns; ++column) colours[column] = ColourTable[laidOut.colours[column]];
+  for (int column = 0; column < laidOut.columns; ++column)
+    colours[column] = ReaderState.ColourTable[laidOut.colours[column]];
   drawBandGlyphRun(8, y, laidOut.characters, colours, laidOut.columns, page);
 }
 
@@ -45,18 +46,19 @@ void initColourTable() {
       {'W', 255, 255, 255}, {'Y', 255, 255, 0}, {'b', 0, 0, 128},     {'c', 64, 128, 128}, {'d', 128, 128, 128},
       {'g', 0, 128, 0},     {'r', 128, 0, 0},   {'w', 255, 255, 255}, {'y', 128, 128, 0},
   };
-  for (const Entry& e : entries) ColourTable[uint8_t(e.letter)] = rgb565(e.red, e.green, e.blue);
-  ColourTable[uint8_t('N')] = 36577;  // stored as it is, not packed from a triple
+  for (const Entry& e : entries) ReaderState.ColourTable[uint8_t(e.letter)] = rgb565(e.red, e.green, e.blue);
+  ReaderState.ColourTable[uint8_t('N')] = 36577;  // stored as it is, not packed from a triple
 }
 
 void composeReaderBackground() {
-  std::memcpy(ReaderBackground, CleanReaderBackground, ScreenBytes);
+  std::memcpy(ReaderBandState.ReaderBackground, ReaderBandState.CleanReaderBackground, ScreenBytes);
   drawReaderStrips();
 }
 
 void drawReaderStrips() {
-  drawStrip(PictureTable[HeaderStripPicture], HeaderStripRows, TextBand.top - HeaderStripRows);
-  drawStrip(PictureTable[FooterStripPicture], FooterStripRows, TextBand.bottom);
+  drawStrip(GraphicsState.PictureTable[HeaderStripPicture], HeaderStripRows,
+            ReaderBandState.TextBand.top - HeaderStripRows);
+  drawStrip(GraphicsState.PictureTable[FooterStripPicture], FooterStripRows, ReaderBandState.TextBand.bottom);
 }
 
 // A markup 8, 2, c sets the colour and takes the next byte in the same step, so a markup straight
@@ -84,18 +86,19 @@ void layOutTextLine(const uint8_t* line, uint8_t& colour, LaidOutLine& laidOut) 
 }
 
 void drawArticleText(int page) {
-  const uint16_t step = ScrollSettings.step;
-  if (ReaderPosition.fine > step) ReaderPosition.fine = 1;  // also a count taken below 0, which wrapped
-  if (ReaderPosition.fine == 0) ReaderPosition.fine = step;
-  if (ReaderState.article >= ArticleCapacity) return;
+  const uint16_t step = ReaderBandState.ScrollSettings.step;
+  if (ReaderState.FineCounter > step) ReaderState.FineCounter = 1;  // also a count taken below 0, which wrapped
+  if (ReaderState.FineCounter == 0) ReaderState.FineCounter = step;
+  if (ReaderState.CurrentArticle >= ArticleCapacity) return;
 
-  const Article& article = Articles[ReaderState.article];
-  const int32_t topLine = ReaderPosition.scroll / step;
-  const int raised = ScrollSettings.factor * ReaderPosition.fine;
-  for (int row = 0; row < TextBand.lines; ++row) {
+  const Article& article = ContentState.Articles[ReaderState.CurrentArticle];
+  const int32_t topLine = ReaderState.ScrollPosition / step;
+  const int raised = ReaderBandState.ScrollSettings.factor * ReaderState.FineCounter;
+  for (int row = 0; row < ReaderBandState.TextBand.lines; ++row) {
     int32_t line = topLine + row;
     if (line < 0 || line >= article.lineCount) continue;
-    drawLine(article.lines + size_t(line) * TextLineBytes, TextBand.top + LineHeight * row - raised, page);
+    drawLine(article.lines + size_t(line) * TextLineBytes, ReaderBandState.TextBand.top + LineHeight * row - raised,
+             page);
   }
 }
 

@@ -7,15 +7,14 @@
 namespace tarnwick {
 
 void drawEmbeddedPictures(int page) {
-  if (ReaderState.article >= ArticleCapacity) return;
-  const Article& article = Articles[ReaderState.article];
-  // The offset follows the position alone: a line of `step` units moves a picture 16 pixels.
-  const int offset = (16 / ScrollSettings.step) * ReaderPosition.scroll;
+  if (ReaderState.CurrentArticle >= ArticleCapacity) return;
+  const Article& article = ContentState.Articles[ReaderState.CurrentArticle];
+  const int offset = textScrollOffset();
   const int count = std::min<int>(article.placementCount, PlacementCapacity);
   for (int k = 0; k < count; ++k) {  // later placements cover earlier ones
     const Placement& placement = article.placements[k];
     if (placement.picture >= PictureCapacity) continue;
-    const Picture& picture = PictureTable[placement.picture];
+    const Picture& picture = GraphicsState.PictureTable[placement.picture];
     if (picture.pixels == nullptr) continue;
     blitRowsInBand(picture, placement.x, placement.y, offset, page);
   }

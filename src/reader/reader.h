@@ -9,25 +9,32 @@
 
 namespace tarnwick {
 
-extern Rgb565 ColourTable[256];
-
-// A 700,000-byte block for the export records.
-extern uint8_t* ExportBuffer;
-
-// What the reader shows: the article (set by the contents list) and the colour its text is in.
+// What the reader shows: the article (set by the contents list), the colour its text is in, and
+// where it stands in it.
 struct ReaderStateRecord {
-  uint16_t article = 0;
-  uint8_t colour = 0;
+  uint16_t CurrentArticle = 0;
+  uint8_t CurrentColour = 0;
+  // Scroll units from the article's top. Wider than the 16 bits a position needs for most
+  // articles, so that the bottom limit of a long article read at the slowest speed (up to
+  // 16 x 3846 units) never wraps.
+  int32_t ScrollPosition = 0;
+  uint16_t FineCounter = 0;  // the frames left before the next scroll step
+  Rgb565 ColourTable[256]{};
+  uint8_t* ExportBuffer = nullptr;  // a 700,000-byte block for the export records
 };
 extern ReaderStateRecord ReaderState;
 
 // The options dialog on the screen, for a host that tells what is shown: its heading and the
 // selected item's text (both null while no dialog is open).
-struct ReaderDialogRecord {
+struct ReaderDialogStateRecord {
   const char* heading = nullptr;
   const char* selected = nullptr;
 };
-extern ReaderDialogRecord ReaderDialog;
+extern ReaderDialogStateRecord ReaderDialogState;
+
+// The text's scroll in pixels, which the embedded pictures and the fire follow: a line of `step`
+// units moves them 16 pixels.
+int textScrollOffset();
 
 void initColourTable();
 void composeReaderBackground();  // the clean background, then the strips at the current band

@@ -70,10 +70,10 @@ int scrollSpeedDialog() {
   if (KeyState.enter) return selection;  // a held Enter takes the first speed unseen
   do {
     int page = DisplayState.backPage;
-    copyPicture(ReaderBackground, page);
+    copyPicture(ReaderBandState.ReaderBackground, page);
     drawHeading(DialogColumn, HeadingRow, " SCROLL SPEED ", MenuTextColour, page, nextHeadingJitter());
     selection = moveSelection(selection, std::size(SpeedChoices));
-    ReaderDialog = {" SCROLL SPEED ", SpeedChoices[selection].text};
+    ReaderDialogState = {" SCROLL SPEED ", SpeedChoices[selection].text};
     drawItems(SpeedChoices, selection, page);
     presentDialogFrame();
   } while (!dialogDone());
@@ -84,9 +84,9 @@ int screenSizeDialog() {
   int selection = 0;
   do {
     int page = DisplayState.backPage;
-    copyPicture(ReaderBackground, page);
+    copyPicture(ReaderBandState.ReaderBackground, page);
     selection = moveSelection(selection, std::size(BandChoices));
-    ReaderDialog = {" TEXT SCREEN SIZE ", BandChoices[selection].text};
+    ReaderDialogState = {" TEXT SCREEN SIZE ", BandChoices[selection].text};
     drawHeading(DialogColumn, HeadingRow, " TEXT SCREEN SIZE ", MenuTextColour, page, nextHeadingJitter());
     drawItems(BandChoices, selection, page);
     presentDialogFrame();
@@ -97,17 +97,17 @@ int screenSizeDialog() {
 }  // namespace
 
 void runReaderOptions() {
-  ScrollSettings = SpeedChoices[scrollSpeedDialog()].settings;
+  ReaderBandState.ScrollSettings = SpeedChoices[scrollSpeedDialog()].settings;
   KeyState.enter = 0;  // the second dialog waits for a new Enter (or the key's own repeat)
-  TextBand = BandChoices[screenSizeDialog()].band;
-  ReaderDialog = {};
+  ReaderBandState.TextBand = BandChoices[screenSizeDialog()].band;
+  ReaderDialogState = {};
 
   // Page 0 is shown with the old frame while the background is framed for the new band.
-  copyPicture(ReaderBackground, 0);
+  copyPicture(ReaderBandState.ReaderBackground, 0);
   setDisplayStart(0, 0);
   composeReaderBackground();
-  ReaderPosition.scroll = 1;
-  ReaderPosition.fine = 2;
+  ReaderState.ScrollPosition = 1;
+  ReaderState.FineCounter = 2;
 }
 
 }  // namespace tarnwick

@@ -3,11 +3,9 @@
 
 namespace tarnwick {
 
-Rgb565 ColourTable[256];
-
-uint8_t* ExportBuffer = nullptr;
-
 ReaderStateRecord ReaderState;
-ReaderDialogRecord ReaderDialog;
+ReaderDialogStateRecord ReaderDialogState;
+
+int textScrollOffset() { return (16 / ReaderBandState.ScrollSettings.step) * ReaderState.ScrollPosition; }
 
 }  // namespace tarnwick

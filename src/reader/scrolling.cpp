@@ -1,5 +1,5 @@
 // Moving through the article: the mouse at the band's edges, the page keys and the line keys.
-// A position counts `step` units per text line; ReaderPosition.fine follows it as (position mod step) + 1
+// A position counts `step` units per text line; ReaderState.FineCounter follows it as (position mod step) + 1
 // and the text drawing brings it back into range when a clamp has left it out of step.
 #include "archive/content.h"
 #include "input/input.h"
@@ -17,52 +17,53 @@ void parkPointer() { setMousePosition(0, 270); }
 // The position at which the article's last line stands on row lines - 2 of the band; negative
 // for an article shorter than the band.
 int32_t bottomLimit() {
-  uint16_t lineCount = ReaderState.article < ArticleCapacity ? Articles[ReaderState.article].lineCount : 0;
-  return int32_t(ScrollSettings.step) * (int32_t(lineCount) - TextBand.lines + 1);
+  uint16_t lineCount =
+      ReaderState.CurrentArticle < ArticleCapacity ? ContentState.Articles[ReaderState.CurrentArticle].lineCount : 0;
+  return int32_t(ReaderBandState.ScrollSettings.step) * (int32_t(lineCount) - ReaderBandState.TextBand.lines + 1);
 }
 
-int32_t pageSize() { return int32_t(ScrollSettings.step) * (TextBand.lines - 2); }
+int32_t pageSize() { return int32_t(ReaderBandState.ScrollSettings.step) * (ReaderBandState.TextBand.lines - 2); }
 
 // One unit up; false when that took the position below 1, where each caller has its own stop.
 bool unitUp() {
-  if (--ReaderPosition.scroll < 1) return false;
-  --ReaderPosition.fine;
+  if (--ReaderState.ScrollPosition < 1) return false;
+  --ReaderState.FineCounter;
   return true;
 }
 
 void unitDown() {
   int32_t limit = bottomLimit();
-  if (++ReaderPosition.scroll <= limit)
-    ++ReaderPosition.fine;
+  if (++ReaderState.ScrollPosition <= limit)
+    ++ReaderState.FineCounter;
   else
-    ReaderPosition.scroll = limit;
+    ReaderState.ScrollPosition = limit;
 }
 
 }  // namespace
 
 void scrollByMouseEdges() {
   // The mouse stops at 1 and leaves the counter as it is.
-  if (int(MouseState.y) < int(TextBand.top) - 10 && !unitUp()) ReaderPosition.scroll = 1;
-  if (MouseState.y > TextBand.bottom) unitDown();
+  if (int(MouseState.y) < int(ReaderBandState.TextBand.top) - 10 && !unitUp()) ReaderState.ScrollPosition = 1;
+  if (MouseState.y > ReaderBandState.TextBand.bottom) unitDown();
 }
 
 void scrollByPageKeys() {
-  if ((KeyState.left || KeyState.pageUp) && TickCounter >= PacedTicks) {
-    ReaderPosition.scroll -= pageSize();
-    TickCounter = 0;
-    if (ReaderPosition.scroll < 1) {
-      ReaderPosition.scroll = 0;
-      ReaderPosition.fine = 1;
+  if ((KeyState.left || KeyState.pageUp) && TimerState.TickCounter >= PacedTicks) {
+    ReaderState.ScrollPosition -= pageSize();
+    TimerState.TickCounter = 0;
+    if (ReaderState.ScrollPosition < 1) {
+      ReaderState.ScrollPosition = 0;
+      ReaderState.FineCounter = 1;
     }
     parkPointer();
   }
-  if ((KeyState.right || KeyState.pageDown) && TickCounter >= PacedTicks) {
-    ReaderPosition.scroll += pageSize();
-    TickCounter = 0;
+  if ((KeyState.right || KeyState.pageDown) && TimerState.TickCounter >= PacedTicks) {
+    ReaderState.ScrollPosition += pageSize();
+    TimerState.TickCounter = 0;
     int32_t limit = bottomLimit();
-    if (ReaderPosition.scroll > limit) {
-      ReaderPosition.scroll = limit;
-      ReaderPosition.fine = 1;
+    if (ReaderState.ScrollPosition > limit) {
+      ReaderState.ScrollPosition = limit;
+      ReaderState.FineCounter = 1;
     }
     parkPointer();
   }
@@ -70,8 +71,8 @@ void scrollByPageKeys() {
 
 void scrollLineUp() {
   if (!unitUp()) {
-    ReaderPosition.scroll = 0;
-    ReaderPosition.fine = 1;
+    ReaderState.ScrollPosition = 0;
+    ReaderState.FineCounter = 1;
   }
   parkPointer();
 }

@@ -34,7 +34,9 @@ struct Planner {
   void press(uint8_t make, int times = 1) {
     for (int i = 0; i < times; ++i, at += PressApart) key(make, at, at + PressHeld);
   }
-  void pointerAtRest() { moment.events.push_back({.frame = at, .input = MomentInput::Pointer, .x = RestX, .y = RestY}); }
+  void pointerAtRest() {
+    moment.events.push_back({.frame = at, .input = MomentInput::Pointer, .x = RestX, .y = RestY});
+  }
 };
 
 // The scroll position that puts the line first, as far as the reader goes.
@@ -48,14 +50,16 @@ int targetPosition(const ArticleMomentWish& wish) {
 bool articleMoment(const ArticleMomentWish& wish, Moment& moment) {
   int section = -1;
   for (int s = 0; s < SectionCount; ++s)
-    if (wish.article >= SectionTable[s].first && wish.article < SectionTable[s].first + SectionTable[s].count) section = s;
+    if (wish.article >= MenuState.SectionTable[s].first &&
+        wish.article < MenuState.SectionTable[s].first + MenuState.SectionTable[s].count)
+      section = s;
   if (section < 0) return false;
   moment.events.clear();
   Planner plan{moment};
   plan.press(DownKey, section);
   plan.pointerAtRest();
   plan.press(EnterKey);
-  plan.press(DownKey, wish.article - SectionTable[section].first);
+  plan.press(DownKey, wish.article - MenuState.SectionTable[section].first);
   plan.press(EnterKey);
   const int target = targetPosition(wish);
   const int pages = (target - EntryPosition) / PageUnits;

@@ -54,8 +54,8 @@ void readCommandLine(int argc, char** argv) {
     endStartupIfTerminated();               // the wait ends early on a signal, which then gives the status
     fatalExit(loadFailure("help", "", 1));  // the screen is out already
   }
-  if (optionGiven(first, second, "/ns")) SoundEnabled = 0;
-  if (optionGiven(first, second, "/m1")) OneMegabyteMode = true;
+  if (optionGiven(first, second, "/ns")) TimerState.SoundEnabled = 0;
+  if (optionGiven(first, second, "/m1")) VideoModeState.OneMegabyteMode = true;
 }
 
 }  // namespace tarnwick

@@ -14,33 +14,33 @@ constexpr int TitleRows = 11;     // rows E = 0..10; row 5 holds the cursor's ti
 constexpr int TitleColumns = 78;  // title bytes 0..77
 constexpr int CursorRow = 5;
 
-static const Section& selectedSection() { return SectionTable[SelectedSection]; }
+static const Section& selectedSection() { return MenuState.SectionTable[MenuState.SelectedSection]; }
 
 void moveListUp() {
-  --ListState.cursor;
-  ListState.scroll = SlideLength;
-  ListState.scrollUp = 1;
-  if (ListState.cursor < 0) {  // already at the top: no slide
-    ListState.cursor = 0;
-    ListState.scroll = 0;
+  --ListState.ListCursor;
+  ListState.ListScroll = SlideLength;
+  ListState.ListScrollUp = 1;
+  if (ListState.ListCursor < 0) {  // already at the top: no slide
+    ListState.ListCursor = 0;
+    ListState.ListScroll = 0;
   }
 }
 
 void moveListDown() {
-  ListState.scroll = 0;
-  ListState.scrollUp = 0;
-  ++ListState.cursor;
+  ListState.ListScroll = 0;
+  ListState.ListScrollUp = 0;
+  ++ListState.ListCursor;
   int last = selectedSection().count - 1;
-  if (ListState.cursor > last) {  // already at the bottom: no slide
-    ListState.cursor = int16_t(last);
-    ListState.scroll = SlideLength;
+  if (ListState.ListCursor > last) {  // already at the bottom: no slide
+    ListState.ListCursor = int16_t(last);
+    ListState.ListScroll = SlideLength;
   }
 }
 
 // The window shows the darkened reader background nine lines higher than the picture around it:
 // whole lines, which lie one after the other in both images, so one block copy.
 static void drawWindow(int inset, uint8_t* page) {
-  const uint8_t* background = reinterpret_cast<const uint8_t*>(ReaderBackground);
+  const uint8_t* background = reinterpret_cast<const uint8_t*>(ReaderBandState.ReaderBackground);
   int first = 172 + inset, lines = 199 - 2 * inset;
   std::memcpy(page + size_t(first) * BytesPerLine, background + size_t(first + 9) * BytesPerLine,
               size_t(lines) * BytesPerLine);
@@ -66,11 +66,11 @@ static void drawFrame(int inset, uint8_t* page) {
 // At rest the cursor's title starts on line 264, so its glyph rows 1..15 fill the band 265..279.
 static void drawTitles(int inset, int scroll, int page) {
   const Section& section = selectedSection();
-  int firstLine = (ListState.scrollUp == 1 ? 184 : 200) - scroll;
+  int firstLine = (ListState.ListScrollUp == 1 ? 184 : 200) - scroll;
   for (int row = 0; row < TitleRows; ++row) {
-    int k = ListState.cursor + row - CursorRow;
+    int k = ListState.ListCursor + row - CursorRow;
     if (k < 0 || k >= section.count) continue;
-    const uint8_t* title = Articles[section.first + k].title;
+    const uint8_t* title = ContentState.Articles[section.first + k].title;
     drawListGlyphRun(8, firstLine + 16 * row, title, TitleColumns, ListHighlightColour, ListNormalColour, page,
                      198 + inset, 346 - inset);
   }
@@ -82,15 +82,15 @@ void drawListWindow(int inset, int page) {
 }
 
 void drawContentsList(int page) {
-  ListState.windowInset = int16_t(ListState.windowInset - 2 < 1 ? 1 : ListState.windowInset - 2);
-  if (ListState.scrollUp == 0)
-    ListState.scroll = int16_t(ListState.scroll + 1 > SlideLength ? SlideLength : ListState.scroll + 1);
+  ListState.ListWindowInset = int16_t(ListState.ListWindowInset - 2 < 1 ? 1 : ListState.ListWindowInset - 2);
+  if (ListState.ListScrollUp == 0)
+    ListState.ListScroll = int16_t(ListState.ListScroll + 1 > SlideLength ? SlideLength : ListState.ListScroll + 1);
   else
-    ListState.scroll = int16_t(ListState.scroll - 1 < 0 ? 0 : ListState.scroll - 1);
+    ListState.ListScroll = int16_t(ListState.ListScroll - 1 < 0 ? 0 : ListState.ListScroll - 1);
 
-  drawListWindow(ListState.windowInset, page);
-  drawTitles(ListState.windowInset, ListState.scroll, page);
-  ReaderState.article = uint16_t(selectedSection().first + ListState.cursor);
+  drawListWindow(ListState.ListWindowInset, page);
+  drawTitles(ListState.ListWindowInset, ListState.ListScroll, page);
+  ReaderState.CurrentArticle = uint16_t(selectedSection().first + ListState.ListCursor);
 }
 
 }  // namespace tarnwick

@@ -12,9 +12,14 @@
 namespace tarnwick {
 
 Screen ScreenState = Screen::MenuScreen;
-uint8_t PendingKey = 0;
-int16_t SelectedSection = 0;
 ListStateRecord ListState;
+
+namespace {
+struct MainLoopStateRecord {
+  uint8_t PendingKey = 0;  // 13, 27, 72 or 80 for one frame, else 0
+};
+MainLoopStateRecord MainLoopState;
+}  // namespace
 
 constexpr uint8_t EnterKey = 13;
 constexpr uint8_t EscapeKey = 27;
@@ -27,8 +32,8 @@ static int backPage() { return DisplayState.backPage; }
 
 // A paced action happens only when at least 3 ticks have passed since the last one.
 static bool takePacedTurn() {
-  if (TickCounter < 3) return false;
-  TickCounter = 0;
+  if (TimerState.TickCounter < 3) return false;
+  TimerState.TickCounter = 0;
   return true;
 }
 
@@ -41,17 +46,17 @@ static void applyMenuZones() {
     const MenuZone& zone = MenuZones[section];
     if (MouseState.y < zone.top || MouseState.y > zone.bottom || MouseState.x < zone.left || MouseState.x > zone.right)
       continue;
-    SelectedSection = int16_t(section);
-    if (mouseClicked()) PendingKey = EnterKey;
+    MenuState.SelectedSection = int16_t(section);
+    if (mouseClicked()) MainLoopState.PendingKey = EnterKey;
   }
 }
 
 // Above row 260 the list moves up, below row 290 down; a click on the titles' band opens the
 // highlighted row wherever the pointer is inside it.
 static void applyListZones() {
-  if (MouseState.y < 260) PendingKey = UpKey;
-  if (MouseState.y > 290) PendingKey = DownKey;
-  if (mouseClicked() && MouseState.y >= 171 && MouseState.y <= 289) PendingKey = EnterKey;
+  if (MouseState.y < 260) MainLoopState.PendingKey = UpKey;
+  if (MouseState.y > 290) MainLoopState.PendingKey = DownKey;
+  if (mouseClicked() && MouseState.y >= 171 && MouseState.y <= 289) MainLoopState.PendingKey = EnterKey;
 }
 
 static void pollMouseZones() {
@@ -59,43 +64,43 @@ static void pollMouseZones() {
   if (ScreenState == Screen::MenuScreen) applyMenuZones();
   if (ScreenState == Screen::ListScreen) applyListZones();
   if (ScreenState == Screen::ReaderScreen) scrollByMouseEdges();
-  if (mouseRightClicked()) PendingKey = EscapeKey;
+  if (mouseRightClicked()) MainLoopState.PendingKey = EscapeKey;
   readMouseButtons();
 }
 
 static void handleEnter() {
-  if (!(PendingKey == EnterKey || KeyState.enter) || !takePacedTurn()) return;
+  if (!(MainLoopState.PendingKey == EnterKey || KeyState.enter) || !takePacedTurn()) return;
   if (ScreenState == Screen::ListScreen) {
     ScreenState = Screen::ReaderScreen;
-    ReaderPosition.scroll = 1;
-    ReaderPosition.fine = 2;
+    ReaderState.ScrollPosition = 1;
+    ReaderState.FineCounter = 2;
   } else if (ScreenState == Screen::MenuScreen) {
     ScreenState = Screen::ListScreen;
-    ListState.cursor = 0;
-    ListState.windowInset = 100;
+    ListState.ListCursor = 0;
+    ListState.ListWindowInset = 100;
   }
 }
 
 static void handleEscape() {
-  if (!(PendingKey == EscapeKey || KeyState.escape) || !takePacedTurn()) return;
+  if (!(MainLoopState.PendingKey == EscapeKey || KeyState.escape) || !takePacedTurn()) return;
   if (ScreenState == Screen::MenuScreen) {
     ScreenState = Screen::None;
   } else if (ScreenState == Screen::ListScreen) {
     ScreenState = Screen::MenuScreen;
   } else if (ScreenState == Screen::ReaderScreen) {
     ScreenState = Screen::ListScreen;
-    ReaderPosition.scroll = 1;
+    ReaderState.ScrollPosition = 1;
   }
 }
 
 // Up and Down: on the reader one line in every frame, then paced on the menu and the list. Each
 // move parks the pointer where no zone of its screen reacts.
 static void handleUp() {
-  if (!(PendingKey == UpKey || KeyState.up)) return;
+  if (!(MainLoopState.PendingKey == UpKey || KeyState.up)) return;
   if (ScreenState == Screen::ReaderScreen) scrollLineUp();
   if (!takePacedTurn()) return;
   if (ScreenState == Screen::MenuScreen) {
-    if (SelectedSection > 0) --SelectedSection;
+    if (MenuState.SelectedSection > 0) --MenuState.SelectedSection;
     setMousePosition(0, 0);
   } else if (ScreenState == Screen::ListScreen) {
     moveListUp();
@@ -104,11 +109,11 @@ static void handleUp() {
 }
 
 static void handleDown() {
-  if (!(PendingKey == DownKey || KeyState.down)) return;
+  if (!(MainLoopState.PendingKey == DownKey || KeyState.down)) return;
   if (ScreenState == Screen::ReaderScreen) scrollLineDown();
   if (!takePacedTurn()) return;
   if (ScreenState == Screen::MenuScreen) {
-    if (SelectedSection < SectionCount - 1) ++SelectedSection;
+    if (MenuState.SelectedSection < SectionCount - 1) ++MenuState.SelectedSection;
     setMousePosition(0, 0);
   } else if (ScreenState == Screen::ListScreen) {
     moveListDown();
@@ -123,11 +128,11 @@ static void drawReader() {
     endExportPress();
   drawArticleText(backPage());
   drawEmbeddedPictures(backPage());
-  if (ReaderState.article == FireArticle) stepFire(backPage());
+  if (ReaderState.CurrentArticle == FireArticle) stepFire(backPage(), textScrollOffset());
 }
 
 static void runFrame() {
-  copyPicture(ScreenState == Screen::ReaderScreen ? ReaderBackground : menuBackground(), backPage());
+  copyPicture(ScreenState == Screen::ReaderScreen ? ReaderBandState.ReaderBackground : menuBackground(), backPage());
 
   pollMouseZones();
 
@@ -145,8 +150,8 @@ static void runFrame() {
   drawMousePointer(backPage());
 
   presentBackPage();
-  if (!OneMegabyteMode) waitForRetrace();
-  PendingKey = 0;
+  if (!VideoModeState.OneMegabyteMode) waitForRetrace();
+  MainLoopState.PendingKey = 0;
 }
 
 void runMainLoop() {

@@ -12,15 +12,15 @@ constexpr MenuHighlightSprite MenuHighlight[SectionCount] = {{1, 192, 75}, {3, 1
 // read past the picture.
 const Rgb565* menuBackground() {
   static const Rgb565 BlackScreen[PageWidth * PageHeight] = {};
-  const Picture& picture = PictureTable[MenuBackgroundPicture];
+  const Picture& picture = GraphicsState.PictureTable[MenuBackgroundPicture];
   bool whole = picture.pixels && picture.width == PageWidth && picture.height == PageHeight;
   return whole ? picture.pixels : BlackScreen;
 }
 
 void drawMenuHighlight(int page) {
-  if (SelectedSection < 0 || SelectedSection >= SectionCount) return;
-  const MenuHighlightSprite& sprite = MenuHighlight[SelectedSection];
-  blitRows(PictureTable[sprite.picture], sprite.x, sprite.y, page);
+  if (MenuState.SelectedSection < 0 || MenuState.SelectedSection >= SectionCount) return;
+  const MenuHighlightSprite& sprite = MenuHighlight[MenuState.SelectedSection];
+  blitRows(GraphicsState.PictureTable[sprite.picture], sprite.x, sprite.y, page);
 }
 
 }  // namespace tarnwick

@@ -14,7 +14,12 @@ struct Section {
 constexpr int SectionCount = 4;
 // The menu's entries as the menu picture reads.
 constexpr const char* SectionNames[SectionCount] = {"ARTICLES", "TUTORIALS", "TECHNIQUES", "ABOUT"};
-extern Section SectionTable[SectionCount];
+// The menu's sections and the one selected.
+struct MenuStateRecord {
+  Section SectionTable[SectionCount]{};
+  int16_t SelectedSection = 0;
+};
+extern MenuStateRecord MenuState;
 void setSectionTable();
 
 // The highlight sprite of each section, drawn opaque with blitRows (picture row r on line y + r - 1).
@@ -29,14 +34,12 @@ struct MenuZone {
 extern const MenuZone MenuZones[SectionCount];
 
 extern Screen ScreenState;
-extern uint8_t PendingKey;  // 13, 27, 72 or 80 for one frame, else 0
-extern int16_t SelectedSection;
 // The contents list's own state: the selected title, the window's slide-in inset and the scroll.
 struct ListStateRecord {
-  int16_t cursor = 0;
-  int16_t windowInset = 1;
-  int16_t scroll = 0;
-  uint16_t scrollUp = 0;
+  int16_t ListCursor = 0;
+  int16_t ListWindowInset = 1;
+  int16_t ListScroll = 0;
+  uint16_t ListScrollUp = 0;
 };
 extern ListStateRecord ListState;
 

@@ -3,13 +3,13 @@
 
 namespace tarnwick {
 
-Section SectionTable[SectionCount];
+MenuStateRecord MenuState;
 
 void setSectionTable() {
-  SectionTable[0] = {19, 0};
-  SectionTable[1] = {3, 19};
-  SectionTable[2] = {7, 23};
-  SectionTable[3] = {2, 30};
+  MenuState.SectionTable[0] = {19, 0};
+  MenuState.SectionTable[1] = {3, 19};
+  MenuState.SectionTable[2] = {7, 23};
+  MenuState.SectionTable[3] = {2, 30};
 }
 
 }  // namespace tarnwick

@@ -35,33 +35,34 @@ constexpr size_t FireBufferBytes = 700000;
 constexpr size_t ExportBufferBytes = 700000;
 
 // What start-up has changed so far, in the order it changes it.
-struct MachineChanges {
+struct StartupStateRecord {
   bool music, timer, graphicsMode, keyboard;
-} Changed{};
+};
+StartupStateRecord StartupState{};
 
 void putBackKeyboard() {
-  if (!Changed.keyboard) return;
+  if (!StartupState.keyboard) return;
   restoreKeyboard();
-  Changed.keyboard = false;
+  StartupState.keyboard = false;
 }
 
 // The timer goes before the music: its handler drives the audio kit on every tick.
 void putBackTimer() {
-  if (!Changed.timer) return;
+  if (!StartupState.timer) return;
   restoreTimer();
-  Changed.timer = false;
+  StartupState.timer = false;
 }
 
 void endMusic() {
-  if (!Changed.music) return;
+  if (!StartupState.music) return;
   stopMusic();
-  Changed.music = false;
+  StartupState.music = false;
 }
 
 void leaveGraphicsMode() {
-  if (!Changed.graphicsMode) return;
+  if (!StartupState.graphicsMode) return;
   setBiosMode(TextMode);
-  Changed.graphicsMode = false;
+  StartupState.graphicsMode = false;
 }
 
 // The failure clean-up: whatever start-up has changed, undone in the shutdown's order.
@@ -94,14 +95,14 @@ void openWorkingDirectory() {
 }
 
 void startMusicIfWanted() {
-  if (!SoundEnabled) return;
+  if (!TimerState.SoundEnabled) return;
   startMusic();
-  Changed.music = true;
+  StartupState.music = true;
 }
 
 void startTimer() {
   installTimer();
-  Changed.timer = true;
+  StartupState.timer = true;
 }
 
 void findController() {
@@ -114,24 +115,26 @@ void findController() {
 uint8_t* setDisplayMode() {
   if (queryModeInfo(SearchKeyMode) != ReplyOk) fatalExit(displayLine("Mode not supported", 0));
   ScreenRecord screen{};
-  const int reply = setModeByGeometry(ModeInfo.xResolution, ModeInfo.yResolution, ModeInfo.bitsPerPixel, screen);
+  const int reply = setModeByGeometry(VideoModeState.ModeInfo.xResolution, VideoModeState.ModeInfo.yResolution,
+                                      VideoModeState.ModeInfo.bitsPerPixel, screen);
   if (reply == ReplyNoMode) fatalExit(displayLine("Mode not supported", 0));
-  Changed.graphicsMode = true;  // a mapping failure comes after the mode is set
+  StartupState.graphicsMode = true;  // a mapping failure comes after the mode is set
   if (reply != ReplyOk) fatalExit(loadFailure("display", "Cannot map the video memory"));
   return screen.frameBuffer;
 }
 
 void chooseDrawTarget(uint8_t* frameBuffer) {
   DisplayState.frameBuffer = frameBuffer;
-  DisplayState.drawBase =
-      OneMegabyteMode ? static_cast<uint8_t*>(obtainBlock(SystemFrameBufferBytes, "frame pages")) : frameBuffer;
+  DisplayState.drawBase = VideoModeState.OneMegabyteMode
+                              ? static_cast<uint8_t*>(obtainBlock(SystemFrameBufferBytes, "frame pages"))
+                              : frameBuffer;
   DisplayState.bytesPerLine = BytesPerLine;
   DisplayState.backPage = 0;
 }
 
 void obtainReaderBackgrounds() {
-  ReaderBackground = static_cast<Rgb565*>(obtainBlock(ScreenBufferBytes, "reader background"));
-  CleanReaderBackground = static_cast<Rgb565*>(obtainBlock(ScreenBufferBytes, "reader background"));
+  ReaderBandState.ReaderBackground = static_cast<Rgb565*>(obtainBlock(ScreenBufferBytes, "reader background"));
+  ReaderBandState.CleanReaderBackground = static_cast<Rgb565*>(obtainBlock(ScreenBufferBytes, "reader background"));
 }
 
 // Start-up's part between the steps of the load: the intro and the progress lines on page 0.
@@ -146,7 +149,7 @@ constexpr char ProgressMark[] = {char(254), 0};
 
 // The intro stays on page 0 while the content loads; the progress lines are drawn over it.
 void showIntro() {
-  copyPicture(ReaderBackground, 0);
+  copyPicture(ReaderBandState.ReaderBackground, 0);
   copyPageZeroToVideoMemory();
   setSectionTable();
 }
@@ -159,14 +162,14 @@ void drawProgress(const char* label, int item) {
   drawText(BracketX, ProgressRow, "]", MenuTextColour, 0);
   int markX = FirstMarkX + GlyphWidth * item;
   if (markX + GlyphWidth < PageWidth) drawText(markX, ProgressRow, ProgressMark, MenuTextColour, 0);
-  if (OneMegabyteMode) copyPageZeroToVideoMemory();
+  if (VideoModeState.OneMegabyteMode) copyPageZeroToVideoMemory();
 }
 
 void showTextLoaded(int text) { drawProgress(TextsLabel, text); }
 void showPictureLoaded(int picture) { drawProgress(PicturesLabel, picture); }
 
 // The intro again, without the texts line; the screen shows it with the first pictures mark.
-void clearTextsLine() { copyPicture(ReaderBackground, 0); }
+void clearTextsLine() { copyPicture(ReaderBandState.ReaderBackground, 0); }
 
 // Between items a host sharing the program's thread shows the intro, and a termination signal ends
 // start-up: a large issue takes a while.
@@ -183,11 +186,11 @@ const LoadSteps StartupSteps = {showIntro,         showTextLoaded, clearTextsLin
 // start-up with its line and status.
 void loadIssueFromArchive() {
   static LoadedIssue issue;
-  Font = static_cast<uint8_t*>(obtainBlock(FontBlockBytes, "font"));
+  GraphicsState.Font = static_cast<uint8_t*>(obtainBlock(FontBlockBytes, "font"));
   obtainReaderBackgrounds();
-  issue.font = Font;
-  issue.readerBackground = ReaderBackground;
-  issue.cleanReaderBackground = CleanReaderBackground;
+  issue.font = GraphicsState.Font;
+  issue.readerBackground = ReaderBandState.ReaderBackground;
+  issue.cleanReaderBackground = ReaderBandState.CleanReaderBackground;
   if (LoadFailure failure = loadIssue(ArchiveSource{}, issue, StartupSteps); failure.failed) fatalExit(failure);
   adoptIssue(issue);
 }
@@ -195,21 +198,21 @@ void loadIssueFromArchive() {
 // The fire buffers come zero-filled, which clears the first 64,000 bytes the fire starts from.
 void prepareScreens() {
   initColourTable();
-  FireHeat = static_cast<uint16_t*>(obtainBlock(FireBufferBytes, "fire"));
-  FireImage = static_cast<Rgb565*>(obtainBlock(FireBufferBytes, "fire"));
+  FireState.FireHeat = static_cast<uint16_t*>(obtainBlock(FireBufferBytes, "fire"));
+  FireState.FireImage = static_cast<Rgb565*>(obtainBlock(FireBufferBytes, "fire"));
   drawReaderStrips();
 }
 
 void resetScreenState() {
   ScreenState = Screen::MenuScreen;
-  SelectedSection = 0;
-  ListState.cursor = 0;
-  ReaderPosition.scroll = 0;
+  MenuState.SelectedSection = 0;
+  ListState.ListCursor = 0;
+  ReaderState.ScrollPosition = 0;
 }
 
 void startKeyboard() {
   installKeyboard();
-  Changed.keyboard = true;
+  StartupState.keyboard = true;
 }
 
 // Keys typed during the run were passed on to the BIOS too; they must not reach the command line.
@@ -247,7 +250,7 @@ void viewerMain(int argc, char** argv) {
   initParticles();
   buildFirePalette();
   startKeyboard();
-  ExportBuffer = static_cast<uint8_t*>(obtainBlock(ExportBufferBytes, "export buffer"));
+  ReaderState.ExportBuffer = static_cast<uint8_t*>(obtainBlock(ExportBufferBytes, "export buffer"));
   runMainLoop();
   shutdown();
 }

@@ -31,7 +31,6 @@ class Drawing : public testing::Test {
  protected:
   std::vector<uint8_t> surface = std::vector<uint8_t>(SurfaceBytes, 0);
   std::vector<uint8_t> font = std::vector<uint8_t>(FontBlockBytes, 0);
-  TextBandRecord savedBand = TextBand;
 
   void SetUp() override {
     for (int row = 0; row < 16; ++row) {
@@ -39,15 +38,15 @@ class Drawing : public testing::Test {
       font[16 * LeftColumn + row] = 0x80;
       font[16 * (RowGlyph + row) + row] = 0xFF;
     }
-    Font = font.data();
+    GraphicsState.Font = font.data();
     DisplayState.drawBase = surface.data();
-    TextBand = {80, 462, 25};
+    ReaderBandState = {};
   }
   void TearDown() override {
-    Font = nullptr;
+    GraphicsState.Font = nullptr;
     DisplayState.drawBase = nullptr;
-    TextBand = savedBand;
-    PictureTable[PointerPicture] = {};
+    ReaderBandState = {};
+    GraphicsState.PictureTable[PointerPicture] = {};
   }
 
   Rgb565 pixel(int page, int x, int y) const {
@@ -203,7 +202,7 @@ const std::vector<DrawCase> BlitCases = {
     {"pointer_clipped_at_column_639_and_line_479",
      [] {
        static std::vector<Rgb565> pointer(8 * 4, 7);
-       PictureTable[PointerPicture] = picture(8, 4, pointer);
+       GraphicsState.PictureTable[PointerPicture] = picture(8, 4, pointer);
        MouseState.x = 636;
        MouseState.y = 478;
        drawMousePointer(1);
@@ -233,9 +232,9 @@ TEST_F(Drawing, CopyPicturePaintsTheVisibleLinesOfOnePage) {
 TEST(GlyphRule, SameImageWhereverTheSurfaceLiesInMemory) {
   std::vector<uint8_t> font(FontBlockBytes);
   for (size_t i = 0; i < font.size(); ++i) font[i] = uint8_t(i * 37 + 11);
-  Font = font.data();
-  const TextBandRecord savedBand = TextBand;
-  TextBand = {80, 462, 25};
+  GraphicsState.Font = font.data();
+  const TextBandRecord savedBand = ReaderBandState.TextBand;
+  ReaderBandState.TextBand = {80, 462, 25};
   constexpr int ClipTop = 199, ClipBottom = 345;
   auto glyphAt = [](int column) { return uint8_t(33 + 3 * column); };  // never the space
   std::vector<Rgb565> expected(SurfaceBytes / 2, 0);
@@ -246,8 +245,9 @@ TEST(GlyphRule, SameImageWhereverTheSurfaceLiesInMemory) {
       const uint8_t bits = font[16 * glyphAt(column) + (line - y)];
       for (int k = 0; k < 8; ++k) {
         const int pixelColumn = x + 8 - k;
-        const bool shown = band ? TextBand.top < line && line < TextBand.bottom && pixelColumn < 640
-                                : ClipTop < line && line < ClipBottom;
+        const bool shown =
+            band ? ReaderBandState.TextBand.top < line && line < ReaderBandState.TextBand.bottom && pixelColumn < 640
+                 : ClipTop < line && line < ClipBottom;
         if (bits >> k & 1 && shown)
           expected[size_t(line) * PageWidth + pixelColumn] = band ? Ink : (265 <= line && line <= 279 ? Ink : Other);
       }
@@ -268,8 +268,8 @@ TEST(GlyphRule, SameImageWhereverTheSurfaceLiesInMemory) {
     EXPECT_EQ(std::memcmp(surface, expected.data(), SurfaceBytes), 0) << "surface at offset " << offset;
   }
   DisplayState.drawBase = nullptr;
-  Font = nullptr;
-  TextBand = savedBand;
+  GraphicsState.Font = nullptr;
+  ReaderBandState.TextBand = savedBand;
 }
 
 // A run must draw exactly what its glyphs drawn one by one draw: across the band's edges and
@@ -278,9 +278,9 @@ TEST(GlyphRule, SameImageWhereverTheSurfaceLiesInMemory) {
 TEST(GlyphRuns, SameImageAsTheGlyphsOneByOne) {
   std::vector<uint8_t> font(FontBlockBytes);
   for (size_t i = 0; i < font.size(); ++i) font[i] = uint8_t(i * 37 + 11);
-  Font = font.data();
-  const TextBandRecord savedBand = TextBand;
-  TextBand = {80, 462, 25};
+  GraphicsState.Font = font.data();
+  const TextBandRecord savedBand = ReaderBandState.TextBand;
+  ReaderBandState.TextBand = {80, 462, 25};
   struct Case {
     int x, y, count, page, clipTop, clipBottom;
   };
@@ -319,8 +319,8 @@ TEST(GlyphRuns, SameImageAsTheGlyphsOneByOne) {
     }
   }
   DisplayState.drawBase = nullptr;
-  Font = nullptr;
-  TextBand = savedBand;
+  GraphicsState.Font = nullptr;
+  ReaderBandState.TextBand = savedBand;
 }
 
 TEST(KeyedIntoBuffer, WritesByLineAndRowOffsets) {

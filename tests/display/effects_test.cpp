@@ -37,13 +37,13 @@ TEST(Particles, FirstParticlesComeFromTheSeed) {
       {1, 225, 452, 59196, 4},
   };
   for (const Expected& c : cases) {
-    const Particle& p = ParticleField[c.index];
+    const Particle& p = ParticleState.ParticleField[c.index];
     EXPECT_EQ(p.x, c.x) << c.index;
     EXPECT_EQ(p.y, c.y) << c.index;
     EXPECT_EQ(p.colour, c.colour) << c.index;
     EXPECT_EQ(p.speed, c.speed) << c.index;
   }
-  for (const Particle& p : ParticleField) {
+  for (const Particle& p : ParticleState.ParticleField) {
     int red = p.colour >> 11, green = (p.colour >> 5) & 63, blue = p.colour & 31;
     EXPECT_TRUE(red == blue && green / 2 == red && red >= 200 / 8 && red <= 231 / 8) << p.colour;
     EXPECT_TRUE(p.speed >= 1 && p.speed <= 4);
@@ -59,7 +59,7 @@ struct ParticlePage {
 
   ParticlePage() {
     DisplayState.drawBase = bytes.data();
-    for (Particle& p : ParticleField) p = {320, 0, 0, 1};
+    for (Particle& p : ParticleState.ParticleField) p = {320, 0, 0, 1};
   }
   // Byte offsets of the marker colour, page and guard area alike.
   std::vector<uint32_t> markerOffsets() const {
@@ -92,20 +92,20 @@ TEST(Particles, OneStepDrawsWrapsAndSkips) {
   };
   for (const Case& c : cases) {
     ParticlePage page;
-    ParticleField[0] = {c.x, c.y, ParticlePage::Marker, c.speed};
+    ParticleState.ParticleField[0] = {c.x, c.y, ParticlePage::Marker, c.speed};
     RandomState = 1;
     stepParticles(0);
     std::vector<uint32_t> expected;
     if (c.drawnLine >= 0) expected.push_back(uint32_t(c.drawnLine) * BytesPerLine + c.drawnColumn * 2);
     EXPECT_EQ(page.markerOffsets(), expected) << c.what;
-    EXPECT_EQ(ParticleField[0].x, c.xAfter) << c.what;
-    EXPECT_EQ(ParticleField[0].y, c.yAfter) << c.what;
+    EXPECT_EQ(ParticleState.ParticleField[0].x, c.xAfter) << c.what;
+    EXPECT_EQ(ParticleState.ParticleField[0].y, c.yAfter) << c.what;
   }
 }
 
 TEST(Particles, FallingOffTheBottomStartsAgainAtTheTop) {
   ParticlePage page;
-  ParticleField[0] = {100, 478, ParticlePage::Marker, 4};
+  ParticleState.ParticleField[0] = {100, 478, ParticlePage::Marker, 4};
   RandomState = 1;
   stepParticles(0);
   std::fill(page.bytes.begin(), page.bytes.end(), 0);
@@ -124,7 +124,7 @@ TEST(FirePalette, FourRampsOfThirtyTwo) {
       {0, 0},  {2, 0},       {3, 0x0800},  {31, 0x7800}, {32, 0},      {33, 0x8000},  {63, 0x83C0},
       {64, 0}, {65, 0x8400}, {95, 0x840F}, {96, 0},      {97, 0x8410}, {127, 0x8410},
   };
-  for (auto [index, colour] : entries) EXPECT_EQ(FirePalette[index], colour) << index;
+  for (auto [index, colour] : entries) EXPECT_EQ(FireState.FirePalette[index], colour) << index;
 }
 
 // The two fire fields as start-up leaves them, a page, and a band position that shows every image
@@ -135,16 +135,16 @@ struct FireFixture : ::testing::Test {
   std::vector<uint8_t> page = std::vector<uint8_t>(PageStride, 0);
 
   void SetUp() override {
-    FireHeat = reinterpret_cast<uint16_t*>(heat.data());
-    FireImage = reinterpret_cast<Rgb565*>(image.data());
+    FireState.FireHeat = reinterpret_cast<uint16_t*>(heat.data());
+    FireState.FireImage = reinterpret_cast<Rgb565*>(image.data());
     DisplayState.drawBase = page.data();
     buildFirePalette();
-    TextBand = {80, 462, 25};
-    ScrollSettings = {8, 2};
-    ReaderPosition.scroll = 240;
+    ReaderBandState = {};
+    ReaderState = {};
+    ReaderState.ScrollPosition = 240;
     RandomState = 1;
   }
-  uint16_t cell(int row, int column) const { return FireHeat[(row + 1) * FireColumns + column]; }
+  uint16_t cell(int row, int column) const { return FireState.FireHeat[(row + 1) * FireColumns + column]; }
   Rgb565 shown(int imageRow, int column) const {
     Rgb565 value;
     std::memcpy(&value, &page[size_t(199 + imageRow) * BytesPerLine + (400 + column) * 2], 2);
@@ -154,7 +154,7 @@ struct FireFixture : ::testing::Test {
 
 TEST_F(FireFixture, FirstFrameIsBlackAndHeatShowsFromTheSecond) {
   std::fill(page.begin(), page.end(), 0xFF);
-  stepFire(0);
+  stepFire(0, textScrollOffset());
   // Columns 0..158 are all black in the first frame. Column 159 of image rows 97 and 98 reads,
   // in storage order, the seed cell of column 0 that this step has just set.
   for (int row = 1; row <= 99; ++row)
@@ -163,7 +163,7 @@ TEST_F(FireFixture, FirstFrameIsBlackAndHeatShowsFromTheSecond) {
   EXPECT_NE(cell(100, 0), 0) << "the seed of column 0 from state 1 is hot";
   EXPECT_EQ(cell(98, 159), 40);
 
-  stepFire(0);
+  stepFire(0, textScrollOffset());
   int hotInLowestRow = 0;
   for (int column = 0; column < FireColumns; ++column) hotInLowestRow += shown(98, column) != 0;
   EXPECT_GT(hotInLowestRow, 0);
@@ -174,7 +174,7 @@ TEST_F(FireFixture, FirstFrameIsBlackAndHeatShowsFromTheSecond) {
 
 TEST_F(FireFixture, HeatStaysAtMostSixtyAndTheEdgeRowsStayCold) {
   for (int frame = 0; frame < 1500; ++frame) {
-    stepFire(0);
+    stepFire(0, textScrollOffset());
     uint16_t hottest = 0;  // the seed row itself holds 0 or 160
     for (int row = -1; row <= 99; ++row)
       for (int column = 0; column < FireColumns; ++column) hottest = std::max(hottest, cell(row, column));
@@ -195,8 +195,9 @@ TEST_F(FireFixture, HeatStaysAtMostSixtyAndTheEdgeRowsStayCold) {
 // that the neighbours taken past the row ends in storage order all count.
 TEST_F(FireFixture, StepsLikeTheInPlaceWalkColumnByColumn) {
   uint32_t state = 99;
-  for (int at = 0; at < 103 * FireColumns; ++at) FireHeat[at] = uint16_t((state = state * 69069 + 1) >> 16) % 61;
-  std::vector<uint16_t> heat(FireHeat, FireHeat + 103 * FireColumns);
+  for (int at = 0; at < 103 * FireColumns; ++at)
+    FireState.FireHeat[at] = uint16_t((state = state * 69069 + 1) >> 16) % 61;
+  std::vector<uint16_t> heat(FireState.FireHeat, FireState.FireHeat + 103 * FireColumns);
   std::vector<Rgb565> image(101 * FireColumns, 0);
   for (int frame = 0; frame < 300; ++frame) {
     const uint32_t before = RandomState;
@@ -205,16 +206,16 @@ TEST_F(FireFixture, StepsLikeTheInPlaceWalkColumnByColumn) {
         const int at = (row + 1) * FireColumns + column;
         const uint16_t value = uint16_t((heat[at] + heat[at + 1] + heat[at - 1] + heat[at + FireColumns + 1]) / 4);
         heat[at - FireColumns] = value;
-        image[at - FireColumns] = FirePalette[value];
+        image[at - FireColumns] = FireState.FirePalette[value];
       }
       heat[101 * FireColumns + column] = (nextRandom() & 128) ? 160 : 0;
     }
     const uint32_t after = RandomState;
     RandomState = before;
-    stepFire(0);
+    stepFire(0, textScrollOffset());
     ASSERT_EQ(RandomState, after);
-    ASSERT_TRUE(std::equal(heat.begin(), heat.end(), FireHeat)) << "heat after frame " << frame;
-    ASSERT_TRUE(std::equal(image.begin(), image.end(), FireImage)) << "image after frame " << frame;
+    ASSERT_TRUE(std::equal(heat.begin(), heat.end(), FireState.FireHeat)) << "heat after frame " << frame;
+    ASSERT_TRUE(std::equal(image.begin(), image.end(), FireState.FireImage)) << "image after frame " << frame;
   }
 }
 
@@ -237,19 +238,19 @@ TEST_F(FireFixture, ShownSixHundredPixelsBelowTheTextTopInsideTheBand) {
       {{140, 396, 17}, 1, 40, 141, 198},
       {{80, 462, 25}, 2, -10, 1, 0},  // a negative position moves it further down
   };
-  for (int frame = 0; frame < 200; ++frame) stepFire(0);  // flames of different rows to tell apart
+  for (int frame = 0; frame < 200; ++frame) stepFire(0, textScrollOffset());  // flames of different rows to tell apart
   for (const Case& c : cases) {
     std::fill(page.begin(), page.end(), 0xEE);
-    TextBand = c.band;
-    ScrollSettings.step = c.step;
-    ReaderPosition.scroll = c.position;
-    stepFire(0);
+    ReaderBandState.TextBand = c.band;
+    ReaderBandState.ScrollSettings.step = c.step;
+    ReaderState.ScrollPosition = c.position;
+    stepFire(0, textScrollOffset());
     int start = c.band.top + 600 - (16 / c.step) * c.position;
     for (int line = 0; line < PageHeight; ++line) {
       bool written = line >= c.firstLine && line <= c.lastLine;
       const uint8_t* at = &page[size_t(line) * BytesPerLine];
       if (written) {
-        const Rgb565* row = FireImage + (line - start + 2) * FireColumns;
+        const Rgb565* row = FireState.FireImage + (line - start + 2) * FireColumns;
         ASSERT_EQ(std::memcmp(at + 800, row, 320), 0) << "line " << line;
       } else {
         ASSERT_TRUE(std::all_of(at + 800, at + 1120, [](uint8_t b) { return b == 0xEE; })) << "line " << line;

@@ -16,7 +16,9 @@ using namespace tarnwick;
 
 namespace {
 
-uint16_t modeSlot(int slot) { return uint16_t(ModeArea[2 * slot] | ModeArea[2 * slot + 1] << 8); }
+uint16_t modeSlot(int slot) {
+  return uint16_t(VideoModeState.ModeArea[2 * slot] | VideoModeState.ModeArea[2 * slot + 1] << 8);
+}
 
 // `count` listed 320x200x8 modes 0x200, 0x201, ... with a 640x480x16 mode at `matchAt`.
 std::string longModeList(int count, int matchAt) {
@@ -32,18 +34,18 @@ std::string longModeList(int count, int matchAt) {
 TEST(VideoModeTest, ControllerQueryCopiesModeListAndStrings) {
   bootWithCard("modes=0x111:640x480x16,0x101:640x480x8");
   ASSERT_EQ(queryController(), ReplyOk);
-  EXPECT_EQ(std::memcmp(VbeInfo.vbeSignature, "VESA", 4), 0);
-  EXPECT_EQ(uint32_t(VbeInfo.videoModePtr), 0u);
+  EXPECT_EQ(std::memcmp(VideoModeState.VbeInfo.vbeSignature, "VESA", 4), 0);
+  EXPECT_EQ(uint32_t(VideoModeState.VbeInfo.videoModePtr), 0u);
   EXPECT_EQ(modeSlot(0), 0x111);
   EXPECT_EQ(modeSlot(1), 0x101);
   EXPECT_EQ(modeSlot(2), 0xFFFF);
   // The four strings follow the list one after the other, each with its zero.
-  const uint32_t strings[] = {VbeInfo.oemStringPtr, VbeInfo.oemVendorNamePtr, VbeInfo.oemProductNamePtr,
-                              VbeInfo.oemProductRevPtr};
+  const uint32_t strings[] = {VideoModeState.VbeInfo.oemStringPtr, VideoModeState.VbeInfo.oemVendorNamePtr,
+                              VideoModeState.VbeInfo.oemProductNamePtr, VideoModeState.VbeInfo.oemProductRevPtr};
   uint32_t expected = 6;
   for (uint32_t offset : strings) {
     EXPECT_EQ(offset, expected);
-    expected += uint32_t(std::strlen(reinterpret_cast<const char*>(ModeArea + offset))) + 1;
+    expected += uint32_t(std::strlen(reinterpret_cast<const char*>(VideoModeState.ModeArea + offset))) + 1;
   }
   EXPECT_LE(expected, uint32_t(ModeAreaBytes));
 }
@@ -77,9 +79,9 @@ TEST(VideoModeTest, ModeSearch) {
     EXPECT_EQ(screen.width, 640);
     EXPECT_EQ(screen.height, 480);
     if (c.reply != ReplyOk) continue;
-    EXPECT_EQ(ModeInfo.rsvdMaskSize, c.reservedMask) << c.card;
+    EXPECT_EQ(VideoModeState.ModeInfo.rsvdMaskSize, c.reservedMask) << c.card;
     EXPECT_NE(screen.frameBuffer, nullptr);
-    EXPECT_EQ(screen.pageSize, 480u * ModeInfo.bytesPerScanLine);
+    EXPECT_EQ(screen.pageSize, 480u * VideoModeState.ModeInfo.bytesPerScanLine);
   }
 }
 
@@ -101,9 +103,9 @@ TEST(VideoModeTest, ModeAreaCutsWhatDoesNotFit) {
     const int kept = std::min(c.modes, 512);
     EXPECT_EQ(modeSlot(kept - 1), 0x200 + kept - 1) << c.modes;
     EXPECT_EQ(modeSlot(kept), 0xFFFF) << c.modes;
-    EXPECT_EQ(uint32_t(VbeInfo.oemStringPtr), c.oemString) << c.modes;
-    EXPECT_EQ(uint32_t(VbeInfo.oemVendorNamePtr), 0u) << c.modes;
-    if (c.oemString) { EXPECT_EQ(ModeArea[ModeAreaBytes - 1], 0) << "the cut string ends in a zero"; }
+    EXPECT_EQ(uint32_t(VideoModeState.VbeInfo.oemStringPtr), c.oemString) << c.modes;
+    EXPECT_EQ(uint32_t(VideoModeState.VbeInfo.oemVendorNamePtr), 0u) << c.modes;
+    if (c.oemString) { EXPECT_EQ(VideoModeState.ModeArea[ModeAreaBytes - 1], 0) << "the cut string ends in a zero"; }
     ScreenRecord screen{};
     EXPECT_EQ(setModeByGeometry(640, 480, 16, screen), c.reply) << c.modes << " " << c.matchAt;
   }
@@ -118,7 +120,7 @@ class PresentationTest : public ::testing::Test {
     ASSERT_EQ(setModeByGeometry(640, 480, 16, screen), ReplyOk);
     DisplayState = {screen.frameBuffer, screen.frameBuffer, BytesPerLine, 0};
   }
-  void TearDown() override { OneMegabyteMode = false; }
+  void TearDown() override { VideoModeState = {}; }
 
   static uint16_t shownPixel() {
     std::vector<uint16_t> page(PageWidth * PageHeight);
@@ -146,7 +148,7 @@ TEST_F(PresentationTest, PageFlipShowsLinesZeroThenFiveTwelve) {
 }
 
 TEST_F(PresentationTest, OneMegabyteModeCopiesTheFinishedPage) {
-  OneMegabyteMode = true;
+  VideoModeState.OneMegabyteMode = true;
   std::vector<uint8_t> system(2000000);
   DisplayState.drawBase = system.data();
   fill(system.data(), 0xAAAA);

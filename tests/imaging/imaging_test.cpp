@@ -342,17 +342,17 @@ class BmpReading : public testing::Test {
   std::vector<Rgb565> buffer = std::vector<Rgb565>(BufferPixels + 16, Untouched);
 
   void TearDown() override {
-    for (Picture& picture : PictureTable) {
+    for (Picture& picture : GraphicsState.PictureTable) {
       delete[] picture.pixels;
       picture = {};
     }
   }
   const Picture& readPicture(const Bytes& file, int number = 12) {
-    delete[] PictureTable[number].pixels;
-    PictureTable[number] = {};
+    delete[] GraphicsState.PictureTable[number].pixels;
+    GraphicsState.PictureTable[number] = {};
     writeBytes(path, file);
-    EXPECT_FALSE(readBmpPicture(path.c_str(), number, PictureTable[number]).failed);
-    return PictureTable[number];
+    EXPECT_FALSE(readBmpPicture(path.c_str(), number, GraphicsState.PictureTable[number]).failed);
+    return GraphicsState.PictureTable[number];
   }
   size_t readScreen(const Bytes& file, Brightness brightness) {
     writeBytes(path, file);
@@ -500,13 +500,14 @@ TEST_F(BmpReading, UnreadableFilesFailWithStatus1) {
   const std::vector<Bytes> shortFiles = {Bytes{}, Bytes(53, 0)};
   for (const Bytes& file : shortFiles) {
     writeBytes(path, file);
-    EXPECT_EQ(readBmpPicture(path.c_str(), 0, PictureTable[0]).status, 1);
+    EXPECT_EQ(readBmpPicture(path.c_str(), 0, GraphicsState.PictureTable[0]).status, 1);
     EXPECT_EQ(readBmpScreenBuffer(path.c_str(), buffer.data(), Brightness::Full).status, 1);
-    EXPECT_EQ(readBmpPicture(path.c_str(), 0, PictureTable[0]).message,
+    EXPECT_EQ(readBmpPicture(path.c_str(), 0, GraphicsState.PictureTable[0]).message,
               "Damaged picture file (shorter than its header): " + path);
   }
   const std::string missing = folder.file("missing.bmp");
-  EXPECT_EQ(readBmpPicture(missing.c_str(), 0, PictureTable[0]).message, "Can't open picture file " + missing);
+  EXPECT_EQ(readBmpPicture(missing.c_str(), 0, GraphicsState.PictureTable[0]).message,
+            "Can't open picture file " + missing);
   EXPECT_EQ(readBmpScreenBuffer(missing.c_str(), buffer.data(), Brightness::Full).message,
             "Can't open picture file " + missing);
 }
@@ -517,14 +518,14 @@ TEST_F(BmpReading, FilesLargerThanAnyPictureWithinTheLimitAreRefused) {
   writeBytes(path, bmpFile(4096, 4096, {}));
   std::filesystem::resize_file(path, MaxBmpFileBytes + 1);
   const std::string line = "Damaged picture file (larger than a picture of 4096x4096 pixels): " + path;
-  EXPECT_EQ(readBmpPicture(path.c_str(), 0, PictureTable[0]).message, line);
+  EXPECT_EQ(readBmpPicture(path.c_str(), 0, GraphicsState.PictureTable[0]).message, line);
   EXPECT_EQ(readBmpScreenBuffer(path.c_str(), buffer.data(), Brightness::Full).message, line);
   std::filesystem::resize_file(path, MaxBmpFileBytes);
-  EXPECT_FALSE(readBmpPicture(path.c_str(), 0, PictureTable[0]).failed);
-  EXPECT_EQ(PictureTable[0].width, 4096);
-  EXPECT_EQ(PictureTable[0].height, 4096);
-  delete[] PictureTable[0].pixels;
-  PictureTable[0] = {};
+  EXPECT_FALSE(readBmpPicture(path.c_str(), 0, GraphicsState.PictureTable[0]).failed);
+  EXPECT_EQ(GraphicsState.PictureTable[0].width, 4096);
+  EXPECT_EQ(GraphicsState.PictureTable[0].height, 4096);
+  delete[] GraphicsState.PictureTable[0].pixels;
+  GraphicsState.PictureTable[0] = {};
 }
 
 // All pictures together: 500 full screens fit and one pixel more does not; a picture read again

@@ -108,15 +108,15 @@ TEST_F(InputTest, BiosClockKeepsItsRateWhileTheTimerRunsFast) {
   int16_t highest = 0;
   for (int frame = 0; frame < 60 * 60; ++frame) {
     waitForRetrace();
-    highest = std::max<int16_t>(highest, TickCounter);
+    highest = std::max<int16_t>(highest, TimerState.TickCounter);
   }
   // 60 s x 1193182 / 65536 = 1092.4 ticks at 18.2 Hz.
   EXPECT_NEAR(double(machineBiosTicks() - start), 1092.4, 1.0);
   EXPECT_EQ(highest, 15) << "TickCounter runs up to 15 and stays there";
 
-  TickCounter = 0;
+  TimerState.TickCounter = 0;
   waitFrames(30);  // half a second: about 9 ticks
-  EXPECT_NEAR(double(TickCounter), 9.1, 1.0);
+  EXPECT_NEAR(double(TimerState.TickCounter), 9.1, 1.0);
 
   restoreTimer();
   const uint32_t afterRestore = machineBiosTicks();

@@ -41,7 +41,7 @@ class ReaderTest : public testing::Test {
   std::vector<uint8_t> lines;
 
   void SetUp() override { reset(); }
-  void TearDown() override { Articles[ShownArticle] = Article{}; }
+  void TearDown() override { ContentState.Articles[ShownArticle] = Article{}; }
 
   void clearPages() {
     for (size_t i = 0; i < pages.size(); i += 2) std::memcpy(&pages[i], &Background, 2);
@@ -50,14 +50,12 @@ class ReaderTest : public testing::Test {
     clearPages();
     DisplayState.drawBase = pages.data();
     for (int c = 0; c < 256; ++c) font[16 * c] = uint8_t(c);
-    Font = font.data();
+    GraphicsState.Font = font.data();
+    ReaderBandState = {};
+    ReaderState = {};
     initColourTable();
-    TextBand = {80, 462, 25};
-    ScrollSettings = {8, 2};
-    ReaderPosition.scroll = 0;
-    ReaderPosition.fine = 1;
-    ReaderState.colour = 0;
-    ReaderState.article = ShownArticle;
+    ReaderState.FineCounter = 1;
+    ReaderState.CurrentArticle = ShownArticle;
     setArticle({});
   }
 
@@ -67,9 +65,9 @@ class ReaderTest : public testing::Test {
       std::vector<uint8_t> line = storedLine(bytes);
       lines.insert(lines.end(), line.begin(), line.end());
     }
-    Articles[ShownArticle] = Article{};
-    Articles[ShownArticle].lines = lines.data();
-    Articles[ShownArticle].lineCount = uint16_t(text.size());
+    ContentState.Articles[ShownArticle] = Article{};
+    ContentState.Articles[ShownArticle].lines = lines.data();
+    ContentState.Articles[ShownArticle].lineCount = uint16_t(text.size());
   }
 
   Rgb565 pixel(int x, int y) const {
@@ -103,7 +101,7 @@ TEST_F(ReaderTest, ColourTableHoldsFifteenLettersAndBlackElsewhere) {
                                                         {'r', 0x8000}, {'w', 0xFFFF}, {'y', 0x8400}};
   std::vector<Rgb565> expected(256, 0);
   for (auto [letter, colour] : letters) expected[uint8_t(letter)] = colour;
-  for (int code = 0; code < 256; ++code) EXPECT_EQ(ColourTable[code], expected[code]) << code;
+  for (int code = 0; code < 256; ++code) EXPECT_EQ(ReaderState.ColourTable[code], expected[code]) << code;
 }
 
 // Line 0 of the article drawn on band row 1 (step 1, factor 1: the glyph top at row 95).
@@ -140,25 +138,25 @@ TEST_F(ReaderTest, MarkupSetsTheColourOfTheFollowingGlyphs) {
     SCOPED_TRACE(c.name);
     reset();
     setArticle({c.line});
-    ScrollSettings = {1, 1};
-    ReaderPosition.scroll = -1;
-    ReaderState.colour = uint8_t(c.colourBefore);
+    ReaderBandState.ScrollSettings = {1, 1};
+    ReaderState.ScrollPosition = -1;
+    ReaderState.CurrentColour = uint8_t(c.colourBefore);
     drawArticleText(0);
     const int y = 95;
     for (int column = 0; column < 78; ++column) {
       char expected = column < int(c.glyphs.size()) ? c.glyphs[column] : ' ';
       ASSERT_EQ(glyphAt(column, y), expected) << "column " << column;
-      if (expected != ' ') { EXPECT_EQ(colourAt(column, y), ColourTable[uint8_t(c.colours[column])]); }
+      if (expected != ' ') { EXPECT_EQ(colourAt(column, y), ReaderState.ColourTable[uint8_t(c.colours[column])]); }
     }
-    EXPECT_EQ(ReaderState.colour, uint8_t(c.colourAfter));
+    EXPECT_EQ(ReaderState.CurrentColour, uint8_t(c.colourAfter));
   }
 }
 
 TEST_F(ReaderTest, EightiethColumnIsCutAtTheScreenEdge) {
   setArticle({std::string(130, 'A')});
-  ScrollSettings = {1, 1};
-  ReaderPosition.scroll = -1;
-  ReaderState.colour = 'W';
+  ReaderBandState.ScrollSettings = {1, 1};
+  ReaderState.ScrollPosition = -1;
+  ReaderState.CurrentColour = 'W';
   drawArticleText(0);
   for (int x = 633; x < 640; ++x) EXPECT_NE(pixel(x, 96), Background) << x;
   // Column 640 and the 80th text column would fall into the next rows' left margin.
@@ -193,13 +191,13 @@ TEST_F(ReaderTest, FineCounterRangeAndTextPlacement) {
                                     << " top " << c.band.top);
     reset();
     setArticle({"A", "A"});
-    ReaderState.colour = 'W';
-    TextBand = c.band;
-    ScrollSettings = {c.step, c.factor};
-    ReaderPosition.scroll = c.position;
-    ReaderPosition.fine = c.counter;
+    ReaderState.CurrentColour = 'W';
+    ReaderBandState.TextBand = c.band;
+    ReaderBandState.ScrollSettings = {c.step, c.factor};
+    ReaderState.ScrollPosition = c.position;
+    ReaderState.FineCounter = c.counter;
     drawArticleText(0);
-    EXPECT_EQ(ReaderPosition.fine, c.counterAfter);
+    EXPECT_EQ(ReaderState.FineCounter, c.counterAfter);
     EXPECT_EQ(lastRowOfColumnZero(), c.lastRow);
     for (int x = 0; x < PageWidth; ++x) EXPECT_EQ(pixel(x, c.band.top), Background);
   }
@@ -209,16 +207,16 @@ TEST_F(ReaderTest, FineCounterRangeAndTextPlacement) {
 // with, so the same line shows in another colour than on the first visit.
 TEST_F(ReaderTest, ColourCarriesAcrossFrames) {
   setArticle({"A", markup('R') + "B", markup('G') + "C"});
-  ScrollSettings = {1, 1};
-  ReaderPosition.scroll = -1;
-  ReaderState.colour = 'W';
+  ReaderBandState.ScrollSettings = {1, 1};
+  ReaderState.ScrollPosition = -1;
+  ReaderState.CurrentColour = 'W';
   drawArticleText(0);
-  EXPECT_EQ(colourAt(0, 95), ColourTable['W']);
-  EXPECT_EQ(colourAt(0, 111), ColourTable['R']);
-  EXPECT_EQ(ReaderState.colour, 'G');
+  EXPECT_EQ(colourAt(0, 95), ReaderState.ColourTable['W']);
+  EXPECT_EQ(colourAt(0, 111), ReaderState.ColourTable['R']);
+  EXPECT_EQ(ReaderState.CurrentColour, 'G');
   clearPages();
   drawArticleText(0);
-  EXPECT_EQ(colourAt(0, 95), ColourTable['G']);
+  EXPECT_EQ(colourAt(0, 95), ReaderState.ColourTable['G']);
 }
 
 enum class Move { LineUp, LineDown, MouseAbove, MouseBelow, PageUp, PageDown };
@@ -273,12 +271,12 @@ TEST_F(ReaderTest, ScrollLimits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Articles[ShownArticle].lineCount = c.lineCount;
-    TextBand = c.band;
-    ScrollSettings = {c.step, uint8_t(16 / c.step)};
-    ReaderPosition.scroll = c.position;
-    ReaderPosition.fine = c.counter;
-    TickCounter = c.ticks;
+    ContentState.Articles[ShownArticle].lineCount = c.lineCount;
+    ReaderBandState.TextBand = c.band;
+    ReaderBandState.ScrollSettings = {c.step, uint8_t(16 / c.step)};
+    ReaderState.ScrollPosition = c.position;
+    ReaderState.FineCounter = c.counter;
+    TimerState.TickCounter = c.ticks;
     MouseState.y = uint16_t(c.mouseY);
     switch (c.move) {
       case Move::LineUp:
@@ -302,9 +300,9 @@ TEST_F(ReaderTest, ScrollLimits) {
     }
     KeyState.pageUp = 0;
     KeyState.pageDown = 0;
-    EXPECT_EQ(ReaderPosition.scroll, c.positionAfter);
-    EXPECT_EQ(ReaderPosition.fine, c.counterAfter);
-    if (c.ticks >= 3) { EXPECT_EQ(TickCounter, 0); }
+    EXPECT_EQ(ReaderState.ScrollPosition, c.positionAfter);
+    EXPECT_EQ(ReaderState.FineCounter, c.counterAfter);
+    if (c.ticks >= 3) { EXPECT_EQ(TimerState.TickCounter, 0); }
   }
 }
 
@@ -312,16 +310,16 @@ TEST_F(ReaderTest, ScrollLimits) {
 // placements naming no loaded picture draw nothing.
 TEST_F(ReaderTest, PicturesFollowThePositionAlone) {
   std::vector<Rgb565> pixels(4 * 3, 0xF00D);
-  PictureTable[300] = {4, 3, pixels.data()};
+  GraphicsState.PictureTable[300] = {4, 3, pixels.data()};
   for (uint8_t step : {16, 8, 4, 2, 1}) {
     SCOPED_TRACE(int(step));
     reset();
-    Articles[ShownArticle].placementCount = 3;
-    Articles[ShownArticle].placements[0] = {100, 400, 301};
-    Articles[ShownArticle].placements[1] = {200, 400, 600};
-    Articles[ShownArticle].placements[2] = {300, 400, 300};
-    ScrollSettings = {step, uint8_t(16 / step)};
-    ReaderPosition.scroll = step * 23;
+    ContentState.Articles[ShownArticle].placementCount = 3;
+    ContentState.Articles[ShownArticle].placements[0] = {100, 400, 301};
+    ContentState.Articles[ShownArticle].placements[1] = {200, 400, 600};
+    ContentState.Articles[ShownArticle].placements[2] = {300, 400, 300};
+    ReaderBandState.ScrollSettings = {step, uint8_t(16 / step)};
+    ReaderState.ScrollPosition = step * 23;
     drawEmbeddedPictures(0);
     // Picture rows 1 and 2 land on band top + 400 - 368 + 0 and + 1.
     EXPECT_EQ(pixel(300, 80 + 32 - 1), Background);
@@ -331,7 +329,7 @@ TEST_F(ReaderTest, PicturesFollowThePositionAlone) {
     EXPECT_EQ(pixel(100, 80 + 32), Background);
     EXPECT_EQ(pixel(200, 80 + 32), Background);
   }
-  PictureTable[300] = {};
+  GraphicsState.PictureTable[300] = {};
 }
 
 // The strips go in at the band's edges, their key colour leaving the clean background visible.
@@ -339,13 +337,13 @@ TEST_F(ReaderTest, ComposedBackgroundFramesTheBand) {
   std::vector<Rgb565> clean(ScreenBufferBytes / 2, 0x0101), framed(ScreenBufferBytes / 2, 0);
   std::vector<Rgb565> header(640 * 80, 0xAAAA), footer(640 * 20, 0xBBBB);
   header[5] = ColourKey;
-  PictureTable[HeaderStripPicture] = {640, 80, header.data()};
-  PictureTable[FooterStripPicture] = {640, 20, footer.data()};
-  CleanReaderBackground = clean.data();
-  ReaderBackground = framed.data();
+  GraphicsState.PictureTable[HeaderStripPicture] = {640, 80, header.data()};
+  GraphicsState.PictureTable[FooterStripPicture] = {640, 20, footer.data()};
+  ReaderBandState.CleanReaderBackground = clean.data();
+  ReaderBandState.ReaderBackground = framed.data();
   for (TextBandRecord band : {TextBandRecord{80, 462, 25}, TextBandRecord{140, 396, 17}}) {
     SCOPED_TRACE(band.top);
-    TextBand = band;
+    ReaderBandState.TextBand = band;
     composeReaderBackground();
     auto at = [&](int x, int y) { return framed[size_t(y) * 640 + x]; };
     if (band.top > 80) { EXPECT_EQ(at(0, band.top - 81), 0x0101); }
@@ -360,12 +358,12 @@ TEST_F(ReaderTest, ComposedBackgroundFramesTheBand) {
     if (band.bottom + 20 < PageHeight) { EXPECT_EQ(at(0, band.bottom + 20), 0x0101); }
   }
   // A strip the issue lacks leaves the clean background.
-  PictureTable[HeaderStripPicture] = {};
-  TextBand = {80, 462, 25};
+  GraphicsState.PictureTable[HeaderStripPicture] = {};
+  ReaderBandState.TextBand = {80, 462, 25};
   composeReaderBackground();
   EXPECT_EQ(framed[0], 0x0101);
-  PictureTable[FooterStripPicture] = {};
-  CleanReaderBackground = ReaderBackground = nullptr;
+  GraphicsState.PictureTable[FooterStripPicture] = {};
+  ReaderBandState.CleanReaderBackground = ReaderBandState.ReaderBackground = nullptr;
 }
 
 // Each export runs in a fresh folder of its own, as the current directory.
@@ -376,7 +374,7 @@ class ExportTest : public ReaderTest {
 
   void SetUp() override {
     ReaderTest::SetUp();
-    ExportBuffer = exportBuffer.data();
+    ReaderState.ExportBuffer = exportBuffer.data();
     previous = std::filesystem::current_path();
     std::string pattern = (std::filesystem::temp_directory_path() / "reader-export-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -387,12 +385,12 @@ class ExportTest : public ReaderTest {
     std::filesystem::current_path(previous);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     std::filesystem::remove_all(folder);
-    ExportBuffer = nullptr;
+    ReaderState.ExportBuffer = nullptr;
     ReaderTest::TearDown();
   }
   void setSaveName(const std::string& name) {
-    std::memset(Articles[ShownArticle].saveName, 0, sizeof Articles[ShownArticle].saveName);
-    std::memcpy(Articles[ShownArticle].saveName, name.data(), std::min<size_t>(name.size(), 20));
+    std::memset(ContentState.Articles[ShownArticle].saveName, 0, sizeof ContentState.Articles[ShownArticle].saveName);
+    std::memcpy(ContentState.Articles[ShownArticle].saveName, name.data(), std::min<size_t>(name.size(), 20));
   }
   std::vector<std::string> folderEntries() const {
     std::vector<std::string> names;

@@ -53,8 +53,8 @@ void reader(BusyScreens& screens) { screens.prepareReader(); }
 // Scrolls one unit a frame from `from`, with the fine counter running through its range.
 std::function<void(int, int)> scrolling(int32_t from) {
   return [from](int frame, int page) {
-    ReaderPosition.scroll = from + frame;
-    ReaderPosition.fine = uint16_t(frame % 10);
+    ReaderState.ScrollPosition = from + frame;
+    ReaderState.FineCounter = uint16_t(frame % 10);
     drawBusyReaderFrame(page);
   };
 }
@@ -65,23 +65,23 @@ const Sequence Sequences[] = {
     {"reader_to_the_end_in_the_small_band",
      [](BusyScreens& screens) {
        screens.prepareReader();
-       TextBand = {140, 396, 17};
+       ReaderBandState.TextBand = {140, 396, 17};
      },
      scrolling(8 * 40), 30, 0x92bea0cd1ec59c3a},
     {"reader_with_the_fire",
      [](BusyScreens& screens) {
        screens.prepareReader();
-       ReaderState.article = FireArticle;
+       ReaderState.CurrentArticle = FireArticle;
      },
      [](int, int page) { drawBusyReaderFrame(page); }, 12, 0x79cc8bda0bd8f232},
     {"list_opening_and_sliding",
      [](BusyScreens& screens) {
        screens.prepareScreens();
-       SelectedSection = 0;
-       ListState.cursor = 7;
-       ListState.windowInset = 100;
-       ListState.scroll = 0;
-       ListState.scrollUp = 0;
+       MenuState.SelectedSection = 0;
+       ListState.ListCursor = 7;
+       ListState.ListWindowInset = 100;
+       ListState.ListScroll = 0;
+       ListState.ListScrollUp = 0;
      },
      [](int frame, int page) {
        if (frame == 56) moveListUp();

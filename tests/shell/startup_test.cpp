@@ -61,18 +61,18 @@ TEST(CommandLineTest, Options) {
       {{"/m1", "x", "/ns"}, true, true},
   };
   for (const Case& c : cases) {
-    SoundEnabled = 1;
-    OneMegabyteMode = false;
+    TimerState = {};
+    VideoModeState = {};
     std::vector<char*> argv{const_cast<char*>("tarnwick")};
     for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
     readCommandLine(int(argv.size()), argv.data());
     std::string what;
     for (const char* arg : c.args) what += std::string(arg) + " ";
-    EXPECT_EQ(SoundEnabled == 1, c.sound) << what;
-    EXPECT_EQ(OneMegabyteMode, c.oneMegabyte) << what;
+    EXPECT_EQ(TimerState.SoundEnabled == 1, c.sound) << what;
+    EXPECT_EQ(VideoModeState.OneMegabyteMode, c.oneMegabyte) << what;
   }
-  SoundEnabled = 1;
-  OneMegabyteMode = false;
+  TimerState = {};
+  VideoModeState = {};
 }
 
 constexpr const char* HelpScreen =

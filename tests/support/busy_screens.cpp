@@ -50,23 +50,23 @@ BusyScreens::BusyScreens() {
   DisplayState = {surface.data(), surface.data(), BytesPerLine, 0};
   const std::vector<uint8_t> console = consoleFont();
   std::copy(console.begin(), console.end(), font.begin());
-  Font = font.data();
+  GraphicsState.Font = font.data();
   texture(background, 1);
   texture(darkBackground, 2);
   texture(sprite, 3);
   texture(illustration, 4);
   for (size_t i = 0; i < pointer.size(); i += 3) pointer[i] = ColourKey;
-  PictureTable[PointerPicture] = {16, 16, pointer.data()};
-  ReaderBackground = darkBackground.data();
+  GraphicsState.PictureTable[PointerPicture] = {16, 16, pointer.data()};
+  ReaderBandState.ReaderBackground = darkBackground.data();
   MouseState.x = 300;
   MouseState.y = 270;
 }
 
 void BusyScreens::prepareReader() {
   initColourTable();
-  PictureTable[100] = {200, 120, illustration.data()};
+  GraphicsState.PictureTable[100] = {200, 120, illustration.data()};
   for (int number : {BusyArticle, int(FireArticle)}) {
-    Article& article = Articles[number];
+    Article& article = ContentState.Articles[number];
     article.lines = lines.data();
     article.lineCount = BusyArticleLines;
     article.placementCount = 4;
@@ -78,40 +78,40 @@ void BusyScreens::prepareReader() {
   RandomState = 1;
   std::fill(heat.begin(), heat.end(), 0);
   std::fill(fire.begin(), fire.end(), 0);
-  FireHeat = heat.data();
-  FireImage = fire.data();
+  FireState.FireHeat = heat.data();
+  FireState.FireImage = fire.data();
   buildFirePalette();
-  TextBand = {80, 462, 25};
-  ScrollSettings = {8, 2};
-  ReaderState.article = BusyArticle;
-  ReaderPosition.scroll = BusyPosition;
-  ReaderPosition.fine = 2;
-  ReaderState.colour = 0;
+  ReaderBandState.TextBand = {80, 462, 25};
+  ReaderBandState.ScrollSettings = {8, 2};
+  ReaderState.CurrentArticle = BusyArticle;
+  ReaderState.ScrollPosition = BusyPosition;
+  ReaderState.FineCounter = 2;
+  ReaderState.CurrentColour = 0;
 }
 
 void BusyScreens::prepareScreens() {
-  PictureTable[MenuBackgroundPicture] = {640, 480, background.data()};
-  for (int picture = 1; picture <= 4; ++picture) PictureTable[picture] = {160, 40, sprite.data()};
+  GraphicsState.PictureTable[MenuBackgroundPicture] = {640, 480, background.data()};
+  for (int picture = 1; picture <= 4; ++picture) GraphicsState.PictureTable[picture] = {160, 40, sprite.data()};
   setSectionTable();
   for (int article = 0; article < ArticleCapacity; ++article) {
-    std::memset(Articles[article].title, ' ', sizeof Articles[article].title);
+    std::memset(ContentState.Articles[article].title, ' ', sizeof ContentState.Articles[article].title);
     const char* title = Titles[article % 8];
-    std::memcpy(Articles[article].title, title, std::strlen(title));
+    std::memcpy(ContentState.Articles[article].title, title, std::strlen(title));
   }
   RandomState = 1;
   initParticles();
 }
 
 void drawBusyReaderFrame(int page) {
-  copyPicture(ReaderBackground, page);
+  copyPicture(ReaderBandState.ReaderBackground, page);
   drawArticleText(page);
   drawEmbeddedPictures(page);
-  if (ReaderState.article == FireArticle) stepFire(page);
+  if (ReaderState.CurrentArticle == FireArticle) stepFire(page, textScrollOffset());
   drawMousePointer(page);
 }
 
 void drawBusyListFrame(int page) {
-  copyPicture(PictureTable[MenuBackgroundPicture].pixels, page);
+  copyPicture(GraphicsState.PictureTable[MenuBackgroundPicture].pixels, page);
   drawContentsList(page);
   stepParticles(page);
   drawMousePointer(page);

@@ -48,28 +48,34 @@ constexpr double ScriptSliceMilliseconds = 30;
 constexpr double ReplaySliceMilliseconds = 100;
 constexpr double RefreshMilliseconds = 1000.0 / 60;
 
-std::vector<uint16_t> Page(PageWidth* PageHeight);
-std::vector<uint16_t> ShownPage(PageWidth* PageHeight, 1);
-std::vector<uint32_t> Rgba(PageWidth* PageHeight);
-bool ShownAnything = false;
-bool Started = false;  // the program has started: the intro is over
-uint64_t Allowed = 0;  // machine time (ns) the page's animation frames have let pass
-double NextYield = 0;
-
 // Script: the headless host's script. Replay: a moment's input, up to its frame. Live: the page's.
 enum class Run { Script, Replay, Live };
-Run Mode = Run::Live;
-Moment Record;          // the input given so far (a replayed moment's included), by frame
-uint64_t LastFrame = 0;  // the last retrace the program was given its input for
-std::vector<uint8_t> MomentBytes;
-std::string MomentProblem;
 
-// What the page sent since the last retrace, in its order; the pointer as one position.
-std::vector<MomentEvent> Pending;
-std::set<int> Held;  // make codes (| 0x100 for grey keys) the page holds down
-uint16_t PageButtons = 0;
-bool Placed = false;  // a position not given yet
-int PlaceX = 0, PlaceY = 0;
+struct Place {
+  bool pending = false;  // a position the program has not been given yet
+  int x = 0, y = 0;
+};
+
+struct BrowserHostStateRecord {
+  std::vector<uint16_t> page = std::vector<uint16_t>(PageWidth * PageHeight);
+  std::vector<uint16_t> shownPage = std::vector<uint16_t>(PageWidth * PageHeight, 1);
+  std::vector<uint32_t> rgba = std::vector<uint32_t>(PageWidth * PageHeight);
+  bool shownAnything = false;
+  bool started = false;  // the program has started: the intro is over
+  uint64_t allowed = 0;  // machine time (ns) the page's animation frames have let pass
+  double nextYield = 0;
+  Run mode = Run::Live;
+  Moment record;           // the input given so far (a replayed moment's included), by frame
+  uint64_t lastFrame = 0;  // the last retrace the program was given its input for
+  std::vector<uint8_t> momentBytes;
+  std::string momentProblem;
+  // What the page sent since the last retrace, in its order; the pointer as one position.
+  std::vector<MomentEvent> pending;
+  std::set<int> held;  // make codes (| 0x100 for grey keys) the page holds down
+  uint16_t pageButtons = 0;
+  Place place;
+};
+BrowserHostStateRecord BrowserHostState;
 
 EM_JS(void, pageShow, (const uint32_t* rgba), { Module.tarnwickPage.show(rgba); });
 EM_JS(void, pageModuleState, (int playing, double seconds), { Module.tarnwickPage.moduleState(playing, seconds); });
@@ -97,46 +103,52 @@ const std::vector<uint32_t>& canvasColours() {
 // The visible page into the canvas, when it changed (black in text mode), and what it shows into
 // the page's text.
 void showVisiblePage() {
-  if (!cardVisiblePage(Page.data())) std::fill(Page.begin(), Page.end(), 0);
-  tellScreenText(!Started);
-  if (ShownAnything && std::memcmp(Page.data(), ShownPage.data(), Page.size() * sizeof Page[0]) == 0) return;
-  Page.swap(ShownPage);
-  ShownAnything = true;
+  if (!cardVisiblePage(BrowserHostState.page.data()))
+    std::fill(BrowserHostState.page.begin(), BrowserHostState.page.end(), 0);
+  tellScreenText(!BrowserHostState.started);
+  if (BrowserHostState.shownAnything &&
+      std::memcmp(BrowserHostState.page.data(), BrowserHostState.shownPage.data(),
+                  BrowserHostState.page.size() * sizeof BrowserHostState.page[0]) == 0)
+    return;
+  BrowserHostState.page.swap(BrowserHostState.shownPage);
+  BrowserHostState.shownAnything = true;
   const std::vector<uint32_t>& colours = canvasColours();
-  for (size_t i = 0; i < ShownPage.size(); ++i) Rgba[i] = colours[ShownPage[i]];
-  pageShow(Rgba.data());
+  for (size_t i = 0; i < BrowserHostState.shownPage.size(); ++i)
+    BrowserHostState.rgba[i] = colours[BrowserHostState.shownPage[i]];
+  pageShow(BrowserHostState.rgba.data());
 }
 
 // As fast as it goes, letting the page take its turn every few ms: a script shows its pages, a
 // moment only how far it has come.
 void fastWait() {
-  if (emscripten_get_now() < NextYield) return;
-  if (Mode == Run::Script)
+  if (emscripten_get_now() < BrowserHostState.nextYield) return;
+  if (BrowserHostState.mode == Run::Script)
     showVisiblePage();
   else
-    pageReplayProgress(double(LastFrame), double(Record.frame));
+    pageReplayProgress(double(BrowserHostState.lastFrame), double(BrowserHostState.record.frame));
   emscripten_sleep(0);
-  NextYield = emscripten_get_now() + (Mode == Run::Script ? ScriptSliceMilliseconds : ReplaySliceMilliseconds);
+  BrowserHostState.nextYield =
+      emscripten_get_now() + (BrowserHostState.mode == Run::Script ? ScriptSliceMilliseconds : ReplaySliceMilliseconds);
 }
 
 // Start-up: the intro shown and the page's turn once a retrace's worth of real time has passed.
 void startupStep() {
-  if (emscripten_get_now() < NextYield) return;
+  if (emscripten_get_now() < BrowserHostState.nextYield) return;
   showVisiblePage();
   pageNextFrame();
-  NextYield = emscripten_get_now() + RefreshMilliseconds;
+  BrowserHostState.nextYield = emscripten_get_now() + RefreshMilliseconds;
 }
 
 // Real time: the clock moves on only as far as the page's animation frames have let time pass.
 void realTimeWait(uint64_t time) {
-  while (time > Allowed) {
+  while (time > BrowserHostState.allowed) {
     showVisiblePage();
-    Allowed += uint64_t(pageNextFrame() * 1e6);
+    BrowserHostState.allowed += uint64_t(pageNextFrame() * 1e6);
   }
 }
 
 void waitUntil(uint64_t time) {
-  if (Mode == Run::Live)
+  if (BrowserHostState.mode == Run::Live)
     realTimeWait(time);
   else
     fastWait();
@@ -176,34 +188,34 @@ void pageKey(int make, bool grey, bool released) {
   if (make <= 0 || make >= 0x80) return;  // no key of the set-1 table
   grey = grey && namedGreyKey(uint8_t(make));
   const int key = make | (grey ? 0x100 : 0);
-  if (!released && !Held.insert(key).second) return;  // the page's repeat: the typematic makes its own
-  if (released) Held.erase(key);
+  if (!released && !BrowserHostState.held.insert(key).second) return;  // the page's repeat: the typematic makes its own
+  if (released) BrowserHostState.held.erase(key);
   MomentEvent e{};
   e.input = released ? MomentInput::KeyUp : MomentInput::KeyDown;
   e.make = uint8_t(make);
   e.extended = grey;
-  Pending.push_back(e);
+  BrowserHostState.pending.push_back(e);
 }
 
 void pageButtons(uint16_t buttons) {
   buttons &= 3;
   for (uint16_t bit : {uint16_t(1), uint16_t(2)}) {
-    if ((buttons & bit) == (PageButtons & bit)) continue;
+    if ((buttons & bit) == (BrowserHostState.pageButtons & bit)) continue;
     MomentEvent e{};
     e.input = buttons & bit ? MomentInput::ButtonDown : MomentInput::ButtonUp;
     e.button = bit;
-    Pending.push_back(e);
+    BrowserHostState.pending.push_back(e);
   }
-  PageButtons = buttons;
+  BrowserHostState.pageButtons = buttons;
 }
 
 // The pointer where the visitor last pointed, once a frame, kept when it moves the driver's.
 void takePointer(uint64_t frame) {
-  if (!Placed) return;
-  Placed = false;
+  if (!BrowserHostState.place.pending) return;
+  BrowserHostState.place.pending = false;
   int oldX, oldY, x, y;
   mouseDriverPosition(oldX, oldY);
-  mouseDriverSetPosition(PlaceX, PlaceY);
+  mouseDriverSetPosition(BrowserHostState.place.x, BrowserHostState.place.y);
   mouseDriverPosition(x, y);
   if (x == oldX && y == oldY) return;
   MomentEvent e{};
@@ -211,41 +223,41 @@ void takePointer(uint64_t frame) {
   e.input = MomentInput::Pointer;
   e.x = x;
   e.y = y;
-  Record.events.push_back(e);
+  BrowserHostState.record.events.push_back(e);
   headlessHostAddCommand(commandOf(e));
 }
 
 // What the page sent, given to the program at this retrace and kept in the record.
 void takePageInput(uint64_t frame) {
   takePointer(frame);
-  for (MomentEvent& e : Pending) {
+  for (MomentEvent& e : BrowserHostState.pending) {
     e.frame = frame;
-    Record.events.push_back(e);
+    BrowserHostState.record.events.push_back(e);
     headlessHostAddCommand(commandOf(e));
   }
-  Pending.clear();
+  BrowserHostState.pending.clear();
 }
 
 void goLive() {
-  Mode = Run::Live;
-  Allowed = machineNanoseconds();
+  BrowserHostState.mode = Run::Live;
+  BrowserHostState.allowed = machineNanoseconds();
   pageLive(machineSeconds());
 }
 
 void retrace(uint64_t frame) {
-  LastFrame = frame;
-  if (Mode == Run::Live) takePageInput(frame);
+  BrowserHostState.lastFrame = frame;
+  if (BrowserHostState.mode == Run::Live) takePageInput(frame);
   HeadlessHost.retrace(frame);
-  if (Mode == Run::Replay && frame >= Record.frame) goLive();
+  if (BrowserHostState.mode == Run::Replay && frame >= BrowserHostState.record.frame) goLive();
 }
 
 void programStarted() {
-  Started = true;
-  LastFrame = 0;
+  BrowserHostState.started = true;
+  BrowserHostState.lastFrame = 0;
   std::vector<ScriptCommand> commands;
-  for (const MomentEvent& e : Record.events) commands.push_back(commandOf(e));
+  for (const MomentEvent& e : BrowserHostState.record.events) commands.push_back(commandOf(e));
   headlessHostTakeCommands(std::move(commands));
-  if (Mode == Run::Live || Record.frame == 0) {
+  if (BrowserHostState.mode == Run::Live || BrowserHostState.record.frame == 0) {
     goLive();
     takePageInput(0);
   }
@@ -253,7 +265,7 @@ void programStarted() {
 }
 
 void scriptStarted() {
-  Started = true;
+  BrowserHostState.started = true;
   HeadlessHost.programStarted();
 }
 
@@ -271,13 +283,13 @@ const HostAudio* pageAudio() { return &PageAudio; }
 // the visitor points, in page pixels, with its buttons (bit 0 left, bit 1 right).
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void tarnwickKey(int makeCode, int grey, int released) {
-  if (Mode == Run::Live) pageKey(makeCode, grey != 0, released != 0);
+  if (BrowserHostState.mode == Run::Live) pageKey(makeCode, grey != 0, released != 0);
 }
 EMSCRIPTEN_KEEPALIVE void tarnwickPointer(int x, int y, int buttons) {
-  if (Mode != Run::Live) return;
-  Placed = true;
-  PlaceX = x;
-  PlaceY = y;
+  if (BrowserHostState.mode != Run::Live) return;
+  BrowserHostState.place.pending = true;
+  BrowserHostState.place.x = x;
+  BrowserHostState.place.y = y;
   pageButtons(uint16_t(buttons));
 }
 EMSCRIPTEN_KEEPALIVE void tarnwickClose() { machineRequestClose(); }
@@ -286,64 +298,67 @@ EMSCRIPTEN_KEEPALIVE void tarnwickClose() { machineRequestClose(); }
 // moment to start from, its record's `size` bytes written into tarnwickMomentBuffer. Returns ""
 // when the run will replay it, else what is wrong with it (the run then starts afresh).
 EMSCRIPTEN_KEEPALIVE void tarnwickArchiveDigest(const char* hex) {
-  if (!readMomentDigestHex(hex, Record.archiveSha256)) Record.archiveSha256 = {};
+  if (!readMomentDigestHex(hex, BrowserHostState.record.archiveSha256)) BrowserHostState.record.archiveSha256 = {};
 }
 EMSCRIPTEN_KEEPALIVE uint8_t* tarnwickMomentBuffer(int size) {
-  MomentBytes.assign(size_t(std::max(size, 0)), 0);
-  return MomentBytes.data();
+  BrowserHostState.momentBytes.assign(size_t(std::max(size, 0)), 0);
+  return BrowserHostState.momentBytes.data();
 }
 EMSCRIPTEN_KEEPALIVE const char* tarnwickMomentOpen() {
   Moment moment;
   std::string error;
-  if (!decodeMoment(MomentBytes, moment, error)) {
-    MomentProblem = "This moment link is damaged (" + error + ")";
-  } else if (moment.archiveSha256 != Record.archiveSha256) {
-    MomentProblem = "This moment was made on another issue (archive SHA-256 " +
-                    momentDigestHex(moment.archiveSha256).substr(0, 16) + "...)";
+  if (!decodeMoment(BrowserHostState.momentBytes, moment, error)) {
+    BrowserHostState.momentProblem = "This moment link is damaged (" + error + ")";
+  } else if (moment.archiveSha256 != BrowserHostState.record.archiveSha256) {
+    BrowserHostState.momentProblem = "This moment was made on another issue (archive SHA-256 " +
+                                     momentDigestHex(moment.archiveSha256).substr(0, 16) + "...)";
   } else {
-    MomentProblem.clear();
-    Record = std::move(moment);
-    Mode = Run::Replay;
+    BrowserHostState.momentProblem.clear();
+    BrowserHostState.record = std::move(moment);
+    BrowserHostState.mode = Run::Replay;
   }
-  return MomentProblem.c_str();
+  return BrowserHostState.momentProblem.c_str();
 }
 // The arguments a replayed moment was made with.
-EMSCRIPTEN_KEEPALIVE const char* tarnwickMomentArguments() { return Record.arguments.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* tarnwickMomentArguments() { return BrowserHostState.record.arguments.c_str(); }
 
 // The record up to now, its bytes at tarnwickMomentBytes: the moment of the last retrace. 0 when
 // it has outgrown what a moment may hold (its frames, its bytes, the arguments it keeps).
 EMSCRIPTEN_KEEPALIVE int tarnwickMomentRecord() {
-  if (Mode == Run::Live) Record.frame = LastFrame;
-  MomentBytes.clear();
-  if (Record.frame > MomentMaxFrames || Record.arguments.size() > MomentMaxArguments) return 0;
-  MomentBytes = encodeMoment(Record);
-  if (MomentBytes.size() > MomentMaxBytes) MomentBytes.clear();
-  return int(MomentBytes.size());
+  if (BrowserHostState.mode == Run::Live) BrowserHostState.record.frame = BrowserHostState.lastFrame;
+  BrowserHostState.momentBytes.clear();
+  if (BrowserHostState.record.frame > MomentMaxFrames || BrowserHostState.record.arguments.size() > MomentMaxArguments)
+    return 0;
+  BrowserHostState.momentBytes = encodeMoment(BrowserHostState.record);
+  if (BrowserHostState.momentBytes.size() > MomentMaxBytes) BrowserHostState.momentBytes.clear();
+  return int(BrowserHostState.momentBytes.size());
 }
-EMSCRIPTEN_KEEPALIVE const uint8_t* tarnwickMomentBytes() { return MomentBytes.data(); }
+EMSCRIPTEN_KEEPALIVE const uint8_t* tarnwickMomentBytes() { return BrowserHostState.momentBytes.data(); }
 
 // What the program shows, for the page's tests: the screen, the article, the band's first line.
 EMSCRIPTEN_KEEPALIVE const char* tarnwickViewerState() {
   static std::string state;
-  const int step = std::max<int>(ScrollSettings.step, 1);
-  state = "{\"screen\":" + std::to_string(int(ScreenState)) + ",\"section\":" + std::to_string(SelectedSection) +
-          ",\"cursor\":" + std::to_string(ListState.cursor) + ",\"article\":" + std::to_string(ReaderState.article) +
-          ",\"scroll\":" + std::to_string(ReaderPosition.scroll) +
-          ",\"firstLine\":" + std::to_string(ReaderPosition.scroll / step) + ",\"frame\":" + std::to_string(LastFrame) +
-          "}";
+  const int step = std::max<int>(ReaderBandState.ScrollSettings.step, 1);
+  state = "{\"screen\":" + std::to_string(int(ScreenState)) +
+          ",\"section\":" + std::to_string(MenuState.SelectedSection) +
+          ",\"cursor\":" + std::to_string(ListState.ListCursor) +
+          ",\"article\":" + std::to_string(ReaderState.CurrentArticle) +
+          ",\"scroll\":" + std::to_string(ReaderState.ScrollPosition) +
+          ",\"firstLine\":" + std::to_string(ReaderState.ScrollPosition / step) +
+          ",\"frame\":" + std::to_string(BrowserHostState.lastFrame) + "}";
   return state.c_str();
 }
 }
 
 void browserHostArguments(int argc, char** argv) {
-  Record.arguments.clear();
-  for (int i = 1; i < argc; ++i) Record.arguments += (i > 1 ? " " : "") + std::string(argv[i]);
+  BrowserHostState.record.arguments.clear();
+  for (int i = 1; i < argc; ++i) BrowserHostState.record.arguments += (i > 1 ? " " : "") + std::string(argv[i]);
 }
 
 const Host& browserHost() {
   static Host host = [] {
     if (const char* script = std::getenv("TARNWICK_SCRIPT"); script && *script) {
-      Mode = Run::Script;
+      BrowserHostState.mode = Run::Script;
       Host scripted = HeadlessHost;
       scripted.programStarted = scriptStarted;
       scripted.waitUntil = waitUntil;

@@ -24,13 +24,13 @@ namespace {
 constexpr int BandTextX = 9, BandLineHeight = 16;
 
 // What the page was last told, as the program's state names it.
-struct ScreenTextRecord {
+struct ScreenTextStateRecord {
   int screen = -1;  // the page's screen names, in order: intro, menu, list, reader, options, ended
   int selected = 0, article = 0, topLine = 0, raised = 0, bandTop = 0, bandBottom = 0, bandLines = 0;
   const char* dialogSelected = nullptr;
-  bool operator==(const ScreenTextRecord&) const = default;
+  bool operator==(const ScreenTextStateRecord&) const = default;
 };
-ScreenTextRecord Told;
+ScreenTextStateRecord ScreenTextState;  // what the page was last told
 
 enum ShownScreen { Intro, Menu, List, Reader, Options, Ended };
 
@@ -65,29 +65,30 @@ std::string shownName(const char* text) {
   return shownName({reinterpret_cast<const uint8_t*>(text), std::strlen(text)});
 }
 
-ScreenTextRecord currentScreen(bool starting) {
-  ScreenTextRecord now;
+ScreenTextStateRecord currentScreen(bool starting) {
+  ScreenTextStateRecord now;
   if (starting) {
     now.screen = Intro;
-  } else if (ReaderDialog.heading) {
+  } else if (ReaderDialogState.heading) {
     now.screen = Options;
-    now.dialogSelected = ReaderDialog.selected;
+    now.dialogSelected = ReaderDialogState.selected;
   } else if (ScreenState == Screen::MenuScreen) {
     now.screen = Menu;
-    now.selected = SelectedSection;
+    now.selected = MenuState.SelectedSection;
   } else if (ScreenState == Screen::ListScreen) {
     now.screen = List;
-    now.selected = SelectedSection * 1000 + ListState.cursor;
+    now.selected = MenuState.SelectedSection * 1000 + ListState.ListCursor;
   } else if (ScreenState == Screen::ReaderScreen) {
     now.screen = Reader;
-    now.article = ReaderState.article;
-    const uint16_t step = ScrollSettings.step ? ScrollSettings.step : 1;
-    const uint16_t fine = ReaderPosition.fine == 0 || ReaderPosition.fine > step ? step : ReaderPosition.fine;
-    now.topLine = ReaderPosition.scroll / step;
-    now.raised = ScrollSettings.factor * fine;
-    now.bandTop = TextBand.top;
-    now.bandBottom = TextBand.bottom;
-    now.bandLines = TextBand.lines;
+    now.article = ReaderState.CurrentArticle;
+    const uint16_t step = ReaderBandState.ScrollSettings.step ? ReaderBandState.ScrollSettings.step : 1;
+    const uint16_t fine =
+        ReaderState.FineCounter == 0 || ReaderState.FineCounter > step ? step : ReaderState.FineCounter;
+    now.topLine = ReaderState.ScrollPosition / step;
+    now.raised = ReaderBandState.ScrollSettings.factor * fine;
+    now.bandTop = ReaderBandState.TextBand.top;
+    now.bandBottom = ReaderBandState.TextBand.bottom;
+    now.bandLines = ReaderBandState.TextBand.lines;
   } else {
     now.screen = Ended;
   }
@@ -97,17 +98,17 @@ ScreenTextRecord currentScreen(bool starting) {
 const char* sectionName(int section) { return section >= 0 && section < SectionCount ? SectionNames[section] : ""; }
 
 std::string listTitle() {
-  if (SelectedSection < 0 || SelectedSection >= SectionCount) return {};
-  const int article = SectionTable[SelectedSection].first + ListState.cursor;
+  if (MenuState.SelectedSection < 0 || MenuState.SelectedSection >= SectionCount) return {};
+  const int article = MenuState.SectionTable[MenuState.SelectedSection].first + ListState.ListCursor;
   if (article < 0 || article >= ArticleCapacity) return {};
-  return shownName(Articles[article].title);
+  return shownName(ContentState.Articles[article].title);
 }
 
 // The article's lines in the band, as the reader lays them out (markup taken out), one a line.
-std::string bandLines(const ScreenTextRecord& now) {
+std::string bandLines(const ScreenTextStateRecord& now) {
   std::string lines;
   if (now.article >= ArticleCapacity) return lines;
-  const Article& article = Articles[now.article];
+  const Article& article = ContentState.Articles[now.article];
   uint8_t colour = 0;
   for (int row = 0; row < now.bandLines; ++row) {
     const int32_t line = now.topLine + row;
@@ -123,9 +124,9 @@ std::string bandLines(const ScreenTextRecord& now) {
 }  // namespace
 
 void tellScreenText(bool starting) {
-  const ScreenTextRecord now = currentScreen(starting);
-  if (now == Told) return;
-  Told = now;
+  const ScreenTextStateRecord now = currentScreen(starting);
+  if (now == ScreenTextState) return;
+  ScreenTextState = now;
   std::string title, selected, lines;
   int top = 0;
   switch (now.screen) {
@@ -133,16 +134,16 @@ void tellScreenText(bool starting) {
       selected = sectionName(now.selected);
       break;
     case List:
-      title = sectionName(SelectedSection);
+      title = sectionName(MenuState.SelectedSection);
       selected = listTitle();
       break;
     case Reader:
-      if (now.article < ArticleCapacity) title = shownName(Articles[now.article].title);
+      if (now.article < ArticleCapacity) title = shownName(ContentState.Articles[now.article].title);
       lines = bandLines(now);
       top = now.bandTop - now.raised;
       break;
     case Options:
-      title = shownName(ReaderDialog.heading);
+      title = shownName(ReaderDialogState.heading);
       selected = shownName(now.dialogSelected);
       break;
     default:

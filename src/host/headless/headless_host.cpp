@@ -31,18 +31,22 @@ constexpr uint64_t CloseGraceFrames = 6000;
 constexpr uint64_t TypematicDelay = 500'000'000;
 constexpr uint64_t TypematicInterval = 10'000'000'000ull / 109;
 
-std::vector<ScriptCommand> Commands;
-size_t NextCommand = 0;
-uint64_t CloseFrame = RunOnFrames;
-bool CloseAfterCommands = true;
-uint16_t Buttons = 0;
 
 struct Repeat {
   bool active;
   ScriptKey key;
   uint64_t dueAt;
 };
-Repeat Typematic{};
+// The script and what it has done so far.
+struct HeadlessStateRecord {
+  std::vector<ScriptCommand> commands;
+  size_t nextCommand = 0;
+  uint64_t closeFrame = RunOnFrames;
+  bool closeAfterCommands = true;  // a host that hands commands over as it goes ends the run itself
+  uint16_t buttons = 0;
+  Repeat typematic{};
+};
+HeadlessStateRecord HeadlessState;
 
 void sendMake(ScriptKey key) {
   if (key.extended) machineKeyboardByte(0xE0);
@@ -71,20 +75,20 @@ void run(const ScriptCommand& command) {
   switch (command.action) {
     case ScriptAction::KeyDown:
       sendMake(command.key);
-      Typematic = {true, command.key, machineNanoseconds() + TypematicDelay};
+      HeadlessState.typematic = {true, command.key, machineNanoseconds() + TypematicDelay};
       break;
     case ScriptAction::KeyUp:
       sendBreak(command.key);
-      if (sameKey(Typematic.key, command.key)) Typematic.active = false;
+      if (sameKey(HeadlessState.typematic.key, command.key)) HeadlessState.typematic.active = false;
       break;
     case ScriptAction::Mouse:
       mouseDriverSetPosition(command.x, command.y);
       break;
     case ScriptAction::ButtonDown:
-      mouseDriverButtons(Buttons |= command.button);
+      mouseDriverButtons(HeadlessState.buttons |= command.button);
       break;
     case ScriptAction::ButtonUp:
-      mouseDriverButtons(Buttons &= uint16_t(~command.button));
+      mouseDriverButtons(HeadlessState.buttons &= uint16_t(~command.button));
       break;
     case ScriptAction::Capture:
       capture(command.file);
@@ -96,18 +100,20 @@ void run(const ScriptCommand& command) {
 }
 
 void repeatHeldKey() {
-  while (Typematic.active && Typematic.dueAt <= machineNanoseconds()) {
-    sendMake(Typematic.key);
-    Typematic.dueAt += TypematicInterval;
+  while (HeadlessState.typematic.active && HeadlessState.typematic.dueAt <= machineNanoseconds()) {
+    sendMake(HeadlessState.typematic.key);
+    HeadlessState.typematic.dueAt += TypematicInterval;
   }
 }
 
 void runFrame(uint64_t frame) {
   repeatHeldKey();
-  while (NextCommand < Commands.size() && Commands[NextCommand].frame <= frame) run(Commands[NextCommand++]);
-  if (!CloseAfterCommands) return;
-  if (frame >= CloseFrame) machineRequestClose();
-  if (frame >= CloseFrame + CloseGraceFrames) {
+  while (HeadlessState.nextCommand < HeadlessState.commands.size() &&
+         HeadlessState.commands[HeadlessState.nextCommand].frame <= frame)
+    run(HeadlessState.commands[HeadlessState.nextCommand++]);
+  if (!HeadlessState.closeAfterCommands) return;
+  if (frame >= HeadlessState.closeFrame) machineRequestClose();
+  if (frame >= HeadlessState.closeFrame + CloseGraceFrames) {
     std::fprintf(stderr, "tarnwick: the program did not end %llu frames after it was asked to close\n",
                  (unsigned long long)CloseGraceFrames);
     std::fflush(stdout);
@@ -120,23 +126,23 @@ void programStarted() { runFrame(0); }
 int readCommands() {
   if (const char* path = std::getenv("TARNWICK_SCRIPT"); path && *path) {
     std::string error;
-    if (!readScript(path, Commands, error)) {
+    if (!readScript(path, HeadlessState.commands, error)) {
       std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
       return 2;
     }
   }
-  if (!Commands.empty()) CloseFrame = Commands.back().frame + RunOnFrames;
+  if (!HeadlessState.commands.empty()) HeadlessState.closeFrame = HeadlessState.commands.back().frame + RunOnFrames;
   return 0;
 }
 }  // namespace
 
 void headlessHostTakeCommands(std::vector<ScriptCommand> commands) {
-  Commands = std::move(commands);
-  NextCommand = 0;
-  CloseAfterCommands = false;
+  HeadlessState.commands = std::move(commands);
+  HeadlessState.nextCommand = 0;
+  HeadlessState.closeAfterCommands = false;
 }
 
-void headlessHostAddCommand(const ScriptCommand& command) { Commands.push_back(command); }
+void headlessHostAddCommand(const ScriptCommand& command) { HeadlessState.commands.push_back(command); }
 
 const Host HeadlessHost = {
     .clock = MachineClock::Virtual,

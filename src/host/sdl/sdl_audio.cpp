@@ -22,59 +22,62 @@ constexpr int DeviceBufferFrames = 512;
 
 // The kit opens and closes on the program thread and queues from the timer interrupt; the host
 // may close at exit. One lock keeps the device from closing under a queue call.
-std::mutex DeviceLock;
-SDL_AudioDeviceID Device = 0;
-AudioQueueBounds Bounds{};
+std::mutex SdlAudioStateLock;
 // "SDL audio (pulseaudio)": named after the driver SDL picked, once it has opened.
-char DeviceName[30] = "SDL audio";
+struct SdlAudioStateRecord {
+  SDL_AudioDeviceID device = 0;
+  AudioQueueBounds bounds{};
+  char deviceName[30] = "SDL audio";
+};
+SdlAudioStateRecord SdlAudioState;
 
 bool openOutput(int sampleRate) {
-  std::lock_guard lock(DeviceLock);
-  if (Device != 0) return true;
+  std::lock_guard lock(SdlAudioStateLock);
+  if (SdlAudioState.device != 0) return true;
   SDL_AudioSpec wanted{};
   wanted.freq = sampleRate;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = Channels;
   wanted.samples = DeviceBufferFrames;
   // No changes allowed: SDL converts to whatever the hardware wants.
-  Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-  if (Device == 0) return false;
-  Bounds = audioQueueBounds(sampleRate);
+  SdlAudioState.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  if (SdlAudioState.device == 0) return false;
+  SdlAudioState.bounds = audioQueueBounds(sampleRate);
   if (const char* driver = SDL_GetCurrentAudioDriver())
-    std::snprintf(DeviceName, sizeof DeviceName, "SDL audio (%s)", driver);
-  SDL_PauseAudioDevice(Device, 0);
+    std::snprintf(SdlAudioState.deviceName, sizeof SdlAudioState.deviceName, "SDL audio (%s)", driver);
+  SDL_PauseAudioDevice(SdlAudioState.device, 0);
   return true;
 }
 
 int queuedFramesLocked() {
-  if (Device == 0) return 0;
-  return int(SDL_GetQueuedAudioSize(Device) / BytesPerFrame);
+  if (SdlAudioState.device == 0) return 0;
+  return int(SDL_GetQueuedAudioSize(SdlAudioState.device) / BytesPerFrame);
 }
 
 int queuedFrames() {
-  std::lock_guard lock(DeviceLock);
+  std::lock_guard lock(SdlAudioStateLock);
   return queuedFramesLocked();
 }
 
 void queueFrames(const int16_t* frames, int count) {
-  std::lock_guard lock(DeviceLock);
-  if (Device == 0 || count <= 0) return;
-  const AudioQueuePlan plan = planAudioQueue(queuedFramesLocked(), count, Bounds);
+  std::lock_guard lock(SdlAudioStateLock);
+  if (SdlAudioState.device == 0 || count <= 0) return;
+  const AudioQueuePlan plan = planAudioQueue(queuedFramesLocked(), count, SdlAudioState.bounds);
   if (plan.silenceFrames > 0) {
     const std::vector<int16_t> silence(size_t(plan.silenceFrames) * Channels, 0);
-    SDL_QueueAudio(Device, silence.data(), Uint32(plan.silenceFrames * BytesPerFrame));
+    SDL_QueueAudio(SdlAudioState.device, silence.data(), Uint32(plan.silenceFrames * BytesPerFrame));
   }
-  if (plan.frames > 0) SDL_QueueAudio(Device, frames, Uint32(plan.frames * BytesPerFrame));
+  if (plan.frames > 0) SDL_QueueAudio(SdlAudioState.device, frames, Uint32(plan.frames * BytesPerFrame));
 }
 
 void closeOutput() {
-  std::lock_guard lock(DeviceLock);
-  if (Device == 0) return;
-  SDL_CloseAudioDevice(Device);
-  Device = 0;
+  std::lock_guard lock(SdlAudioStateLock);
+  if (SdlAudioState.device == 0) return;
+  SDL_CloseAudioDevice(SdlAudioState.device);
+  SdlAudioState.device = 0;
 }
 
-HostAudio Output{openOutput, queueFrames, queuedFrames, closeOutput, DeviceName, nullptr};
+const HostAudio Output{openOutput, queueFrames, queuedFrames, closeOutput, SdlAudioState.deviceName, nullptr};
 
 }  // namespace
 

@@ -46,13 +46,16 @@ struct HostWindow {
   int nextScreenshot = 1;
 };
 
-SdlSettings Settings;
 // Sent to the main thread when the program has ended.
-Uint32 WakeEvent = 0;
+struct SdlHostStateRecord {
+  SdlSettings settings;
+  Uint32 wakeEvent = 0;
+};
+SdlHostStateRecord SdlHostState;
 
 void wakeWindow(int) {
   SDL_Event wake{};
-  wake.type = WakeEvent;
+  wake.type = SdlHostState.wakeEvent;
   SDL_PushEvent(&wake);
 }
 
@@ -368,12 +371,12 @@ bool runWindow(HostWindow& host, const SdlSettings& settings, const ProgramEnd& 
 }
 
 int openEvents() {
-  Settings = readSdlSettings();
+  SdlHostState.settings = readSdlSettings();
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "tarnwick: %s\n", SDL_GetError());
     return 1;
   }
-  WakeEvent = SDL_RegisterEvents(1);
+  SdlHostState.wakeEvent = SDL_RegisterEvents(1);
   return 0;
 }
 
@@ -385,9 +388,9 @@ const HostAudio* openAudio() {
 
 int runWindowUntilTheEnd(const ProgramEnd& end) {
   HostWindow host;
-  const bool windowOpened = runWindow(host, Settings, end);
+  const bool windowOpened = runWindow(host, SdlHostState.settings, end);
   sdlAudioOutput().close();
-  if (host.window != nullptr) rememberWindowPlace(Settings.windowMemory, windowPlace(host));
+  if (host.window != nullptr) rememberWindowPlace(SdlHostState.settings.windowMemory, windowPlace(host));
   closeWindow(host);
   SDL_Quit();
   return windowOpened ? int(end.status) : 1;

@@ -171,7 +171,7 @@ std::string articlePage(int number) {
 
 std::vector<int> readingOrder() {
   std::vector<int> order;
-  for (const Section& s : SectionTable)
+  for (const Section& s : MenuState.SectionTable)
     for (int k = 0; k < s.count; ++k) order.push_back(s.first + k);
   return order;
 }
@@ -222,7 +222,7 @@ void captureViewerAtArticleStart(const std::string& archive, const std::string& 
                                    .environment = {}});
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   fs::copy_file(run.file("shot.png"), fs::path(folder) / shot);
-  const fs::path saved = fs::path(run.path) / std::string(exportName(Articles[SectionTable[0].first]));
+  const fs::path saved = fs::path(run.path) / std::string(exportName(ContentState.Articles[MenuState.SectionTable[0].first]));
   if (fs::exists(saved)) fs::copy_file(saved, fs::path(folder) / exported);
 }
 
@@ -308,13 +308,13 @@ TEST_P(WebEdition, ListsAndPagesHoldEveryTitle) {
   Edition& e = edition();
   for (int s = 0; s < SectionCount; ++s) {
     const PageFacts& list = e.browser.pages["section-" + std::to_string(s + 1) + ".html"];
-    ASSERT_EQ(list.titles.size(), SectionTable[s].count + 1u) << "section " << s;  // the heading, then the titles
-    for (int k = 0; k < SectionTable[s].count; ++k) {
-      const int number = SectionTable[s].first + k;
-      EXPECT_EQ(list.titles[k + 1], listTitle(Articles[number])) << "article " << number;
+    ASSERT_EQ(list.titles.size(), MenuState.SectionTable[s].count + 1u) << "section " << s;  // the heading, then the titles
+    for (int k = 0; k < MenuState.SectionTable[s].count; ++k) {
+      const int number = MenuState.SectionTable[s].first + k;
+      EXPECT_EQ(list.titles[k + 1], listTitle(ContentState.Articles[number])) << "article " << number;
       const PageFacts& page = e.browser.pages[articlePage(number)];
       ASSERT_FALSE(page.titles.empty()) << articlePage(number);
-      EXPECT_EQ(page.titles[0], listTitle(Articles[number]));
+      EXPECT_EQ(page.titles[0], listTitle(ContentState.Articles[number]));
     }
   }
 }
@@ -323,7 +323,7 @@ TEST_P(WebEdition, ArticleTextAndColoursAreTheReaders) {
   Edition& e = edition();
   uint8_t colour = 0;
   for (int number : readingOrder()) {
-    const Article& article = Articles[number];
+    const Article& article = ContentState.Articles[number];
     const PageFacts& page = e.browser.pages[articlePage(number)];
     ASSERT_EQ(page.lines.size(), std::max<size_t>(article.lineCount, 1)) << articlePage(number);
     const auto colours = spanColours(page);
@@ -335,7 +335,7 @@ TEST_P(WebEdition, ArticleTextAndColoursAreTheReaders) {
         if (expected.characters[c] == " ") continue;  // a blank shows no colour
         auto found = colours.find({line, int(c)});
         ASSERT_NE(found, colours.end()) << articlePage(number) << " line " << line << " column " << c;
-        EXPECT_EQ(found->second, cssColour(ColourTable[expected.colours[c]]))
+        EXPECT_EQ(found->second, cssColour(ReaderState.ColourTable[expected.colours[c]]))
             << articlePage(number) << " line " << line << " column " << c;
       }
     }
@@ -345,12 +345,12 @@ TEST_P(WebEdition, ArticleTextAndColoursAreTheReaders) {
 TEST_P(WebEdition, PicturesStandWhereTheReaderPlacesThemAgainstTheText) {
   Edition& e = edition();
   for (int number : readingOrder()) {
-    const Article& article = Articles[number];
+    const Article& article = ContentState.Articles[number];
     const PageFacts& page = e.browser.pages[articlePage(number)];
     size_t shown = 0;
     for (int k = 0; k < article.placementCount; ++k) {
       const Placement& p = article.placements[k];
-      const Picture& picture = PictureTable[p.picture];
+      const Picture& picture = GraphicsState.PictureTable[p.picture];
       if (!picture.pixels) continue;
       ASSERT_LT(shown, page.images.size()) << articlePage(number);
       const PageFacts::Image& image = page.images[shown++];
@@ -436,9 +436,9 @@ TEST_P(WebEdition, ArticleScreenMatchesTheViewersCapture) {
   const RawImage browser = readRgb(e.place.file("browser.png"));
   const RawImage viewer = readRgb(e.place.file("viewer.png"));
   ASSERT_TRUE(browser.ok && viewer.ok);
-  const Picture& strip = PictureTable[FooterStripPicture];
+  const Picture& strip = GraphicsState.PictureTable[FooterStripPicture];
   const bool hintHidden = !hasLiveViewer(e.browser.pages[e.shotPage]) && strip.pixels && strip.width == 640;
-  const Picture& pointer = PictureTable[PointerPicture];
+  const Picture& pointer = GraphicsState.PictureTable[PointerPicture];
   int different = 0, compared = 0, allDifferent = 0, hintLeft = 0;
   for (int y = 0; y < PageHeight; ++y)
     for (int x = 0; x < PageWidth; ++x) {
@@ -496,13 +496,13 @@ TEST_P(WebEdition, PagesTakeTheViewersKeys) {
   Edition& e = edition();
   const std::map<std::string, std::string> expected = {
       {"index.html ArrowDown Enter", "section-2.html 0"},
-      {"section-1.html ArrowDown ArrowDown Enter", articlePage(SectionTable[0].first + 2) + " 0"},
+      {"section-1.html ArrowDown ArrowDown Enter", articlePage(MenuState.SectionTable[0].first + 2) + " 0"},
       {"article-00.html Escape", "section-1.html 0"},
   };
   for (const auto& [keys, place] : expected) EXPECT_EQ(e.browser.keys[keys], place) << keys;
   // A page down and a line down, as far as the article reaches.
   const std::string scrolled = e.browser.keys["article-00.html PageDown ArrowDown"];
-  const int most = std::max(0, 76 + 16 * Articles[0].lineCount + 18 - 480);
+  const int most = std::max(0, 76 + 16 * ContentState.Articles[0].lineCount + 18 - 480);
   EXPECT_EQ(scrolled, "article-00.html " + std::to_string(std::min(24 * 16, most))) << most;
 }
 
@@ -597,7 +597,7 @@ TEST_P(WebEdition, PhonesGetTheReadingLook) {
     EXPECT_LE(std::stoi(p[6]), std::stoi(p[5])) << p[0];
   }
   for (const std::vector<std::string>& span : e.browser.records["phonespan"])
-    EXPECT_EQ(span[1], cssColour(ColourTable[std::stoi(span[0].substr(1))])) << span[0];
+    EXPECT_EQ(span[1], cssColour(ReaderState.ColourTable[std::stoi(span[0].substr(1))])) << span[0];
   const Records& look = e.browser.records["look"];
   ASSERT_EQ(look.size(), 3u);
   EXPECT_EQ(look[0].back(), "screen");
@@ -608,7 +608,7 @@ TEST_P(WebEdition, PhonesGetTheReadingLook) {
 
 std::vector<int> everyArticle(int textCount) {
   int count = textCount;
-  for (const Section& s : SectionTable) count = std::max(count, int(s.first + s.count));
+  for (const Section& s : MenuState.SectionTable) count = std::max(count, int(s.first + s.count));
   std::vector<int> numbers;
   for (int n = 0; n < std::min(count, ArticleCapacity); ++n) numbers.push_back(n);
   return numbers;
@@ -616,7 +616,7 @@ std::vector<int> everyArticle(int textCount) {
 
 std::string sectionOf(int number) {
   for (int s = 0; s < SectionCount; ++s)
-    if (number >= SectionTable[s].first && number < SectionTable[s].first + SectionTable[s].count)
+    if (number >= MenuState.SectionTable[s].first && number < MenuState.SectionTable[s].first + MenuState.SectionTable[s].count)
       return SectionNames[s];
   return "NO SECTION";
 }
@@ -651,7 +651,7 @@ TEST_P(WebEdition, SearchFindsWordsAcrossTheIssue) {
   for (std::string word; words >> word;) {
     std::vector<std::pair<std::string, std::string>> expected;
     for (int number : everyArticle(textCount)) {
-      const Article& article = Articles[number];
+      const Article& article = ContentState.Articles[number];
       std::string match;
       uint8_t colour = 0;
       for (int line = 0; line < article.lineCount && match.empty(); ++line) {
@@ -765,7 +765,7 @@ TEST_P(WebEdition, ListFocusIsVisibleAndHoverLightsOneRow) {
   Edition& e = edition();
   const Records& focus = e.browser.records["focus"];
   ASSERT_EQ(focus.size(), 1u);
-  ASSERT_EQ(focus[0][0], articlePage(SectionTable[0].first));
+  ASSERT_EQ(focus[0][0], articlePage(MenuState.SectionTable[0].first));
   const RawImage focused = readRgb(e.place.file("focus.png"));
   const RawImage plain = readRgb(e.place.file("size-640x480-section-1.html.png"));
   ASSERT_TRUE(focused.ok && plain.ok);
@@ -787,7 +787,7 @@ TEST_P(WebEdition, ListFocusIsVisibleAndHoverLightsOneRow) {
   EXPECT_GE(weakest, 3.0);
   ASSERT_EQ(e.browser.records["hover"].size(), 1u);
   EXPECT_EQ(e.browser.records["hover"][0][0], "1 band-off");
-  EXPECT_EQ(e.browser.keys["section-1.html hover Enter"], articlePage(SectionTable[0].first + 2) + " 0");
+  EXPECT_EQ(e.browser.keys["section-1.html hover Enter"], articlePage(MenuState.SectionTable[0].first + 2) + " 0");
 }
 
 // Without the issue's font the fallback still fits every line in the 640 pixels.
@@ -826,7 +826,7 @@ TEST_P(WebEdition, PrintsDarkOnWhiteWithoutTheBars) {
 TEST_P(WebEdition, FooterHintsDoWhatTheySay) {
   Edition& e = edition();
   const PageFacts& page = e.browser.pages[e.shotPage];
-  const std::string name(exportName(Articles[SectionTable[0].first]));
+  const std::string name(exportName(ContentState.Articles[MenuState.SectionTable[0].first]));
   const Records& download = e.browser.records["download"];
   ASSERT_EQ(download.size(), 1u);
   EXPECT_EQ(download[0][0], "completed");
@@ -851,7 +851,7 @@ TEST_P(WebEdition, AClickOnTheBarLeavesTheKeysToTheMagazine) {
   EXPECT_EQ(clicked["index.html a.look Enter"], "section-1.html 0");
   if (!e.music) return;
   EXPECT_EQ(clicked["index.html #play Enter"], "section-1.html 0");
-  EXPECT_EQ(clicked["section-1.html #play Enter"], articlePage(SectionTable[0].first) + " 0");
+  EXPECT_EQ(clicked["section-1.html #play Enter"], articlePage(MenuState.SectionTable[0].first) + " 0");
   EXPECT_EQ(clicked["index.html play Space"], "playing index.html 0");
 }
 
@@ -895,7 +895,7 @@ TEST_P(WebEdition, TheBarKeepsOffTheFramesArt) {
   for (const char* outside :
        {"1280x800 index.html", "1280x800 section-1.html", "2200x800 article-00.html", "2200x800 contents.html"})
     EXPECT_FALSE(overlaps(bars[outside])) << outside;
-  const Picture& strip = PictureTable[HeaderStripPicture];
+  const Picture& strip = GraphicsState.PictureTable[HeaderStripPicture];
   if (!strip.pixels || strip.width != PageWidth) return;
   const std::vector<std::string>& article = bars["640x480 article-00.html"];
   for (int y = int(std::stod(article[3])); y < int(std::stod(article[5])); ++y) {
@@ -935,7 +935,7 @@ TEST(WebEditionLayout, LinesAtTheLayoutsEdges) {
   ASSERT_EQ(page.lines.size(), 6u);
   EXPECT_EQ(page.lines[4], decoded(8) + decoded(2) + "Gdoubled");
   const auto colours = spanColours(page);
-  for (int c = 0; c < 10; ++c) EXPECT_EQ(colours.at({4, c}), cssColour(ColourTable['R'])) << c;
+  for (int c = 0; c < 10; ++c) EXPECT_EQ(colours.at({4, c}), cssColour(ReaderState.ColourTable['R'])) << c;
   EXPECT_EQ(page.lines[5], std::string(80, 'x'));
 }
 

@@ -80,8 +80,8 @@ TEST(PublishedEdition, ReadsOfflineOnceVisited) {
     EXPECT_EQ(offline[2], "kept") << page;
     uint8_t colour = 0;
     std::string first;
-    for (int line = 0; line < Articles[n].lineCount && first.empty(); ++line)
-      first = lineText(Articles[n], line, colour);
+    for (int line = 0; line < ContentState.Articles[n].lineCount && first.empty(); ++line)
+      first = lineText(ContentState.Articles[n], line, colour);
     EXPECT_EQ(offline[3], first) << page;
   }
   ASSERT_EQ(found["offline search.html?q=the"].size(), 4u);

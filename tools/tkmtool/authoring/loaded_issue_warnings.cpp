@@ -64,7 +64,7 @@ void checkHighlights(Warnings& warnings) {
   };
   constexpr Highlight highlights[] = {{1, 0, 192}, {3, 1, 163}, {2, 2, 173}, {4, 3, 201}};
   for (const Highlight& h : highlights) {
-    const Picture& picture = PictureTable[h.picture];
+    const Picture& picture = GraphicsState.PictureTable[h.picture];
     std::string role = "(the highlight of menu section " + std::to_string(h.section) + ")";
     if (!hasPixels(picture) || picture.height < 2)
       warnings.picture(h.picture, role + (picture.pixels ? " is " + sizeOf(picture) : " is missing") +
@@ -76,7 +76,7 @@ void checkHighlights(Warnings& warnings) {
 }
 
 void checkPointer(Warnings& warnings) {
-  const Picture& pointer = PictureTable[PointerPicture];
+  const Picture& pointer = GraphicsState.PictureTable[PointerPicture];
   if (!hasPixels(pointer))
     warnings.picture(PointerPicture, std::string("(the mouse pointer) ") +
                                          (pointer.pixels ? "is " + sizeOf(pointer) : "is missing") +
@@ -84,7 +84,7 @@ void checkPointer(Warnings& warnings) {
 }
 
 void checkMenuBackground(Warnings& warnings) {
-  const Picture& menu = PictureTable[MenuBackgroundPicture];
+  const Picture& menu = GraphicsState.PictureTable[MenuBackgroundPicture];
   if (!menu.pixels)
     warnings.picture(MenuBackgroundPicture,
                      "(the menu background) is missing: the menu and the contents list will be black, and the "
@@ -96,7 +96,7 @@ void checkMenuBackground(Warnings& warnings) {
 }
 
 void checkStrip(Warnings& warnings, int number, const char* role, int rows, const char* where) {
-  const Picture& strip = PictureTable[number];
+  const Picture& strip = GraphicsState.PictureTable[number];
   std::string name = std::string("(the reader's ") + role + " strip) ";
   if (!hasPixels(strip) || strip.width != PageWidth) {
     warnings.picture(
@@ -169,7 +169,7 @@ struct TextWalk {
   void markup(uint8_t code, int lineNumber) {
     coloured = true;
     colour = code;
-    if (ColourTable[code] == 0)
+    if (ReaderState.ColourTable[code] == 0)
       warnings.article(number, lineNumber, "unknown colour letter " + quoted(code) + ": the text is drawn black");
   }
 
@@ -212,7 +212,7 @@ void checkText(Warnings& warnings, int number, const Article& article) {
 void checkPlacements(Warnings& warnings, int number, const Article& article) {
   for (int k = 0; k < article.placementCount; ++k) {
     const Placement& placement = article.placements[k];
-    if (placement.picture >= PictureCapacity || !PictureTable[placement.picture].pixels)
+    if (placement.picture >= PictureCapacity || !GraphicsState.PictureTable[placement.picture].pixels)
       warnings.article(number, 0,
                        "placement " + std::to_string(k + 1) + " names picture " + std::to_string(placement.picture) +
                            ", which the issue does not have");
@@ -247,21 +247,21 @@ std::string numberRuns(int from, int to, bool (*chosen)(int), int& count) {
 // section are never shown.
 void checkSections(Warnings& warnings) {
   int end = 0;
-  for (const Section& section : SectionTable) {
+  for (const Section& section : MenuState.SectionTable) {
     int first = section.first, last = section.first + section.count;
     end = std::max(end, last);
     int count = 0;
     std::string empty = numberRuns(
-        first, last, [](int n) { return isEmpty(Articles[n]); }, count);
+        first, last, [](int n) { return isEmpty(ContentState.Articles[n]); }, count);
     if (count > 0)
-      warnings.issue("menu section " + std::to_string(&section - SectionTable) + " lists articles " +
+      warnings.issue("menu section " + std::to_string(&section - MenuState.SectionTable) + " lists articles " +
                      std::to_string(first) + " to " + std::to_string(last - 1) + ", and " + empty +
                      (count == 1 ? " is" : " are") +
                      " empty: the contents list shows untitled rows that open empty pages");
   }
   int count = 0;
   std::string unseen = numberRuns(
-      end, ArticleCapacity, [](int n) { return !isEmpty(Articles[n]); }, count);
+      end, ArticleCapacity, [](int n) { return !isEmpty(ContentState.Articles[n]); }, count);
   if (count > 0)
     warnings.issue("article" + std::string(count == 1 ? " " : "s ") + unseen + (count == 1 ? " is" : " are") +
                    " in no menu section: the viewer never shows " + (count == 1 ? "it" : "them"));
@@ -278,7 +278,7 @@ Problems loadedIssueWarnings() {
   checkStrip(warnings, FooterStripPicture, "footer", 20, "below the text");
   checkSections(warnings);
   for (int number = 0; number < ArticleCapacity; ++number) {
-    const Article& article = Articles[number];
+    const Article& article = ContentState.Articles[number];
     if (isEmpty(article)) continue;
     checkTitle(warnings, number, article);
     checkSaveName(warnings, number, article);

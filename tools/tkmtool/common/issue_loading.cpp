@@ -24,13 +24,13 @@ void obtainStartupBlocks(LoadedIssue& issue) {
   static std::unique_ptr<Rgb565[]> reader(new Rgb565[ScreenBufferBytes / sizeof(Rgb565)]());
   static std::unique_ptr<Rgb565[]> clean(new Rgb565[ScreenBufferBytes / sizeof(Rgb565)]());
   DisplayState = {surface.get(), surface.get(), BytesPerLine, 0};
-  Font = font.get();
-  ReaderBackground = reader.get();
-  CleanReaderBackground = clean.get();
-  OneMegabyteMode = false;
-  issue.font = Font;
-  issue.readerBackground = ReaderBackground;
-  issue.cleanReaderBackground = CleanReaderBackground;
+  GraphicsState.Font = font.get();
+  ReaderBandState.ReaderBackground = reader.get();
+  ReaderBandState.CleanReaderBackground = clean.get();
+  VideoModeState.OneMegabyteMode = false;
+  issue.font = GraphicsState.Font;
+  issue.readerBackground = ReaderBandState.ReaderBackground;
+  issue.cleanReaderBackground = ReaderBandState.CleanReaderBackground;
 }
 
 std::vector<LibraryWarning>* Warnings = nullptr;  // of the load under way
@@ -75,7 +75,7 @@ LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, 
   adoptIssue(issue);
   setSectionTable();
   initColourTable();
-  std::memcpy(backdrop().get(), ReaderBackground, ScreenBytes);
+  std::memcpy(backdrop().get(), ReaderBandState.ReaderBackground, ScreenBytes);
   drawReaderStrips();
   return {};
 }

@@ -65,7 +65,7 @@ std::vector<std::string> articleFileNames(int count) {
   std::set<std::string> taken{"index.txt"};
   std::vector<std::string> names(count);
   for (int number = 0; number < count; ++number) {
-    const std::string name = safeName(Articles[number]);
+    const std::string name = safeName(ContentState.Articles[number]);
     if (!name.empty() && taken.insert(lowered(name)).second) names[number] = name;
   }
   for (int number = 0; number < count; ++number) {
@@ -88,18 +88,18 @@ std::string indexText(const std::vector<std::string>& names) {
   std::vector<bool> listed(names.size());
   for (int s = 0; s < SectionCount; ++s) {
     text += "Section " + std::to_string(s + 1) + "\n";
-    for (int k = 0; k < SectionTable[s].count; ++k) {
-      const int number = SectionTable[s].first + k;
+    for (int k = 0; k < MenuState.SectionTable[s].count; ++k) {
+      const int number = MenuState.SectionTable[s].first + k;
       if (number >= int(names.size())) continue;
       listed[number] = true;
       text += "  " + names[number] + std::string(std::max<size_t>(1, 20 - names[number].size()), ' ') +
-              titleText(Articles[number]) + "\n";
+              titleText(ContentState.Articles[number]) + "\n";
     }
     text += "\n";
   }
   std::string others;
   for (size_t number = 0; number < names.size(); ++number)
-    if (!listed[number]) others += "  " + names[number] + "  " + titleText(Articles[number]) + "\n";
+    if (!listed[number]) others += "  " + names[number] + "  " + titleText(ContentState.Articles[number]) + "\n";
   if (!others.empty()) text += "In no section\n" + others;
   return text;
 }
@@ -115,7 +115,7 @@ bool writeTextEdition(const fs::path& folder, int textCount, std::vector<std::st
   }
   names = articleFileNames(textCount);
   for (int number = 0; number < textCount; ++number)
-    if (!writeTextFile(folder / names[number], articleText(Articles[number]), error)) return false;
+    if (!writeTextFile(folder / names[number], articleText(ContentState.Articles[number]), error)) return false;
   return writeTextFile(folder / "index.txt", indexText(names), error);
 }
 

@@ -22,7 +22,7 @@ std::string viewerAt(const ArticleMomentWish& wish, const std::array<uint8_t, 32
 
 ArticleViewerLinks articleViewerLinks(int number, const std::array<uint8_t, 32>& digest) {
   ArticleViewerLinks links;
-  ArticleMomentWish wish{.article = number, .line = 0, .lineCount = Articles[number].lineCount};
+  ArticleMomentWish wish{.article = number, .line = 0, .lineCount = ContentState.Articles[number].lineCount};
   Moment probe;
   links.reachable = articleMoment(wish, probe);
   if (!links.reachable) return links;
@@ -40,15 +40,16 @@ std::string lineLinks(const ArticleViewerLinks& links, int lineCount) {
   std::string gutter = "<nav class=\"lines\" aria-label=\"Lines\">";
   for (int line = 0; line < lineCount; ++line) {
     const std::string n = std::to_string(line + 1);
-    gutter += "<a id=\"line=" + n + "\" href=\"#line=" + n + "\" style=\"top:" + std::to_string(LineHeight * line) +
-              "px\"";
+    gutter +=
+        "<a id=\"line=" + n + "\" href=\"#line=" + n + "\" style=\"top:" + std::to_string(LineHeight * line) + "px\"";
     if (line < int(links.lines.size())) gutter += " data-viewer=\"" + links.lines[line] + "\"";
     gutter += "><span class=\"hidden\">line " + n + "</span></a>";
   }
   return gutter + "</nav>\n";
 }
 
-const char* const ArticleLinesScript = R"(// An article page's lines: the gutter links each line (#line=N), and at #line=N the page's viewer
+const char* const ArticleLinesScript =
+    R"(// An article page's lines: the gutter links each line (#line=N), and at #line=N the page's viewer
 // link opens the viewer with that line first in its band, or as near as the band goes.
 "use strict";
 (function () {

@@ -76,15 +76,15 @@ constexpr int PictureDrop = 1;
 std::string sectionFile(int section) { return "section-" + std::to_string(section + 1) + ".html"; }
 
 bool isLoaded(int picture) {
-  return picture >= 0 && picture < PictureCapacity && PictureTable[picture].pixels != nullptr &&
-         PictureTable[picture].width > 0 && PictureTable[picture].height > 0;
+  return picture >= 0 && picture < PictureCapacity && GraphicsState.PictureTable[picture].pixels != nullptr &&
+         GraphicsState.PictureTable[picture].width > 0 && GraphicsState.PictureTable[picture].height > 0;
 }
 
 std::string px(const char* property, int value) { return std::string(property) + ":" + std::to_string(value) + "px;"; }
 
 // A placed or sprite picture: row 0 is hidden by the style sheet, as the viewer never draws it.
 std::string pictureTag(int picture, int left, int top, const std::string& alt) {
-  const Picture& p = PictureTable[picture];
+  const Picture& p = GraphicsState.PictureTable[picture];
   return "<img class=\"picture\" src=\"" + pictureFile(picture) + "\" alt=\"" + alt + "\" width=\"" +
          std::to_string(p.width) + "\" height=\"" + std::to_string(p.height) + "\" style=\"" + px("--x", left) +
          px("--y", top) + "\">";
@@ -196,7 +196,7 @@ struct Edition {
   }
 
   std::string footer(const IssueArticle& a, const ArticleViewerLinks& viewer) const {
-    std::string hints = saveHint(Articles[a.number]);
+    std::string hints = saveHint(ContentState.Articles[a.number]);
     if (options.liveViewer && viewer.reachable)
       hints += "<a class=\"hint options\" href=\"" + viewer.options + "\" style=\"" +
                px("--x", OptionsHint.left) + px("--w", OptionsHint.width) +
@@ -206,7 +206,7 @@ struct Edition {
 
   bool writeArticle(size_t position, uint8_t& colour) {
     const IssueArticle& a = index.articles[position];
-    const Article& article = Articles[a.number];
+    const Article& article = ContentState.Articles[a.number];
     const std::string back = a.section >= 0 ? sectionFile(a.section) : ContentsPage;
     std::string links = link(back, a.section >= 0 ? SectionNames[a.section] : "Contents");
     if (position > 0)
@@ -228,7 +228,7 @@ struct Edition {
       const std::string alt = "Picture " + std::to_string(placed.size() + 1) + " of \u2018" + escapedHtml(a.title) +
                               "\u2019, at line " + std::to_string(row + 1);
       placed.push_back({row, pictureTag(p.picture, p.x, p.y + PictureDrop, alt)});
-      height = std::max(height, p.y + PictureDrop + PictureTable[p.picture].height);
+      height = std::max(height, p.y + PictureDrop + GraphicsState.PictureTable[p.picture].height);
     }
     // The viewer at this article, at each line, with its options; or, where it cannot go, the page says so.
     const ArticleViewerLinks viewer =
@@ -271,7 +271,7 @@ struct Edition {
   bool writeStyleSheet() {
     StylePictures shown;
     auto strip = [&](int number) {
-      if (!isLoaded(number) || PictureTable[number].width != PageWidth) return false;
+      if (!isLoaded(number) || GraphicsState.PictureTable[number].width != PageWidth) return false;
       pictures.insert(number);
       return true;
     };
@@ -279,7 +279,7 @@ struct Edition {
     shown.footerStrip = strip(FooterStripPicture);
     shown.pointer = isLoaded(PointerPicture);
     if (shown.pointer) pictures.insert(PointerPicture);
-    const std::string font = base64(trueTypeFont({Font, FontBytes}, shownCodePoint, "Tarnwick Issue"));
+    const std::string font = base64(trueTypeFont({GraphicsState.Font, FontBytes}, shownCodePoint, "Tarnwick Issue"));
     return write("style.css", editionStyleSheet(font, shown));
   }
 
@@ -324,7 +324,7 @@ struct Edition {
       return false;
     }
     for (int number : pictures) {
-      const Picture& p = PictureTable[number];
+      const Picture& p = GraphicsState.PictureTable[number];
       const bool keyed = number == PointerPicture || number == HeaderStripPicture || number == FooterStripPicture;
       std::vector<uint32_t> rgba = widenedPicture(p.pixels, p.width, p.height, keyed);
       if (keyed)

@@ -17,7 +17,7 @@ bool writeAppIcons(const std::filesystem::path& folder, std::string& error) {
     error = (folder / "icons").string() + ": " + problem.message();
     return false;
   }
-  const GlyphFont font{std::vector<uint8_t>(Font, Font + FontBytes)};
+  const GlyphFont font{std::vector<uint8_t>(GraphicsState.Font, GraphicsState.Font + FontBytes)};
   for (const AppIcon& icon : AppIcons) {
     const std::vector<uint8_t> bytes = desktopIconPixels(font, icon.size);
     std::vector<uint32_t> rgba(bytes.size() / 4);

@@ -44,7 +44,7 @@ bool writeContents(const IssuePages& pages) {
 bool writeSearch(const IssuePages& pages) {
   std::string data = "window.TarnwickIssue = [\n";
   for (const IssueArticle& a : pages.index.articles) {
-    const Article& article = Articles[a.number];
+    const Article& article = ContentState.Articles[a.number];
     std::string lines;
     uint8_t colour = 0;
     for (int n = 0; n < article.lineCount; ++n) lines += (n ? "," : "") + jsonString(lineText(article, n, colour));
@@ -109,8 +109,9 @@ bool noteFile(const IssuePages& pages, const std::string& file, const std::strin
 
 std::string facts(const IssuePages& pages) {
   int lines = 0, unlisted = 0, loaded = 0;
-  for (const IssueArticle& a : pages.index.articles) lines += Articles[a.number].lineCount, unlisted += a.section < 0;
-  for (int p = 0; p < PictureCapacity; ++p) loaded += PictureTable[p].pixels != nullptr;
+  for (const IssueArticle& a : pages.index.articles)
+    lines += ContentState.Articles[a.number].lineCount, unlisted += a.section < 0;
+  for (int p = 0; p < PictureCapacity; ++p) loaded += GraphicsState.PictureTable[p].pixels != nullptr;
   const std::string sections =
       std::string(SectionNames[0]) + ", " + SectionNames[1] + ", " + SectionNames[2] + " and " + SectionNames[3];
   return "<ul>\n<li>" + std::to_string(pages.index.articles.size()) + " articles of " + std::to_string(lines) +
@@ -178,16 +179,18 @@ bool writeColophon(const IssuePages& pages) {
 
 IssueIndex issueIndex(int textCount) {
   int count = textCount;
-  for (const Section& s : SectionTable) count = std::max(count, int(s.first + s.count));
+  for (const Section& s : MenuState.SectionTable) count = std::max(count, int(s.first + s.count));
   count = std::min(count, ArticleCapacity);
   IssueIndex index;
   for (int number = 0; number < count; ++number) {
     int section = -1;
     for (int s = 0; s < SectionCount; ++s)
-      if (number >= SectionTable[s].first && number < SectionTable[s].first + SectionTable[s].count) section = s;
+      if (number >= MenuState.SectionTable[s].first &&
+          number < MenuState.SectionTable[s].first + MenuState.SectionTable[s].count)
+        section = s;
     char page[32];
     std::snprintf(page, sizeof page, "article-%02d.html", number);
-    const std::string title = titleText(Articles[number]);
+    const std::string title = titleText(ContentState.Articles[number]);
     index.articles.push_back(
         {number, section, page, title.empty() ? "Article " + std::to_string(number) : title, title});
   }

@@ -53,10 +53,10 @@ std::vector<std::string> members(const ArchiveImage& image) {
       extent(HeaderBytes + uint64_t(header.fontOffset), image.font));
   add({field("kind", jsonString("intro")), field("index", 0)}, extent(introExtent(header).position, image.intro));
   for (size_t n = 0; n < image.texts.size(); ++n)
-    add({field("kind", jsonString("text")), field("index", n), field("title", jsonString(titleText(Articles[n])))},
+    add({field("kind", jsonString("text")), field("index", n), field("title", jsonString(titleText(ContentState.Articles[n])))},
         extent(textMemberExtent(header, int(n), image.textEntries[n]).position, image.texts[n]));
   for (size_t n = 0; n < image.pictures.size(); ++n) {
-    const Picture& shown = PictureTable[n];
+    const Picture& shown = GraphicsState.PictureTable[n];
     const bool loaded = shown.pixels != nullptr;
     add({field("kind", jsonString("picture")), field("index", n),
          field("encoding", jsonString(image.pictures[n].kind == JpegPicture ? "jpeg" : "bmp")),
@@ -90,7 +90,7 @@ std::vector<std::string> exports(const std::vector<int>& articles) {
   std::vector<std::string> items;
   for (int number : articles) {
     ArticleSave save;
-    if (!articleSave(Articles[number], save)) continue;
+    if (!articleSave(ContentState.Articles[number], save)) continue;
     items.push_back(object({field("article", uint64_t(number)), field("name", jsonString(save.name)),
                             field("length", uint64_t(save.bytes.size())), field("sha256", digestOf(save.bytes))}));
   }

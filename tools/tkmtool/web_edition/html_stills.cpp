@@ -29,10 +29,10 @@ std::string menuStillFile(int section) {
 std::vector<uint32_t> menuStill(int section) {
   copyPicture(menuBackground(), StillPage);
   if (section != NoSection) {
-    const int16_t selected = SelectedSection;
-    SelectedSection = int16_t(section);
+    const int16_t selected = MenuState.SelectedSection;
+    MenuState.SelectedSection = int16_t(section);
     drawMenuHighlight(StillPage);
-    SelectedSection = selected;
+    MenuState.SelectedSection = selected;
   }
   return drawnPage();
 }

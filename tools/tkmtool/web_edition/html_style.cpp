@@ -56,7 +56,8 @@ Colour onPaper(Colour c) {
 
 std::string colourRules() {
   std::string css;
-  for (int c = 0; c < 256; ++c) css += ".c" + std::to_string(c) + " { color: " + hex(widened(ColourTable[c])) + "; }\n";
+  for (int c = 0; c < 256; ++c)
+    css += ".c" + std::to_string(c) + " { color: " + hex(widened(ReaderState.ColourTable[c])) + "; }\n";
   const std::string normal = hex(widened(ListNormalColour)), lit = hex(widened(ListHighlightColour));
   css += ".list li a, .doc .section { color: " + normal + "; }\n";
   css += ".list li a.selected, .list li a:hover, .list li a:focus, .doc h1, .doc h2 { color: " + lit + "; }\n";
@@ -67,7 +68,7 @@ std::string colourRules() {
 std::string paperColourRules() {
   std::string css = "@media print {\n";
   for (int c = 0; c < 256; ++c)
-    css += ".c" + std::to_string(c) + " { color: " + hex(onPaper(widened(ColourTable[c]))) + "; }\n";
+    css += ".c" + std::to_string(c) + " { color: " + hex(onPaper(widened(ReaderState.ColourTable[c]))) + "; }\n";
   return css + ".list li a, .list li a.selected, .doc .section, .doc h1 { color: #000; }\n}\n";
 }
 
