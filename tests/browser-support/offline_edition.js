@@ -87,15 +87,19 @@ async function main(browser) {
               pre ? pre.textContent.trim().split("\\n")[0] : results.length + " results"];
     })`)));
   }
-  // The live viewer runs a script offline as it does from the folder.
-  await open(base + "viewer.html#script=" + encodeURIComponent("at 5 capture start.png\nat 6 quit\n"));
-  const run = await evaluate(`new Promise((resolve) => {
-    const look = () => window.tarnwickRun && window.tarnwickRun.done ?
-      resolve([window.tarnwickRun.status, window.tarnwickRun.captures.filter((c) => c.png).length]) :
-      setTimeout(look, 50);
-    look();
-  })`);
-  record("viewer", ...run);
+  // The live viewer, where the edition has one, runs a script offline as it does from the folder
+  // (a run that never ends is said after a minute, never waited on for ever).
+  if (fs.existsSync(path.join(folder, "viewer.html"))) {
+    await open(base + "viewer.html#script=" + encodeURIComponent("at 5 capture start.png\nat 6 quit\n"));
+    const run = await evaluate(`new Promise((resolve) => {
+      const until = Date.now() + 60000;
+      const look = () => window.tarnwickRun && window.tarnwickRun.done ?
+        resolve([window.tarnwickRun.status, window.tarnwickRun.captures.filter((c) => c.png).length]) :
+        Date.now() > until ? resolve(["never ended", 0]) : setTimeout(look, 50);
+      look();
+    })`);
+    record("viewer", ...run);
+  }
   if (update) await takeUpdate(call, evaluate, open, base, port);
 }
 
