@@ -67,37 +67,47 @@ void diagnose(const ArchiveImage& archive, Problems& problems) {
 }
 
 // The verdict of the viewer's start-up on the archive `source` (whose image `archive` is, when it
-// could be read), with its warnings.
-void tryOnViewer(const ArchiveSource& source, const ArchiveImage* archive, const std::string& readError,
-                 Problems& problems) {
+// could be read), and its problems.
+ViewerVerdict tryOnViewer(const ArchiveSource& source, const ArchiveImage* archive, const std::string& readError,
+                          Problems& problems) {
   ViewerVerdict verdict = viewerVerdict(source);
-  if (verdict.starts) {
+  if (!verdict.failure.failed) {
     problems.list.insert(problems.list.end(), verdict.warnings.list.begin(), verdict.warnings.list.end());
     if (archive) checkKeyedPictures(*archive, problems);
-    return;
+    return verdict;
   }
   size_t before = problems.list.size();
   if (!archive)
     problems.add(Problem::Error, Problem::Issue, 0, 0, readError);
   else
     diagnose(*archive, problems);
+  const std::string& line = verdict.failure.message;
   if (problems.list.size() == before)
-    problems.add(Problem::Error, Problem::Issue, 0, 0, "the viewer stops: " + withoutArchiveName(verdict.failure));
+    problems.add(
+        Problem::Error, Problem::Issue, 0, 0,
+        "the viewer stops: " + (line.empty() ? "start-up ended with status " + std::to_string(verdict.failure.status)
+                                             : withoutArchiveName(line)));
+  return verdict;
 }
 
 }  // namespace
 
 void checkArchiveFile(const std::string& path, Problems& problems) {
-  const ArchiveSource source{path, {}};
-  ArchiveImage archive;
   std::string error;
   if (!checkInputFile(path, error)) {
     if (error.starts_with(path + ": ")) error.erase(0, path.size() + 2);  // the report names the path already
     problems.add(Problem::Error, Problem::Issue, 0, 0, error);
     return;
   }
+  checkArchive(path, problems);
+}
+
+ViewerVerdict checkArchive(const std::string& path, Problems& problems) {
+  const ArchiveSource source{path, {}};
+  ArchiveImage archive;
+  std::string error;
   bool readable = readArchiveImage(source, archive, error);
-  tryOnViewer(source, readable ? &archive : nullptr, error, problems);
+  return tryOnViewer(source, readable ? &archive : nullptr, error, problems);
 }
 
 void checkIssueFolder(const std::string& folder, const FolderOptions& options, FolderImage& image, Problems& problems) {

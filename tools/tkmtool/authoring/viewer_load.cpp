@@ -24,16 +24,11 @@ void addLibraryWarnings(const std::vector<LibraryWarning>& warnings, Problems& p
 
 ViewerVerdict viewerVerdict(const ArchiveSource& source) {
   ViewerVerdict verdict;
-  int textCount = 0;
-  std::vector<LibraryWarning> libraryWarnings;
-  LoadFailure failure = loadIssueLikeTheViewer(source, textCount, libraryWarnings);  // the report is the verdict
-  verdict.starts = !failure.failed;
-  if (verdict.starts) {
+  verdict.failure = loadIssueLikeTheViewer(source, verdict.textCount, verdict.libraryWarnings);
+  if (!verdict.failure.failed) {
     verdict.warnings = loadedIssueWarnings();
-    addLibraryWarnings(libraryWarnings, verdict.warnings);
-  } else
-    verdict.failure =
-        failure.message.empty() ? "start-up ended with status " + std::to_string(failure.status) : failure.message;
+    addLibraryWarnings(verdict.libraryWarnings, verdict.warnings);
+  }
   return verdict;
 }
 

@@ -82,10 +82,8 @@ LoadFailure loadIssueLikeTheViewer(const ArchiveSource& source, int& textCount, 
 
 const Rgb565* readerBackdrop() { return backdrop().get(); }
 
-bool loadIssue(const std::string& archivePath, const char* command, int& textCount, std::string& error) {
-  if (!checkInputFile(archivePath, error)) return false;
-  std::vector<LibraryWarning> warnings;
-  LoadFailure failure = loadIssueLikeTheViewer({archivePath, {}}, textCount, warnings);
+bool reportIssueLoad(const std::string& archivePath, const char* command, const LoadFailure& failure,
+                     const std::vector<LibraryWarning>& warnings, std::string& error) {
   if (failure.failed)
     error =
         archivePath + ": the viewer stops: " +
@@ -94,6 +92,13 @@ bool loadIssue(const std::string& archivePath, const char* command, int& textCou
     std::fprintf(stderr, "%s: %s: warning: %s: %s\n", command, archivePath.c_str(), warning.item.c_str(),
                  warning.text().c_str());
   return !failure.failed;
+}
+
+bool loadIssue(const std::string& archivePath, const char* command, int& textCount, std::string& error) {
+  if (!checkInputFile(archivePath, error)) return false;
+  std::vector<LibraryWarning> warnings;
+  const LoadFailure failure = loadIssueLikeTheViewer({archivePath, {}}, textCount, warnings);
+  return reportIssueLoad(archivePath, command, failure, warnings, error);
 }
 
 }  // namespace tarnwick

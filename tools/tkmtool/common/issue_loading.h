@@ -34,5 +34,9 @@ std::string withoutArchiveName(const std::string& message);
 // standard error as check's lines, after `command` ("tkmtool html"): "tkmtool html: PATH: warning:
 // picture 19: the JPEG library warns: Corrupt JPEG data: bad Huffman code".
 bool loadIssue(const std::string& archivePath, const char* command, int& textCount, std::string& error);
+// What loadIssue says of a load of `archivePath` made already: the library's warnings, and false
+// with `error` when it failed.
+bool reportIssueLoad(const std::string& archivePath, const char* command, const LoadFailure& failure,
+                     const std::vector<LibraryWarning>& warnings, std::string& error);
 
 }  // namespace tarnwick

@@ -391,17 +391,21 @@ struct Edition {
   }
 };
 
-// What `tkmtool check` warns of, in its lines after "tkmtool html: " on standard error: the edition
-// shows what the viewer shows, warned about or not. Its errors stop the viewer, and the loading
-// names them next; the JPEG library's warnings the loading prints itself.
-void printCheckWarnings(const std::string& archivePath) {
+// The issue loaded once, by check's run of the viewer's start-up: what `tkmtool check` warns of goes
+// in its lines after "tkmtool html: " on standard error (the edition shows what the viewer shows,
+// warned about or not), then the loading's own report, as loadIssue gives it: the JPEG library's
+// warnings, and false with `error` where the viewer would not start (check's errors say no more).
+bool loadCheckedIssue(const std::string& archivePath, int& textCount, std::string& error) {
+  if (!checkInputFile(archivePath, error)) return false;
   Problems problems;
-  checkArchiveFile(archivePath, problems);
+  const ViewerVerdict verdict = checkArchive(archivePath, problems);
   const std::string library = LibraryWarning{}.text();
   std::erase_if(problems.list, [&](const Problem& p) {
     return p.severity != Problem::Warning || p.text.find(library) != std::string::npos;
   });
   problems.printLines(stderr, "tkmtool html: " + archivePath);
+  textCount = verdict.textCount;
+  return reportIssueLoad(archivePath, "tkmtool html", verdict.failure, verdict.libraryWarnings, error);
 }
 
 // A base URL the pages can put before their files: http or https, a host, no query, fragment,
@@ -448,8 +452,7 @@ int runHtml(int argc, char** argv) {
   if (musicGiven && modulePath.empty()) {
     edition.error = "--music '' (an empty path): no module";
   } else {
-    printCheckWarnings(argv[0]);
-    if (loadIssue(argv[0], "tkmtool html", edition.textCount, edition.error) &&
+    if (loadCheckedIssue(argv[0], edition.textCount, edition.error) &&
         openOutputFolder(argv[1], output, edition.error)) {
       modulePath = fs::absolute(musicGiven ? fs::path(modulePath) : fs::path(argv[0]).parent_path() / "tk_theme.xm");
       edition.folder = output.scratch;
