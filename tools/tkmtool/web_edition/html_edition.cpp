@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <set>
 
-#include "archive/archive_image.h"
 #include "archive/code_page_437.h"
 #include "archive/content.h"
 #include "authoring/issue_check.h"
@@ -33,7 +32,6 @@
 #include "web_edition/article_save.h"
 #include "web_edition/base64.h"
 #include "web_edition/browser_viewer.h"
-#include "web_edition/file_digest.h"
 #include "web_edition/html_article_moments.h"
 #include "web_edition/html_article_text.h"
 #include "web_edition/html_assets.h"
@@ -123,8 +121,8 @@ struct Edition {
   IssueIndex index;
   std::set<int> pictures;  // the pictures the pages show
   std::vector<std::string> textNames;
+  Original archiveCopy;                     // original/tkm02.dat, with the digest of the archive
   std::array<uint8_t, 32> archiveDigest{};  // what the viewer's moment links name
-  std::string archiveDigestHex;
   ModuleFacts module;
   std::string error;
 
@@ -360,18 +358,17 @@ struct Edition {
     return writeFileBytes(folder / MusicFile, ogg, error);
   }
 
-  // The archive as the viewer reads it (and as original/ holds it): up to its last used byte.
-  bool readArchiveDigest(const std::string& archivePath) {
-    if (!options.liveViewer) return true;
-    ArchiveImage archive;
-    return readArchiveImage(ArchiveSource{archivePath, {}}, archive, error) &&
-           fileDigest(archivePath, archive.usedBytes, archiveDigestHex, error) &&
-           readMomentDigestHex(archiveDigestHex, archiveDigest) && write(ArticleLinesFile, ArticleLinesScript);
+  // The archive as the viewer reads it, copied into original/ first: its digest names it in the
+  // moment links as in the colophon.
+  bool copyTheArchive(const std::string& archivePath) {
+    if (!copyArchive(folder, archivePath, archiveCopy, error)) return false;
+    return !options.liveViewer ||
+           (readMomentDigestHex(archiveCopy.digest, archiveDigest) && write(ArticleLinesFile, ArticleLinesScript));
   }
 
   bool writeAll(const std::string& archivePath, const std::string& modulePath, bool musicGiven) {
     index = issueIndex(textCount);
-    if (!readArchiveDigest(archivePath)) return false;
+    if (!copyTheArchive(archivePath)) return false;
     if (!writeMusic(modulePath, musicGiven) || !writeTextEdition(folder / "text", textCount, textNames, error) ||
         !writeMenu())
       return false;
@@ -379,9 +376,9 @@ struct Edition {
       if (!writeList(s)) return false;
     if (!writeArticles() || !writeStyleSheet() || !write("edition.js", HtmlScript) || !writePictures()) return false;
     const ModuleFacts* music = options.music ? &module : nullptr;
-    IssuePages pages{folder, index, options, archivePath, options.music ? modulePath : "", music, textNames, error};
-    if (!writeIssuePages(pages) ||
-        !(viewer.empty() || writeBrowserViewer(viewer, folder, archivePath, archiveDigestHex, pages.modulePath, error)))
+    IssuePages pages{folder, index, options, archiveCopy, options.music ? modulePath : "", music, textNames, error};
+    if (!writeIssuePages(pages) || !(viewer.empty() || writeBrowserViewer(viewer, folder, archivePath,
+                                                                          archiveCopy.digest, pages.modulePath, error)))
       return false;
     std::vector<int> numbers;
     for (const IssueArticle& a : index.articles) numbers.push_back(a.number);

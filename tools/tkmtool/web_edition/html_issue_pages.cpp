@@ -66,37 +66,13 @@ bool writeSearch(const IssuePages& pages) {
                        pages.error);
 }
 
-struct Original {
-  std::string file;  // inside the edition's folder
-  std::string what;
-  size_t bytes;
-  std::string digest;
-};
-
 // Copies the first `length` bytes of `from` to `file`, byte for byte, and notes their digest.
-bool copyOriginal(const IssuePages& pages, const std::string& from, uint64_t length, const std::string& file,
-                  const std::string& what, std::vector<Original>& originals) {
+bool copyOriginal(const fs::path& folder, const std::string& from, uint64_t length, const std::string& file,
+                  const std::string& what, Original& copy, std::string& error) {
   std::error_code problem;
-  fs::create_directories((pages.folder / file).parent_path(), problem);
-  std::string digest;
-  if (!copyWithDigest(from, pages.folder / file, length, digest, pages.error)) return false;
-  originals.push_back({file, what, size_t(length), digest});
-  return true;
-}
-
-// The archive's copy is its file up to the last byte its header and indexes name: byte for byte
-// the file the viewer reads, and for every archive pack writes the whole file, so that its digest
-// is the original's. Bytes after that (a tail the viewer never reads, up to any size) are left out,
-// and said so in one line.
-bool copyArchive(const IssuePages& pages, std::vector<Original>& originals) {
-  ArchiveImage archive;
-  if (!readArchiveImage(ArchiveSource{pages.archivePath, {}}, archive, pages.error)) return false;
-  if (archive.usedBytes < archive.fileSize)
-    std::fprintf(stderr, "tkmtool html: %s: the %llu bytes after the archive's last block are left out of %s\n",
-                 pages.archivePath.c_str(), static_cast<unsigned long long>(archive.fileSize - archive.usedBytes),
-                 ArchiveCopy);
-  return copyOriginal(pages, pages.archivePath, archive.usedBytes, ArchiveCopy, "the archive, as the viewer reads it",
-                      originals);
+  fs::create_directories((folder / file).parent_path(), problem);
+  copy = {file, what, size_t(length), ""};
+  return copyWithDigest(from, folder / file, length, copy.digest, error);
 }
 
 bool noteFile(const IssuePages& pages, const std::string& file, const std::string& what,
@@ -143,11 +119,11 @@ std::string saving() {
 }
 
 bool writeColophon(const IssuePages& pages) {
-  std::vector<Original> originals;
-  if (!copyArchive(pages, originals)) return false;
+  std::vector<Original> originals{pages.archive};
   std::error_code problem;
-  if (!pages.modulePath.empty() && !copyOriginal(pages, pages.modulePath, fs::file_size(pages.modulePath, problem),
-                                                 ModuleCopy, "the music, an XM module", originals))
+  if (!pages.modulePath.empty() &&
+      !copyOriginal(pages.folder, pages.modulePath, fs::file_size(pages.modulePath, problem), ModuleCopy,
+                    "the music, an XM module", originals.emplace_back(), pages.error))
     return false;
   if (!noteFile(pages, "text/index.txt", "the text edition's index", originals)) return false;
   for (size_t n = 0; n < pages.textNames.size(); ++n)
@@ -195,6 +171,21 @@ IssueIndex issueIndex(int textCount) {
         {number, section, page, title.empty() ? "Article " + std::to_string(number) : title, title});
   }
   return index;
+}
+
+// The archive's copy is its file up to the last byte its header and indexes name: byte for byte
+// the file the viewer reads, and for every archive pack writes the whole file, so that its digest
+// is the original's. Bytes after that (a tail the viewer never reads, up to any size) are left out,
+// and said so in one line.
+bool copyArchive(const fs::path& folder, const std::string& archivePath, Original& copy, std::string& error) {
+  ArchiveImage archive;
+  if (!readArchiveImage(ArchiveSource{archivePath, {}}, archive, error)) return false;
+  if (archive.usedBytes < archive.fileSize)
+    std::fprintf(stderr, "tkmtool html: %s: the %llu bytes after the archive's last block are left out of %s\n",
+                 archivePath.c_str(), static_cast<unsigned long long>(archive.fileSize - archive.usedBytes),
+                 ArchiveCopy);
+  return copyOriginal(folder, archivePath, archive.usedBytes, ArchiveCopy, "the archive, as the viewer reads it", copy,
+                      error);
 }
 
 bool writeIssuePages(const IssuePages& pages) {

@@ -28,12 +28,25 @@ struct IssueIndex {
 };
 IssueIndex issueIndex(int textCount);
 
+// A file of the edition's original/, copied byte for byte.
+struct Original {
+  std::string file;  // inside the edition's folder
+  std::string what;
+  size_t bytes;
+  std::string digest;  // SHA-256, hexadecimal
+};
+// Copies the archive as the viewer reads it into `folder` as ArchiveCopy (the one reading of its
+// bytes, which gives its digest). False with `error` naming what failed.
+bool copyArchive(const std::filesystem::path& folder, const std::string& archivePath, Original& copy,
+                 std::string& error);
+
 struct IssuePages {
   std::filesystem::path folder;
   const IssueIndex& index;
   const EditionOptions& options;
-  std::string archivePath, modulePath;  // modulePath empty: no music
-  const ModuleFacts* module;            // null: no music
+  const Original& archive;    // copied already
+  std::string modulePath;     // empty: no music
+  const ModuleFacts* module;  // null: no music
   const std::vector<std::string>& textNames;
   std::string& error;
 };
