@@ -66,16 +66,19 @@ std::vector<std::string> members(const ArchiveImage& image) {
   return items;
 }
 
-bool copied(const fs::path& folder, const std::string& file, std::vector<std::string>& fields, std::string& error) {
-  std::vector<uint8_t> bytes;
-  if (!readFileBytes(folder / file, bytes, error)) return false;
-  fields = {field("file", jsonString(file)), field("size", uint64_t(bytes.size())), field("sha256", digestOf(bytes))};
-  return true;
+std::vector<std::string> fileFields(const EditionFile& f) {
+  return {field("file", jsonString(f.file)), field("size", uint64_t(f.size)), field("sha256", jsonString(f.digest))};
 }
 
-std::string moduleRecord(const ReleaseSources& sources, std::string& error) {
-  std::vector<std::string> fields;
-  if (!sources.module || !copied(sources.folder, sources.moduleCopy, fields, error)) return "null";
+// A copy in original/, as the list of the edition's files (which the copy is in) gives it.
+std::vector<std::string> copied(const std::vector<EditionFile>& files, const std::string& file) {
+  const auto f = std::find_if(files.begin(), files.end(), [&](const EditionFile& e) { return e.file == file; });
+  return f == files.end() ? std::vector<std::string>{} : fileFields(*f);
+}
+
+std::string moduleRecord(const ReleaseSources& sources, const std::vector<EditionFile>& files) {
+  if (!sources.module) return "null";
+  std::vector<std::string> fields = copied(files, sources.moduleCopy);
   const ModuleFacts& m = *sources.module;
   const std::string title = shownText({reinterpret_cast<const uint8_t*>(m.title.data()), m.title.size()});
   fields.insert(fields.end(),
@@ -119,24 +122,18 @@ bool editionFiles(const fs::path& folder, std::vector<EditionFile>& files, std::
 
 bool writeRelease(const ReleaseSources& sources, std::string& error) {
   ArchiveImage image;
-  std::vector<std::string> original;
-  if (!readArchiveImage(ArchiveSource{sources.archivePath, {}}, image, error) ||
-      !copied(sources.folder, sources.archiveCopy, original, error))
-    return false;
-  const std::string module = moduleRecord(sources, error);
-  if (!error.empty()) return false;
   std::vector<EditionFile> files;
-  if (!editionFiles(sources.folder, files, error)) return false;
+  if (!readArchiveImage(ArchiveSource{sources.archivePath, {}}, image, error) ||
+      !editionFiles(sources.folder, files, error))
+    return false;
   std::vector<std::string> fileItems;
-  for (const EditionFile& f : files)
-    fileItems.push_back(object(
-        {field("file", jsonString(f.file)), field("size", uint64_t(f.size)), field("sha256", jsonString(f.digest))}));
+  for (const EditionFile& f : files) fileItems.push_back(object(fileFields(f)));
   const std::string text =
       "{\n  " + field("magazine", jsonString(MagazineTitle)) + ",\n  " + field("issue", jsonString(IssueNumber)) +
       ",\n  " + field("made_by", jsonString("tkmtool html " TARNWICK_VERSION)) + ",\n  " +
-      field("original", object(original)) + ",\n  " + field("members", list(members(image))) + ",\n  " +
-      field("module", module) + ",\n  " + field("exports", list(exports(sources.articles))) + ",\n  " +
-      field("files", list(fileItems)) + "\n}\n";
+      field("original", object(copied(files, sources.archiveCopy))) + ",\n  " + field("members", list(members(image))) +
+      ",\n  " + field("module", moduleRecord(sources, files)) + ",\n  " +
+      field("exports", list(exports(sources.articles))) + ",\n  " + field("files", list(fileItems)) + "\n}\n";
   return writeTextFile(sources.folder / ReleaseFile, text, error);
 }
 
