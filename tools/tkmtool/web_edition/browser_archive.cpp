@@ -46,9 +46,7 @@ bool decodeAhead(std::span<const uint8_t> jpeg, const std::string& item, std::ve
 }
 }  // namespace
 
-bool browserArchive(const ArchiveSource& archive, std::vector<uint8_t>& decoded, std::string& error) {
-  ArchiveImage image;
-  if (!readArchiveImage(archive, image, error)) return false;
+bool browserArchive(ArchiveImage image, std::vector<uint8_t>& decoded, std::string& error) {
   std::vector<uint8_t> bmp;
   if (!decodeAhead(image.intro, "intro", bmp, error)) return false;
   image.intro = std::move(bmp);

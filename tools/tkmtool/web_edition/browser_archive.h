@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive.h"
+#include "archive/archive_image.h"
 
 namespace tarnwick {
 
-// False with `error` when `archive` is no whole archive. It is read by its blocks, so that what
-// is held is what the archive holds, whatever else the file carries.
-bool browserArchive(const ArchiveSource& archive, std::vector<uint8_t>& decoded, std::string& error);
+// The archive `image` (as readArchiveImage reads it: what the archive holds, whatever else the file
+// carries) with its JPEGs decoded. False with `error` naming a member that does not convert.
+bool browserArchive(ArchiveImage image, std::vector<uint8_t>& decoded, std::string& error);
 
 }  // namespace tarnwick

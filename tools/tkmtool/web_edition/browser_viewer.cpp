@@ -48,10 +48,10 @@ void keepModuleHeader(std::vector<uint8_t>& module) {
 }
 
 // A page opened from file:// may read no file of its folder, so the issue comes as a script.
-bool writeIssueScript(const fs::path& folder, const std::string& archivePath, const std::string& archiveDigest,
+bool writeIssueScript(const fs::path& folder, const ArchiveImage& archive, const std::string& archiveDigest,
                       const std::string& modulePath, std::string& error) {
   std::vector<uint8_t> decoded, packed, module;
-  if (!browserArchive(ArchiveSource{archivePath, {}}, decoded, error)) return false;
+  if (!browserArchive(archive, decoded, error)) return false;
   if (!deflated(decoded, packed)) return error = "the browser archive could not be compressed", false;
   if (!modulePath.empty() && !readFileBytes(modulePath, module, error)) return false;
   keepModuleHeader(module);
@@ -83,12 +83,12 @@ fs::path browserViewerFolder() {
   return {};
 }
 
-bool writeBrowserViewer(const fs::path& viewer, const fs::path& folder, const std::string& archivePath,
+bool writeBrowserViewer(const fs::path& viewer, const fs::path& folder, const ArchiveImage& archive,
                         const std::string& archiveDigest, const std::string& modulePath, std::string& error) {
   std::vector<uint8_t> bytes;
   for (const char* name : ViewerFiles)
     if (!readFileBytes(viewer / name, bytes, error) || !writeFileBytes(folder / name, bytes, error)) return false;
-  return writeIssueScript(folder, archivePath, archiveDigest, modulePath, error);
+  return writeIssueScript(folder, archive, archiveDigest, modulePath, error);
 }
 
 }  // namespace tarnwick

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "archive/archive_image.h"
+
 namespace tarnwick {
 
 // Where the browser build's viewer.html and viewer.js are: TARNWICK_BROWSER_VIEWER when set, else
@@ -12,11 +14,11 @@ namespace tarnwick {
 // build made in this build's tree (browser-build/browser). Empty when none holds both.
 std::filesystem::path browserViewerFolder();
 
-// Writes the viewer's files into `folder` from `viewer`. `modulePath` is the module the edition's
-// music was rendered from, or empty; `archiveDigest` the archive's SHA-256 (hexadecimal), which the
-// viewer's moment links name. False with `error` naming what failed.
+// Writes the viewer's files into `folder` from `viewer`, with the issue `archive`. `modulePath` is the
+// module the edition's music was rendered from, or empty; `archiveDigest` the archive's SHA-256
+// (hexadecimal), which the viewer's moment links name. False with `error` naming what failed.
 bool writeBrowserViewer(const std::filesystem::path& viewer, const std::filesystem::path& folder,
-                        const std::string& archivePath, const std::string& archiveDigest,
-                        const std::string& modulePath, std::string& error);
+                        const ArchiveImage& archive, const std::string& archiveDigest, const std::string& modulePath,
+                        std::string& error);
 
 }  // namespace tarnwick

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <set>
 
+#include "archive/archive_image.h"
 #include "archive/code_page_437.h"
 #include "archive/content.h"
 #include "authoring/issue_check.h"
@@ -121,6 +122,7 @@ struct Edition {
   IssueIndex index;
   std::set<int> pictures;  // the pictures the pages show
   std::vector<std::string> textNames;
+  ArchiveImage archive;                     // read once, for the copy, the browser viewer and the release
   Original archiveCopy;                     // original/tkm02.dat, with the digest of the archive
   std::array<uint8_t, 32> archiveDigest{};  // what the viewer's moment links name
   ModuleFacts module;
@@ -361,7 +363,9 @@ struct Edition {
   // The archive as the viewer reads it, copied into original/ first: its digest names it in the
   // moment links as in the colophon.
   bool copyTheArchive(const std::string& archivePath) {
-    if (!copyArchive(folder, archivePath, archiveCopy, error)) return false;
+    if (!readArchiveImage(ArchiveSource{archivePath, {}}, archive, error) ||
+        !copyArchive(folder, archivePath, archive, archiveCopy, error))
+      return false;
     return !options.liveViewer ||
            (readMomentDigestHex(archiveCopy.digest, archiveDigest) && write(ArticleLinesFile, ArticleLinesScript));
   }
@@ -377,12 +381,12 @@ struct Edition {
     if (!writeArticles() || !writeStyleSheet() || !write("edition.js", HtmlScript) || !writePictures()) return false;
     const ModuleFacts* music = options.music ? &module : nullptr;
     IssuePages pages{folder, index, options, archiveCopy, options.music ? modulePath : "", music, textNames, error};
-    if (!writeIssuePages(pages) || !(viewer.empty() || writeBrowserViewer(viewer, folder, archivePath,
-                                                                          archiveCopy.digest, pages.modulePath, error)))
+    if (!writeIssuePages(pages) ||
+        !(viewer.empty() || writeBrowserViewer(viewer, folder, archive, archiveCopy.digest, pages.modulePath, error)))
       return false;
     std::vector<int> numbers;
     for (const IssueArticle& a : index.articles) numbers.push_back(a.number);
-    const ReleaseSources release{folder, archivePath, ArchiveCopy, options.music ? ModuleCopy : "", music, numbers};
+    const ReleaseSources release{folder, archive, ArchiveCopy, options.music ? ModuleCopy : "", music, numbers};
     return writeAppIcons(folder, error) && writeAppManifest(folder, menuDescription(), error) &&
            writeRelease(release, error) && writeServiceWorker(folder, error);
   }

@@ -177,9 +177,8 @@ IssueIndex issueIndex(int textCount) {
 // the file the viewer reads, and for every archive pack writes the whole file, so that its digest
 // is the original's. Bytes after that (a tail the viewer never reads, up to any size) are left out,
 // and said so in one line.
-bool copyArchive(const fs::path& folder, const std::string& archivePath, Original& copy, std::string& error) {
-  ArchiveImage archive;
-  if (!readArchiveImage(ArchiveSource{archivePath, {}}, archive, error)) return false;
+bool copyArchive(const fs::path& folder, const std::string& archivePath, const ArchiveImage& archive, Original& copy,
+                 std::string& error) {
   if (archive.usedBytes < archive.fileSize)
     std::fprintf(stderr, "tkmtool html: %s: the %llu bytes after the archive's last block are left out of %s\n",
                  archivePath.c_str(), static_cast<unsigned long long>(archive.fileSize - archive.usedBytes),

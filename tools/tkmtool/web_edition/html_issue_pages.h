@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_image.h"
 #include "web_edition/html_page.h"
 #include "web_edition/module_facts.h"
 
@@ -35,10 +36,11 @@ struct Original {
   size_t bytes;
   std::string digest;  // SHA-256, hexadecimal
 };
-// Copies the archive as the viewer reads it into `folder` as ArchiveCopy (the one reading of its
-// bytes, which gives its digest). False with `error` naming what failed.
-bool copyArchive(const std::filesystem::path& folder, const std::string& archivePath, Original& copy,
-                 std::string& error);
+// Copies the archive at `archivePath`, whose image `archive` is, as the viewer reads it into `folder`
+// as ArchiveCopy (the one reading of its bytes, which gives its digest). False with `error` naming
+// what failed.
+bool copyArchive(const std::filesystem::path& folder, const std::string& archivePath, const ArchiveImage& archive,
+                 Original& copy, std::string& error);
 
 struct IssuePages {
   std::filesystem::path folder;

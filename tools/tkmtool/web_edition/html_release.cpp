@@ -121,19 +121,16 @@ bool editionFiles(const fs::path& folder, std::vector<EditionFile>& files, std::
 }
 
 bool writeRelease(const ReleaseSources& sources, std::string& error) {
-  ArchiveImage image;
   std::vector<EditionFile> files;
-  if (!readArchiveImage(ArchiveSource{sources.archivePath, {}}, image, error) ||
-      !editionFiles(sources.folder, files, error))
-    return false;
+  if (!editionFiles(sources.folder, files, error)) return false;
   std::vector<std::string> fileItems;
   for (const EditionFile& f : files) fileItems.push_back(object(fileFields(f)));
   const std::string text =
       "{\n  " + field("magazine", jsonString(MagazineTitle)) + ",\n  " + field("issue", jsonString(IssueNumber)) +
       ",\n  " + field("made_by", jsonString("tkmtool html " TARNWICK_VERSION)) + ",\n  " +
-      field("original", object(copied(files, sources.archiveCopy))) + ",\n  " + field("members", list(members(image))) +
-      ",\n  " + field("module", moduleRecord(sources, files)) + ",\n  " +
-      field("exports", list(exports(sources.articles))) + ",\n  " + field("files", list(fileItems)) + "\n}\n";
+      field("original", object(copied(files, sources.archiveCopy))) + ",\n  " +
+      field("members", list(members(sources.archive))) + ",\n  " + field("module", moduleRecord(sources, files)) +
+      ",\n  " + field("exports", list(exports(sources.articles))) + ",\n  " + field("files", list(fileItems)) + "\n}\n";
   return writeTextFile(sources.folder / ReleaseFile, text, error);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_image.h"
 #include "web_edition/module_facts.h"
 
 namespace tarnwick {
@@ -16,7 +17,7 @@ constexpr const char* ReleaseFile = "release.json";
 
 struct ReleaseSources {
   std::filesystem::path folder;  // the edition, every file but the record (and what comes after it) written
-  std::string archivePath;
+  const ArchiveImage& archive;
   std::string archiveCopy, moduleCopy;  // their files in the edition; moduleCopy empty: no music
   const ModuleFacts* module;            // null: no music
   std::vector<int> articles;            // the numbers of the article pages
