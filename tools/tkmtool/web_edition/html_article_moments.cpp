@@ -9,8 +9,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr int LineHeight = 16;
-
 std::string viewerAt(const ArticleMomentWish& wish, const std::array<uint8_t, 32>& digest) {
   Moment moment;
   moment.archiveSha256 = digest;

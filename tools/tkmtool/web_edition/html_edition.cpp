@@ -64,7 +64,6 @@ constexpr const char* HtmlUsage =
     "Served over http(s), the edition installs as an app and reads offline once visited.\n";
 
 constexpr int MusicMaxSeconds = 15 * 60;
-constexpr int LineHeight = 16;
 constexpr size_t DescriptionLength = 160;
 constexpr int FloorRows = 96;  // the background's last rows, which show only its floor
 

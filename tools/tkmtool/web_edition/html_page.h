@@ -3,6 +3,7 @@
 // preview, the link bar, and the names and places the pages take from the art.
 #include <string>
 
+#include "display/glyph_cells.h"
 #include "shell/screens.h"
 
 namespace tarnwick {
@@ -20,6 +21,9 @@ struct EditionOptions {
 constexpr const char* LiveViewerPage = "viewer.html";
 constexpr const char* MusicFile = "music.ogg";
 constexpr const char* IconFile = "icons/icon-192.png";
+
+// An article's text line on its page, in pixels: a row of glyphs, as the reader draws it.
+constexpr int LineHeight = GlyphRows;
 
 // A hint of the footer strip: its columns; it stands on the strip's rows 3 to 19.
 struct FooterHint {
