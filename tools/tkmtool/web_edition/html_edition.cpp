@@ -386,8 +386,9 @@ struct Edition {
     std::vector<int> numbers;
     for (const IssueArticle& a : index.articles) numbers.push_back(a.number);
     const ReleaseSources release{folder, archive, ArchiveCopy, options.music ? ModuleCopy : "", music, numbers};
+    std::vector<EditionFile> files;
     return writeAppIcons(folder, error) && writeAppManifest(folder, menuDescription(), error) &&
-           writeRelease(release, error) && writeServiceWorker(folder, error);
+           writeRelease(release, files, error) && writeServiceWorker(folder, files, error);
   }
 };
 

@@ -96,9 +96,8 @@ bool writeAppManifest(const std::filesystem::path& folder, const std::string& de
   return writeTextFile(folder / AppManifestFile, text, error);
 }
 
-bool writeServiceWorker(const std::filesystem::path& folder, std::string& error) {
-  std::vector<EditionFile> files;
-  if (!editionFiles(folder, files, error)) return false;
+bool writeServiceWorker(const std::filesystem::path& folder, const std::vector<EditionFile>& files,
+                        std::string& error) {
   std::string list, all;
   for (const EditionFile& f : files) {
     list += "  " + jsonString(f.file) + ": \"" + f.digest + "\",\n";

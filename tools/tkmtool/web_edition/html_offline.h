@@ -7,6 +7,9 @@
 // neither is asked for (edition.js registers the worker only over http and https).
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "web_edition/html_release.h"
 
 namespace tarnwick {
 
@@ -14,7 +17,8 @@ constexpr const char* AppManifestFile = "manifest.webmanifest";
 constexpr const char* ServiceWorkerFile = "service-worker.js";
 
 bool writeAppManifest(const std::filesystem::path& folder, const std::string& description, std::string& error);
-// Written last: it lists every other file of the folder.
-bool writeServiceWorker(const std::filesystem::path& folder, std::string& error);
+// Written last: it lists every other file of the folder, `files` (as writeRelease gives them).
+bool writeServiceWorker(const std::filesystem::path& folder, const std::vector<EditionFile>& files,
+                        std::string& error);
 
 }  // namespace tarnwick

@@ -100,8 +100,7 @@ std::vector<std::string> exports(const std::vector<int>& articles) {
   return items;
 }
 
-}  // namespace
-
+// Every file under `folder` by its path there, in byte order.
 bool editionFiles(const fs::path& folder, std::vector<EditionFile>& files, std::string& error) {
   std::error_code problem;
   std::vector<std::string> names;
@@ -120,8 +119,10 @@ bool editionFiles(const fs::path& folder, std::vector<EditionFile>& files, std::
   return true;
 }
 
-bool writeRelease(const ReleaseSources& sources, std::string& error) {
-  std::vector<EditionFile> files;
+}  // namespace
+
+bool writeRelease(const ReleaseSources& sources, std::vector<EditionFile>& files, std::string& error) {
+  files.clear();
   if (!editionFiles(sources.folder, files, error)) return false;
   std::vector<std::string> fileItems;
   for (const EditionFile& f : files) fileItems.push_back(object(fileFields(f)));
@@ -131,7 +132,13 @@ bool writeRelease(const ReleaseSources& sources, std::string& error) {
       field("original", object(copied(files, sources.archiveCopy))) + ",\n  " +
       field("members", list(members(sources.archive))) + ",\n  " + field("module", moduleRecord(sources, files)) +
       ",\n  " + field("exports", list(exports(sources.articles))) + ",\n  " + field("files", list(fileItems)) + "\n}\n";
-  return writeTextFile(sources.folder / ReleaseFile, text, error);
+  if (!writeTextFile(sources.folder / ReleaseFile, text, error)) return false;
+  const EditionFile record{ReleaseFile, text.size(),
+                           sha256Hex({reinterpret_cast<const uint8_t*>(text.data()), text.size()})};
+  files.insert(std::lower_bound(files.begin(), files.end(), record,
+                                [](const EditionFile& a, const EditionFile& b) { return a.file < b.file; }),
+               record);
+  return true;
 }
 
 }  // namespace tarnwick

@@ -23,16 +23,15 @@ struct ReleaseSources {
   std::vector<int> articles;            // the numbers of the article pages
 };
 
-// False with `error` when a file can't be read or written.
-bool writeRelease(const ReleaseSources& sources, std::string& error);
-
-// Every file under `folder` by its path there (with '/'), in byte order, with its size and
-// SHA-256 digest.
+// A file of the edition by its path there (with '/'), with its size and SHA-256 digest.
 struct EditionFile {
   std::string file;
   size_t size;
   std::string digest;
 };
-bool editionFiles(const std::filesystem::path& folder, std::vector<EditionFile>& files, std::string& error);
+
+// `files` gets every file of the edition, the record among them, in byte order of their paths.
+// False with `error` when a file can't be read or written.
+bool writeRelease(const ReleaseSources& sources, std::vector<EditionFile>& files, std::string& error);
 
 }  // namespace tarnwick
