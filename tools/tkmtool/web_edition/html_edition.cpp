@@ -316,12 +316,7 @@ struct Edition {
   // The pointer and the frame strips are the keyed pictures; the keyed blits never draw a row's
   // last column either.
   bool writePictures() {
-    std::error_code problem;
-    fs::create_directories(folder / "pictures", problem);
-    if (problem) {
-      error = (folder / "pictures").string() + ": " + problem.message();
-      return false;
-    }
+    if (!makeFolder(folder / "pictures", error)) return false;
     for (int number : pictures) {
       const Picture& p = GraphicsState.PictureTable[number];
       const bool keyed = number == PointerPicture || number == HeaderStripPicture || number == FooterStripPicture;
@@ -335,12 +330,7 @@ struct Edition {
   }
 
   bool writeStills() {
-    std::error_code problem;
-    fs::create_directories(folder / "screens", problem);
-    if (problem) {
-      error = (folder / "screens").string() + ": " + problem.message();
-      return false;
-    }
+    if (!makeFolder(folder / "screens", error)) return false;
     for (int s = NoSection; s < SectionCount; ++s)
       if (!writePng(menuStillFile(s), menuStill(s), PageWidth, PageHeight)) return false;
     return writePng(ListStillFile, listStill(), PageWidth, PageHeight);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/edition_folder.h"
 #include "common/file_bytes.h"
 #include "common/png_files.h"
 #include "desktop_icon_drawing.h"
@@ -11,12 +12,7 @@
 namespace tarnwick {
 
 bool writeAppIcons(const std::filesystem::path& folder, std::string& error) {
-  std::error_code problem;
-  std::filesystem::create_directories(folder / "icons", problem);
-  if (problem) {
-    error = (folder / "icons").string() + ": " + problem.message();
-    return false;
-  }
+  if (!makeFolder(folder / "icons", error)) return false;
   const GlyphFont font{std::vector<uint8_t>(GraphicsState.Font, GraphicsState.Font + FontBytes)};
   for (const AppIcon& icon : AppIcons) {
     const std::vector<uint8_t> bytes = desktopIconPixels(font, icon.size);
