@@ -342,8 +342,7 @@ struct Edition {
     std::error_code problem;
     if (!given && !fs::exists(modulePath, problem)) return true;  // no music beside the archive: no button
     std::vector<uint8_t> ogg;
-    if (!checkInputFile(modulePath, error) || !readModuleFacts(modulePath, module, error) ||
-        !renderModuleToOgg(modulePath, MusicMaxSeconds, ogg, error))
+    if (!checkInputFile(modulePath, error) || !renderModuleToOgg(modulePath, MusicMaxSeconds, module, ogg, error))
       return false;
     options.music = true;
     return writeFileBytes(folder / MusicFile, ogg, error);

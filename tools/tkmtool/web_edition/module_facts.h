@@ -1,6 +1,6 @@
 #pragma once
-// What a music module is, as libxmp (the module player's library) reads it: for the web
-// edition's release record and colophon.
+// What a music module is, as libxmp (the module player's library) reads it (renderModuleToOgg
+// gives it): for the web edition's release record and colophon.
 #include <string>
 
 namespace tarnwick {
@@ -10,8 +10,5 @@ struct ModuleFacts {
   std::string title;
   int channels = 0, patterns = 0, instruments = 0, samples = 0, orders = 0;
 };
-
-// False with `error` when libxmp can't load the module.
-bool readModuleFacts(const std::string& modulePath, ModuleFacts& facts, std::string& error);
 
 }  // namespace tarnwick

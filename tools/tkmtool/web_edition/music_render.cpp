@@ -84,13 +84,18 @@ struct VorbisStream {
 
 }  // namespace
 
-bool renderModuleToOgg(const std::string& modulePath, int maxSeconds, std::vector<uint8_t>& ogg, std::string& error) {
+bool renderModuleToOgg(const std::string& modulePath, int maxSeconds, ModuleFacts& facts, std::vector<uint8_t>& ogg,
+                       std::string& error) {
   xmp_context context = xmp_create_context();
   if (xmp_load_module(context, const_cast<char*>(modulePath.c_str())) != 0) {
     xmp_free_context(context);
     error = modulePath + ": not a module libxmp can play";
     return false;
   }
+  xmp_module_info info{};
+  xmp_get_module_info(context, &info);
+  const xmp_module& module = *info.mod;
+  facts = {module.type, module.name, module.chn, module.pat, module.ins, module.smp, module.len};
   bool done = false;
   if (xmp_start_player(context, SampleRate, 0) == 0) {
     VorbisStream stream(ogg);
