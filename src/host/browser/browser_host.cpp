@@ -33,6 +33,7 @@
 #include "host/browser/browser_host.h"
 #include "host/browser/browser_screen_text.h"
 #include "host/headless/headless_host.h"
+#include "host/headless/script.h"
 #include "input/moment_record.h"
 #include "platform/machine.h"
 #include "reader/reader.h"
@@ -179,14 +180,10 @@ ScriptCommand commandOf(const MomentEvent& e) {
   return c;
 }
 
-// The grey keys a script names (the cursor and page keys); the rest go without their prefix.
-bool namedGreyKey(uint8_t make) {
-  return make == 0x48 || make == 0x50 || make == 0x4B || make == 0x4D || make == 0x49 || make == 0x51;
-}
-
 void pageKey(int make, bool grey, bool released) {
   if (make <= 0 || make >= 0x80) return;  // no key of the set-1 table
-  grey = grey && namedGreyKey(uint8_t(make));
+  // A grey key that a script cannot name goes without its prefix.
+  grey = grey && scriptKeyName({uint8_t(make), true});
   const int key = make | (grey ? 0x100 : 0);
   if (!released && !BrowserHostState.held.insert(key).second) return;  // the page's repeat: the typematic makes its own
   if (released) BrowserHostState.held.erase(key);
