@@ -75,13 +75,12 @@ Module.tarnwickPage = (function () {
     if (stream === 1) stdout.push(byte);
     const pending = lineOf[stream];
     if (byte !== 10) { pending.push(byte); return; }
-    const pendingCopy = pending.slice();
-    const line = new TextDecoder().decode(new Uint8Array(pending)).replace(ProgramPrefix, "");
+    const written = new TextDecoder().decode(new Uint8Array(pending)), line = written.replace(ProgramPrefix, "");
     pending.length = 0;
     programLines.push(line);
     if (programLines.length > 50) programLines.shift();
     if (stream === 2) {
-      stderr.push(new TextDecoder().decode(new Uint8Array(pendingCopy)));
+      stderr.push(written);
       console.log("tarnwick: " + line);
       if (live && !replaying) programSaid(line);  // a replayed F2 downloads nothing again
     }
