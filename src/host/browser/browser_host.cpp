@@ -157,27 +157,24 @@ void waitUntil(uint64_t time) {
 
 // --- the input, from the page's events to the program's retraces ---
 
+// The event as the headless host's script command at its frame (an event's fields of the other
+// kinds are 0).
 ScriptCommand commandOf(const MomentEvent& e) {
-  ScriptCommand c{};
-  c.frame = e.frame;
-  switch (e.input) {
-    case MomentInput::KeyDown:
-    case MomentInput::KeyUp:
-      c.action = e.input == MomentInput::KeyDown ? ScriptAction::KeyDown : ScriptAction::KeyUp;
-      c.key = {e.make, e.extended};
-      break;
-    case MomentInput::Pointer:
-      c.action = ScriptAction::Mouse;
-      c.x = e.x;
-      c.y = e.y;
-      break;
-    case MomentInput::ButtonDown:
-    case MomentInput::ButtonUp:
-      c.action = e.input == MomentInput::ButtonDown ? ScriptAction::ButtonDown : ScriptAction::ButtonUp;
-      c.button = e.button;
-      break;
-  }
-  return c;
+  static constexpr ScriptAction Actions[] = {ScriptAction::KeyDown, ScriptAction::KeyUp, ScriptAction::Mouse,
+                                             ScriptAction::ButtonDown, ScriptAction::ButtonUp};  // by MomentInput
+  return {.frame = e.frame,
+          .action = Actions[size_t(e.input)],
+          .key = {e.make, e.extended},
+          .x = e.x,
+          .y = e.y,
+          .button = e.button,
+          .file = {}};
+}
+
+// The page's event, given to the program at its retrace and kept in the record.
+void give(const MomentEvent& e) {
+  BrowserHostState.record.events.push_back(e);
+  headlessHostAddCommand(commandOf(e));
 }
 
 void pageKey(int make, bool grey, bool released) {
@@ -220,8 +217,7 @@ void takePointer(uint64_t frame) {
   e.input = MomentInput::Pointer;
   e.x = x;
   e.y = y;
-  BrowserHostState.record.events.push_back(e);
-  headlessHostAddCommand(commandOf(e));
+  give(e);
 }
 
 // What the page sent, given to the program at this retrace and kept in the record.
@@ -229,8 +225,7 @@ void takePageInput(uint64_t frame) {
   takePointer(frame);
   for (MomentEvent& e : BrowserHostState.pending) {
     e.frame = frame;
-    BrowserHostState.record.events.push_back(e);
-    headlessHostAddCommand(commandOf(e));
+    give(e);
   }
   BrowserHostState.pending.clear();
 }
