@@ -327,15 +327,13 @@ EMSCRIPTEN_KEEPALIVE int tarnwickMomentRecord() {
 }
 EMSCRIPTEN_KEEPALIVE const uint8_t* tarnwickMomentBytes() { return BrowserHostState.momentBytes.data(); }
 
-// What the program shows, for the page's tests: the screen, the article, the band's first line.
+// What the program shows, for the page's tests: the screen, the article, the band's first line, and
+// the retrace.
 EMSCRIPTEN_KEEPALIVE const char* tarnwickViewerState() {
   static std::string state;
   const int step = std::max<int>(ReaderBandState.ScrollSettings.step, 1);
   state = "{\"screen\":" + std::to_string(int(ScreenState)) +
-          ",\"section\":" + std::to_string(MenuState.SelectedSection) +
-          ",\"cursor\":" + std::to_string(ListState.ListCursor) +
           ",\"article\":" + std::to_string(ReaderState.CurrentArticle) +
-          ",\"scroll\":" + std::to_string(ReaderState.ScrollPosition) +
           ",\"firstLine\":" + std::to_string(ReaderState.ScrollPosition / step) +
           ",\"frame\":" + std::to_string(BrowserHostState.lastFrame) + "}";
   return state.c_str();
