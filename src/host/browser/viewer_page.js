@@ -283,7 +283,6 @@ Module.tarnwickPage = (function () {
   }
 
   // --- moments (moment.js) ---
-  function replayProgress(frame, last) { moment.progress(frame, last); }
   // The program runs in real time from here (after a replayed moment, or from its start): the music
   // at the module's place at machine time `seconds`, the page's input, the address kept.
   function liveFrom(seconds) {
@@ -300,7 +299,7 @@ Module.tarnwickPage = (function () {
     presented: presented.slice(), introShown, ended: endedAlready, retraces: Object.assign({}, retraces), replaying,
     viewer: runtimeReady && started && !endedAlready ? JSON.parse(UTF8ToString(Module._tarnwickViewerState())) : null,
     scale: screen.state().width * (window.devicePixelRatio || 1) / PageWidth });
-  return { show, nextFrame, moduleState: sound.moduleState, screenText: text.screenText, state, replayProgress,
-           live: liveFrom, hold: moment.setHold, link: moment.keepAddress,
+  return { show, nextFrame, moduleState: sound.moduleState, screenText: text.screenText, state,
+           replayProgress: moment.progress, live: liveFrom, hold: moment.setHold, link: moment.keepAddress,
            frame: () => screen.snapshot().toDataURL("image/png") };
 })();
