@@ -59,11 +59,11 @@ struct Place {
 
 struct BrowserHostStateRecord {
   std::vector<uint16_t> page = std::vector<uint16_t>(PageWidth * PageHeight);
-  std::vector<uint16_t> shownPage = std::vector<uint16_t>(PageWidth * PageHeight, 1);
+  std::vector<uint16_t> shownPage = std::vector<uint16_t>(PageWidth * PageHeight);
   std::vector<uint32_t> rgba = std::vector<uint32_t>(PageWidth * PageHeight);
-  bool shownAnything = false;
-  bool started = false;  // the program has started: the intro is over
-  uint64_t allowed = 0;  // machine time (ns) the page's animation frames have let pass
+  bool shownAnything = false;  // the first page is shown whatever it holds
+  bool started = false;        // the program has started: the intro is over
+  uint64_t allowed = 0;        // machine time (ns) the page's animation frames have let pass
   double nextYield = 0;
   Run mode = Run::Live;
   Moment record;           // the input given so far (a replayed moment's included), by frame
