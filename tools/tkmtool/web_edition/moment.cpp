@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/file_bytes.h"
+#include "host/headless/script.h"
 #include "web_edition/moment_link.h"
 #include "subcommands.h"
 
@@ -26,15 +27,7 @@ constexpr const char* CaptureName = "moment.png";
 
 // The grey keys by the script's names; every other key by its make code.
 std::string keyName(const MomentEvent& e) {
-  struct Grey {
-    uint8_t make;
-    const char* name;
-  };
-  static constexpr Grey GreyKeys[] = {{0x48, "GreyUp"},   {0x50, "GreyDown"},   {0x4B, "GreyLeft"},
-                                      {0x4D, "GreyRight"}, {0x49, "GreyPageUp"}, {0x51, "GreyPageDown"}};
-  if (e.extended)
-    for (const Grey& g : GreyKeys)
-      if (g.make == e.make) return g.name;
+  if (const char* name = e.extended ? scriptKeyName({e.make, true}) : nullptr) return name;
   char code[8];
   std::snprintf(code, sizeof code, "0x%02X", e.make);
   return code;
