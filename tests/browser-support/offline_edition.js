@@ -91,14 +91,8 @@ async function main(browser) {
   // (a run that never ends is said after a minute, never waited on for ever).
   if (fs.existsSync(path.join(folder, "viewer.html"))) {
     await open(base + "viewer.html#script=" + encodeURIComponent("at 5 capture start.png\nat 6 quit\n"));
-    const run = await evaluate(`new Promise((resolve) => {
-      const until = Date.now() + 60000;
-      const look = () => window.tarnwickRun && window.tarnwickRun.done ?
-        resolve([window.tarnwickRun.status, window.tarnwickRun.captures.filter((c) => c.png).length]) :
-        Date.now() > until ? resolve(["never ended", 0]) : setTimeout(look, 50);
-      look();
-    })`);
-    record("viewer", ...run);
+    const run = await evaluate(devtools.runEnded(60000));
+    record("viewer", ...(run ? [run.status, run.captures.filter((c) => c.png).length] : ["never ended", 0]));
   }
   if (update) await takeUpdate(call, evaluate, open, base, port);
 }

@@ -9,12 +9,14 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { start } = require("./devtools_pipe.js");
+const { start, runEnded } = require("./devtools_pipe.js");
 
 const [chromium, edition, out, ...rest] = process.argv.slice(2);
 let args = "";
 if (rest[0] === "--args") { args = rest[1]; rest.splice(0, 2); }
 const browser = start(chromium);
+// A run that never ends fails after five minutes, inside the test's own time limit.
+const RunBound = 300;
 
 async function runScript(sessionId, scriptPath, requests) {
   const script = fs.readFileSync(scriptPath, "latin1");
@@ -30,13 +32,10 @@ async function runScript(sessionId, scriptPath, requests) {
   await browser.send("Page.navigate", { url }, sessionId);
   await loaded;
   const began = Date.now();
-  const { result } = await browser.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
-    new Promise((resolve) => {
-      const look = () => window.tarnwickRun && window.tarnwickRun.done ? resolve(window.tarnwickRun)
-                                                                         : setTimeout(look, 50);
-      look();
-    })` }, sessionId);
+  const { result } = await browser.send("Runtime.evaluate",
+    { awaitPromise: true, returnByValue: true, expression: runEnded(RunBound * 1000) }, sessionId);
   const run = result.value;
+  if (!run) throw new Error(path.basename(scriptPath) + ": the run never ended in " + RunBound + " s");
   if (handed) await browser.send("Page.removeScriptToEvaluateOnNewDocument", { identifier: handed }, sessionId);
   const milliseconds = Date.now() - began;
   const folder = path.join(out, path.basename(scriptPath).replace(/\.[^.]*$/, ""));
