@@ -354,32 +354,32 @@ TEST(BrowserViewerVisitors, ServePhonesKeyboardsMiceAndScreenReadersAndSayEveryF
   ASSERT_EQ(visit.status, 0) << visit.output;
   const char* both = "Start again+Back to the pages";
   // Device pixels: whole multiples where they fill at least three quarters of the room, else the
-  // room filled sharply (phones always); the touch keys take a strip beside or below the frame.
-  const std::vector<std::vector<std::string>> expected = {
-      {"frame", "phone-390x844", "1170x878", "sharp", "inside", "noscroll"},
-      {"keys", "phone-390x844", "10", "all-44", "clear", "inside"},
-      {"help", "phone-390x844", "touch", "touch-help"},
-      {"frame", "phone-844x390", "1560x1170", "sharp", "inside", "noscroll"},
-      {"keys", "phone-844x390", "10", "all-44", "clear", "inside"},
-      {"help", "phone-844x390", "touch", "touch-help"},
-      {"frame", "phone-320x568", "640x480", "whole", "inside", "noscroll"},
-      {"keys", "phone-320x568", "10", "all-44", "clear", "inside"},
-      {"help", "phone-320x568", "touch", "touch-help"},
-      {"frame", "desktop-1920x969", "1280x960", "whole", "inside", "noscroll"},
-      {"keys", "desktop-1920x969", "0"},
-      {"help", "desktop-1920x969", "keys", "key-help"},
-      {"frame", "desktop-1366x657", "876x657", "sharp", "inside", "noscroll"},
-      {"keys", "desktop-1366x657", "0"},
-      {"help", "desktop-1366x657", "keys", "key-help"},
-      {"frame", "desktop-1536x730-125", "1216x912", "sharp", "inside", "noscroll"},
-      {"keys", "desktop-1536x730-125", "0"},
-      {"help", "desktop-1536x730-125", "keys", "key-help"},
-      {"frame", "desktop-700x500", "640x480", "whole", "inside", "noscroll"},
-      {"keys", "desktop-700x500", "0"},
-      {"help", "desktop-700x500", "keys", "key-help"},
-      {"frame", "zoom200-1920x969", "1280x960", "whole", "inside", "noscroll"},
-      {"keys", "zoom200-1920x969", "0"},
-      {"help", "zoom200-1920x969", "keys", "key-help"},
+  // room filled sharply (phones always); the touch keys take a strip beside or below the frame, on
+  // phones only, and the help tells of touch there and of keys elsewhere.
+  struct Viewport {
+    const char* name;
+    const char* device;
+    const char* fill;
+    bool phone;
+  };
+  const Viewport viewports[] = {
+      {"phone-390x844", "1170x878", "sharp", true},    {"phone-844x390", "1560x1170", "sharp", true},
+      {"phone-320x568", "640x480", "whole", true},     {"desktop-1920x969", "1280x960", "whole", false},
+      {"desktop-1366x657", "876x657", "sharp", false}, {"desktop-1536x730-125", "1216x912", "sharp", false},
+      {"desktop-700x500", "640x480", "whole", false},  {"zoom200-1920x969", "1280x960", "whole", false},
+  };
+  std::vector<std::vector<std::string>> expected;
+  for (const Viewport& v : viewports) {
+    expected.push_back({"frame", v.name, v.device, v.fill, "inside", "noscroll"});
+    if (v.phone) {
+      expected.push_back({"keys", v.name, "10", "all-44", "clear", "inside"});
+      expected.push_back({"help", v.name, "touch", "touch-help"});
+    } else {
+      expected.push_back({"keys", v.name, "0"});
+      expected.push_back({"help", v.name, "keys", "key-help"});
+    }
+  }
+  const std::vector<std::vector<std::string>> afterViewports = {
       {"no-fullscreen", "not-offered", "home-screen-said"},
       {"presented", "intro menu", "advancing"},
       {"touch", "tap on ARTICLES", "list"},
@@ -422,6 +422,7 @@ TEST(BrowserViewerVisitors, ServePhonesKeyboardsMiceAndScreenReadersAndSayEveryF
       {"failure", "no-music", "said", "no-control"},
       {"failure", "no-javascript", "notice", "no-controls"},
   };
+  expected.insert(expected.end(), afterViewports.begin(), afterViewports.end());
   EXPECT_EQ(records(visit.output), expected) << visit.output;
 
   // The touch key's F2 gives the native export, and the text layer's lines are the export's lines
