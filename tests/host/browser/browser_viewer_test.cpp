@@ -41,6 +41,13 @@ std::string scriptPath(const char* name) {
   return std::string(SOURCE_DIR "/tests/host/browser/scripts/") + name + ".script";
 }
 
+// How many pixels of two captures differ.
+int differentPixels(const Capture& a, const Capture& b) {
+  int different = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) different += a.pixels[i] != b.pixels[i];
+  return different;
+}
+
 // The test's issue: long text to scroll, a picture in it with more than one colour in each of its
 // JPEG blocks, and the fire article's text.
 TestIssue browserIssue() {
@@ -121,9 +128,7 @@ TEST_P(BrowserViewer, RunsEveryScriptAsTheNativeViewerDoes) {
       const Capture theirs = readCapture(nativeFolder + "/" + capture);
       ASSERT_TRUE(theirs.ok) << capture;
       ASSERT_TRUE(mine.ok) << capture;
-      int different = 0;
-      for (size_t i = 0; i < mine.pixels.size(); ++i) different += mine.pixels[i] != theirs.pixels[i];
-      EXPECT_EQ(different, 0) << capture << " at frame " << frame;
+      EXPECT_EQ(differentPixels(mine, theirs), 0) << capture << " at frame " << frame;
     }
     EXPECT_GT(compared, 0);
 
@@ -260,12 +265,6 @@ Capture nativeMoment(const std::string& link, const std::string& folder) {
   run.script = readFile(folder + "/moment.script");
   EXPECT_EQ(runViewer(run).status, 0);
   return readCapture(folder + "/moment.png");
-}
-
-int differentPixels(const Capture& a, const Capture& b) {
-  int different = 0;
-  for (size_t i = 0; i < a.pixels.size(); ++i) different += a.pixels[i] != b.pixels[i];
-  return different;
 }
 
 TEST(BrowserViewerMoments, RebuildTheFrameInTheBrowserAndNativelyAndRefuseBadLinks) {
