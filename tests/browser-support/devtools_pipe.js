@@ -1,6 +1,6 @@
 // Headless Chromium driven over its DevTools pipe (file descriptors 3 and 4), with no packages:
-// start(chromium) gives { send(method, params, sessionId), once(method, ms), listen(fn), close(), pid };
-// runEnded(ms) waits in the page for the viewer's run.
+// start(chromium) gives { send(method, params, sessionId), once(method, ms), listen(fn), newPage(),
+// navigate(sessionId, url), close(), pid }; runEnded(ms) waits in the page for the viewer's run.
 "use strict";
 const { spawn } = require("child_process");
 const fs = require("fs");
@@ -62,8 +62,17 @@ function start(chromium, extraFlags = []) {
     await exited;
     fs.rmSync(profile, { recursive: true, force: true });
   }
+  // A new tab, attached with a session of its own.
+  async function newPage() {
+    const { targetId } = await send("Target.createTarget", { url: "about:blank" });
+    const { sessionId } = await send("Target.attachToTarget", { targetId, flatten: true });
+    return { targetId, sessionId };
+  }
+  // Opens `url` in the session's tab and waits for its load (the wait is once's, bounded).
+  const navigate = (sessionId, url) =>
+    Promise.all([once("Page.loadEventFired"), send("Page.navigate", { url }, sessionId)]);
   const listen = (listener) => listeners.push(listener);
-  return { send, once, listen, close, kill: () => browser.kill(), pid: browser.pid };
+  return { send, once, listen, newPage, navigate, close, kill: () => browser.kill(), pid: browser.pid };
 }
 
 // An expression for Runtime.evaluate (awaitPromise) that waits for the viewer's run to end: the page's

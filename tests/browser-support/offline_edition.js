@@ -45,19 +45,14 @@ async function main(browser) {
   const server = await serve();
   const port = server.address().port;
   const base = "http://127.0.0.1:" + port + "/";
-  const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
-  const { sessionId } = await browser.send("Target.attachToTarget", { targetId, flatten: true });
+  const { sessionId } = await browser.newPage();
   const call = (method, params = {}) => browser.send(method, params, sessionId);
   const evaluate = async (expression) => {
     const answer = await call("Runtime.evaluate", { expression, awaitPromise: true, returnByValue: true });
     if (answer.exceptionDetails) throw new Error(expression.slice(0, 60) + ": " + answer.exceptionDetails.text);
     return answer.result.value;
   };
-  const open = async (url) => {
-    const loaded = browser.once("Page.loadEventFired");
-    await call("Page.navigate", { url });
-    await loaded;
-  };
+  const open = (url) => browser.navigate(sessionId, url);
   await call("Page.enable");
   await call("Network.enable");
   await call("Emulation.setDeviceMetricsOverride", { width: 640, height: 480, deviceScaleFactor: 1, mobile: false });

@@ -28,9 +28,7 @@ async function runScript(sessionId, scriptPath, requests) {
   const url = "file://" + path.resolve(edition, "viewer.html") + "#" + (handed ? "" : "script=" + encoded) +
     (args ? "&args=" + encodeURIComponent(args) : "");
   requests.length = 0;
-  const loaded = browser.once("Page.loadEventFired");
-  await browser.send("Page.navigate", { url }, sessionId);
-  await loaded;
+  await browser.navigate(sessionId, url);
   const began = Date.now();
   const { result } = await browser.send("Runtime.evaluate",
     { awaitPromise: true, returnByValue: true, expression: runEnded(RunBound * 1000) }, sessionId);
@@ -54,8 +52,7 @@ async function runScript(sessionId, scriptPath, requests) {
 }
 
 async function main() {
-  const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
-  const { sessionId } = await browser.send("Target.attachToTarget", { targetId, flatten: true });
+  const { sessionId } = await browser.newPage();
   const requests = [];
   browser.listen((m) => {
     if (m.method === "Network.requestWillBeSent" && m.sessionId === sessionId) {
