@@ -33,6 +33,7 @@
 #include "host/browser/browser_host.h"
 #include "host/browser/browser_screen_text.h"
 #include "host/headless/headless_host.h"
+#include "host/headless/script.h"
 #include "input/moment_record.h"
 #include "platform/machine.h"
 #include "reader/reader.h"
@@ -58,11 +59,11 @@ struct Place {
 
 struct BrowserHostStateRecord {
   std::vector<uint16_t> page = std::vector<uint16_t>(PageWidth * PageHeight);
-  std::vector<uint16_t> shownPage = std::vector<uint16_t>(PageWidth * PageHeight, 1);
+  std::vector<uint16_t> shownPage = std::vector<uint16_t>(PageWidth * PageHeight);
   std::vector<uint32_t> rgba = std::vector<uint32_t>(PageWidth * PageHeight);
-  bool shownAnything = false;
-  bool started = false;  // the program has started: the intro is over
-  uint64_t allowed = 0;  // machine time (ns) the page's animation frames have let pass
+  bool shownAnything = false;  // the first page is shown whatever it holds
+  bool started = false;        // the program has started: the intro is over
+  uint64_t allowed = 0;        // machine time (ns) the page's animation frames have let pass
   double nextYield = 0;
   Run mode = Run::Live;
   Moment record;           // the input given so far (a replayed moment's included), by frame
@@ -156,37 +157,30 @@ void waitUntil(uint64_t time) {
 
 // --- the input, from the page's events to the program's retraces ---
 
+// The event as the headless host's script command at its frame (an event's fields of the other
+// kinds are 0).
 ScriptCommand commandOf(const MomentEvent& e) {
-  ScriptCommand c{};
-  c.frame = e.frame;
-  switch (e.input) {
-    case MomentInput::KeyDown:
-    case MomentInput::KeyUp:
-      c.action = e.input == MomentInput::KeyDown ? ScriptAction::KeyDown : ScriptAction::KeyUp;
-      c.key = {e.make, e.extended};
-      break;
-    case MomentInput::Pointer:
-      c.action = ScriptAction::Mouse;
-      c.x = e.x;
-      c.y = e.y;
-      break;
-    case MomentInput::ButtonDown:
-    case MomentInput::ButtonUp:
-      c.action = e.input == MomentInput::ButtonDown ? ScriptAction::ButtonDown : ScriptAction::ButtonUp;
-      c.button = e.button;
-      break;
-  }
-  return c;
+  static constexpr ScriptAction Actions[] = {ScriptAction::KeyDown, ScriptAction::KeyUp, ScriptAction::Mouse,
+                                             ScriptAction::ButtonDown, ScriptAction::ButtonUp};  // by MomentInput
+  return {.frame = e.frame,
+          .action = Actions[size_t(e.input)],
+          .key = {e.make, e.extended},
+          .x = e.x,
+          .y = e.y,
+          .button = e.button,
+          .file = {}};
 }
 
-// The grey keys a script names (the cursor and page keys); the rest go without their prefix.
-bool namedGreyKey(uint8_t make) {
-  return make == 0x48 || make == 0x50 || make == 0x4B || make == 0x4D || make == 0x49 || make == 0x51;
+// The page's event, given to the program at its retrace and kept in the record.
+void give(const MomentEvent& e) {
+  BrowserHostState.record.events.push_back(e);
+  headlessHostAddCommand(commandOf(e));
 }
 
 void pageKey(int make, bool grey, bool released) {
   if (make <= 0 || make >= 0x80) return;  // no key of the set-1 table
-  grey = grey && namedGreyKey(uint8_t(make));
+  // A grey key that a script cannot name goes without its prefix.
+  grey = grey && scriptKeyName({uint8_t(make), true});
   const int key = make | (grey ? 0x100 : 0);
   if (!released && !BrowserHostState.held.insert(key).second) return;  // the page's repeat: the typematic makes its own
   if (released) BrowserHostState.held.erase(key);
@@ -223,8 +217,7 @@ void takePointer(uint64_t frame) {
   e.input = MomentInput::Pointer;
   e.x = x;
   e.y = y;
-  BrowserHostState.record.events.push_back(e);
-  headlessHostAddCommand(commandOf(e));
+  give(e);
 }
 
 // What the page sent, given to the program at this retrace and kept in the record.
@@ -232,8 +225,7 @@ void takePageInput(uint64_t frame) {
   takePointer(frame);
   for (MomentEvent& e : BrowserHostState.pending) {
     e.frame = frame;
-    BrowserHostState.record.events.push_back(e);
-    headlessHostAddCommand(commandOf(e));
+    give(e);
   }
   BrowserHostState.pending.clear();
 }
@@ -335,15 +327,13 @@ EMSCRIPTEN_KEEPALIVE int tarnwickMomentRecord() {
 }
 EMSCRIPTEN_KEEPALIVE const uint8_t* tarnwickMomentBytes() { return BrowserHostState.momentBytes.data(); }
 
-// What the program shows, for the page's tests: the screen, the article, the band's first line.
+// What the program shows, for the page's tests: the screen, the article, the band's first line, and
+// the retrace.
 EMSCRIPTEN_KEEPALIVE const char* tarnwickViewerState() {
   static std::string state;
   const int step = std::max<int>(ReaderBandState.ScrollSettings.step, 1);
   state = "{\"screen\":" + std::to_string(int(ScreenState)) +
-          ",\"section\":" + std::to_string(MenuState.SelectedSection) +
-          ",\"cursor\":" + std::to_string(ListState.ListCursor) +
           ",\"article\":" + std::to_string(ReaderState.CurrentArticle) +
-          ",\"scroll\":" + std::to_string(ReaderState.ScrollPosition) +
           ",\"firstLine\":" + std::to_string(ReaderState.ScrollPosition / step) +
           ",\"frame\":" + std::to_string(BrowserHostState.lastFrame) + "}";
   return state.c_str();

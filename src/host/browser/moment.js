@@ -12,33 +12,10 @@ Module.tarnwickMoment = (function () {
   let say = () => {}, problem = null, record = null, lastLink = null, tooLong = false, live = false;
   let hold = hash.has("hold");
 
-  function base64Url(bytes) {
-    let text = "";
-    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return btoa(text).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
-  }
+  const base64Url = (bytes) => tarnwickBytes.base64Of(bytes).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
   function bytesOfBase64Url(text) {
     if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) return null;
-    const plain = atob(text.replace(/-/g, "+").replace(/_/g, "/") + "===".slice((text.length + 3) % 4));
-    const bytes = new Uint8Array(plain.length);
-    for (let i = 0; i < plain.length; ++i) bytes[i] = plain.charCodeAt(i);
-    return bytes;
-  }
-  async function through(bytes, stream, limit) {
-    const reader = new Blob([bytes]).stream().pipeThrough(stream).getReader();
-    const parts = [];
-    let total = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      total += value.length;
-      if (total > limit) { reader.cancel(); return null; }
-      parts.push(value);
-    }
-    const out = new Uint8Array(total);
-    let at = 0;
-    for (const part of parts) { out.set(part, at); at += part.length; }
-    return out;
+    return tarnwickBytes.bytesOfBase64(text.replace(/-/g, "+").replace(/_/g, "/") + "===".slice((text.length + 3) % 4));
   }
 
   // The given moment's record, or the one line that says why there is none.
@@ -49,7 +26,7 @@ Module.tarnwickMoment = (function () {
     const packed = bytesOfBase64Url(given);
     if (!packed) return fail("damaged (not URL-safe base64)");
     try {
-      record = await through(packed, new DecompressionStream("deflate-raw"), MaxRecordBytes);
+      record = await tarnwickBytes.through(packed, new DecompressionStream("deflate-raw"), MaxRecordBytes);
       if (!record) fail("longer than a moment may be (" + (MaxRecordBytes >> 20) + " MiB unpacked)");
     } catch (e) {
       fail("damaged (its compressed data is broken)");
@@ -88,7 +65,7 @@ Module.tarnwickMoment = (function () {
     if (!live) return location.href;
     const size = Module._tarnwickMomentRecord();
     const bytes = HEAPU8.slice(Module._tarnwickMomentBytes(), Module._tarnwickMomentBytes() + size);
-    const link = size > 0 ? base64Url(await through(bytes, new CompressionStream("deflate-raw"), Infinity)) : "";
+    const link = size > 0 ? base64Url(await tarnwickBytes.through(bytes, new CompressionStream("deflate-raw"))) : "";
     if (size === 0 || link.length > MaxLinkChars) {
       if (!tooLong) say("This session is now too long for a moment link; the address keeps its last moment.");
       tooLong = true;

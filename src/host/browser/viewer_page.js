@@ -1,8 +1,8 @@
-// The browser host's page side (put, after viewer_screen.js, viewer_sound.js, viewer_text.js and
-// viewer_input.js, before the program's own JavaScript in viewer.js): the files the program finds,
-// its start and its end, what the page says, the downloads, and the deterministic mode's record
-// (window.tarnwickRun). The parts it puts together: the screen (frame, bar, touch keys' place),
-// the sound, the screen as text and the input.
+// The browser host's page side (put, after viewer_bytes.js, viewer_screen.js, viewer_sound.js,
+// viewer_text.js, viewer_input.js and moment.js, before the program's own JavaScript in viewer.js):
+// the files the program finds, its start and its end, what the page says, the downloads, and the
+// deterministic mode's record (window.tarnwickRun). The parts it puts together: the screen (frame,
+// bar, touch keys' place), the sound, the screen as text and the input.
 //
 // viewer.html#script=TEXT runs TEXT (URL-encoded, the headless host's script language) on the
 // virtual clock as fast as it goes; a script too long for an address is set as the string
@@ -65,22 +65,8 @@ Module.tarnwickPage = (function () {
   let ranLive = false;    // the program has run: not only answered --help or --version
   const stderrText = () => stderr.map((line) => line + "\n").join("");
 
-  function bytesOf(base64) {
-    const text = atob(base64), bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-    return bytes;
-  }
-  function base64Of(bytes) {
-    let text = "";
-    for (let i = 0; i < bytes.length; i += 0x8000)
-      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return btoa(text);
-  }
   // The archive comes zlib-compressed inside the page: a page from file:// may read no file.
-  async function inflate(bytes) {
-    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate"));
-    return new Uint8Array(await new Response(stream).arrayBuffer());
-  }
+  const inflate = (bytes) => tarnwickBytes.through(bytes, new DecompressionStream("deflate"));
 
   // The program's lines, from both its outputs, in the order written: its last ones say how it ended.
   const lineOf = { 1: [], 2: [] };
@@ -89,13 +75,12 @@ Module.tarnwickPage = (function () {
     if (stream === 1) stdout.push(byte);
     const pending = lineOf[stream];
     if (byte !== 10) { pending.push(byte); return; }
-    const pendingCopy = pending.slice();
-    const line = new TextDecoder().decode(new Uint8Array(pending)).replace(ProgramPrefix, "");
+    const written = new TextDecoder().decode(new Uint8Array(pending)), line = written.replace(ProgramPrefix, "");
     pending.length = 0;
     programLines.push(line);
     if (programLines.length > 50) programLines.shift();
     if (stream === 2) {
-      stderr.push(new TextDecoder().decode(new Uint8Array(pendingCopy)));
+      stderr.push(written);
       console.log("tarnwick: " + line);
       if (live && !replaying) programSaid(line);  // a replayed F2 downloads nothing again
     }
@@ -150,7 +135,7 @@ Module.tarnwickPage = (function () {
     cannotRun("this page holds no issue");
     window.tarnwickNotice(true, "This page holds no issue.", "viewer-issue.js, the issue for the viewer, is missing.");
   } else {
-    inflate(bytesOf(issue.archive || "")).then((bytes) => { archive = bytes; start(); }, (error) => {
+    inflate(tarnwickBytes.bytesOfBase64(issue.archive || "")).then((bytes) => { archive = bytes; start(); }, (error) => {
       console.log("no issue: " + error);
       clearTimeout(window.tarnwickLoadCheck);
       endedAlready = true;
@@ -166,7 +151,7 @@ Module.tarnwickPage = (function () {
     started = true;
     FS.mkdir(Folder);
     FS.writeFile(Folder + "/" + ArchiveName, archive);
-    if (issue.module) FS.writeFile(Folder + "/" + ModuleName, bytesOf(issue.module));
+    if (issue.module) FS.writeFile(Folder + "/" + ModuleName, tarnwickBytes.bytesOfBase64(issue.module));
     FS.chdir(Folder);
     if (!live) {
       say("Running the script...");
@@ -220,13 +205,13 @@ Module.tarnwickPage = (function () {
     for (const c of scriptCaptures()) {
       captured.add(c.name);
       let png = null;
-      try { png = "data:image/png;base64," + base64Of(FS.readFile(c.name)); } catch (e) {}
+      try { png = "data:image/png;base64," + tarnwickBytes.base64Of(FS.readFile(c.name)); } catch (e) {}
       captures.push({ frame: c.frame, name: c.name, png });
     }
     const files = [];
     for (const name of FS.readdir(".")) {
       if (name === "." || name === ".." || name === ArchiveName || name === ModuleName || captured.has(name)) continue;
-      if (FS.isFile(FS.stat(name).mode)) files.push({ name, base64: base64Of(FS.readFile(name)) });
+      if (FS.isFile(FS.stat(name).mode)) files.push({ name, base64: tarnwickBytes.base64Of(FS.readFile(name)) });
     }
     window.tarnwickRun = { done: true, status: code, stdout: output, stderr: stderrText(), captures, files };
     say("The script has run (status " + code + ").");
@@ -298,7 +283,6 @@ Module.tarnwickPage = (function () {
   }
 
   // --- moments (moment.js) ---
-  function replayProgress(frame, last) { moment.progress(frame, last); }
   // The program runs in real time from here (after a replayed moment, or from its start): the music
   // at the module's place at machine time `seconds`, the page's input, the address kept.
   function liveFrom(seconds) {
@@ -315,7 +299,7 @@ Module.tarnwickPage = (function () {
     presented: presented.slice(), introShown, ended: endedAlready, retraces: Object.assign({}, retraces), replaying,
     viewer: runtimeReady && started && !endedAlready ? JSON.parse(UTF8ToString(Module._tarnwickViewerState())) : null,
     scale: screen.state().width * (window.devicePixelRatio || 1) / PageWidth });
-  return { show, nextFrame, moduleState: sound.moduleState, screenText: text.screenText, state, replayProgress,
-           live: liveFrom, hold: moment.setHold, link: moment.keepAddress,
+  return { show, nextFrame, moduleState: sound.moduleState, screenText: text.screenText, state,
+           replayProgress: moment.progress, live: liveFrom, hold: moment.setHold, link: moment.keepAddress,
            frame: () => screen.snapshot().toDataURL("image/png") };
 })();

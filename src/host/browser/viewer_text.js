@@ -67,7 +67,7 @@ function tarnwickText() {
     const screen = Screens[told.screen] || "ended";
     const lines = told.lines ? told.lines.split("\n") : [];
     const moved = screen !== now.screen || told.title !== now.title || told.selected !== now.selected;
-    now = { screen, title: told.title, selected: told.selected, lines, top: told.top };
+    now = { screen, title: told.title, selected: told.selected, lines };
     canvas.setAttribute("aria-label", name(screen, told));
     layLines(told, lines);
     clearTimeout(restTimer);

@@ -132,6 +132,12 @@ bool readScriptText(const char* path, std::string& text, std::string& reason) {
 }
 }  // namespace
 
+const char* scriptKeyName(ScriptKey key) {
+  for (const KeyName& entry : KeyNames)
+    if (entry.key.make == key.make && entry.key.extended == key.extended) return entry.name;
+  return nullptr;
+}
+
 bool parseScriptLine(const std::string& line, ScriptCommand& command, bool& isCommand, std::string& error) {
   std::string text = line.substr(0, line.find('#'));
   std::vector<std::string> w = words(text);

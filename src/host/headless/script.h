@@ -34,6 +34,10 @@ struct ScriptCommand {
 // `isCommand` is false for a blank or comment line.
 bool parseScriptLine(const std::string& line, ScriptCommand& command, bool& isCommand, std::string& error);
 
+// The script's name for a key, or null for one it gives only as a make code (0xNN, which carries no
+// E0h prefix).
+const char* scriptKeyName(ScriptKey key);
+
 // Null when a capture may write `file`, else why not: like F2's export, a capture never replaces
 // one of the viewer's own files ("is a file the viewer uses itself": by name in the current
 // folder, or a link or hard link to the archive or the music module) and never leaves the current

@@ -150,8 +150,8 @@ TEST(PublishedEdition, EveryStatedDigestIsTheBytes) {
   for (const std::string& archive : {std::string(DEMO_DIR "/tkm02.dat"), place.file("tkm02.dat")}) {
     const std::string folder = place.file("web-" + std::to_string(archive.size()));
     html("", archive, folder);
-    const ToolResult check = runCommand("python3 " SOURCE_DIR "/tests/tkmtool/web_edition/check_release.py '" + folder +
-                                        "' " SOURCE_DIR "/docs/release.schema.json '" + archive + "' 2>&1");
+    const ToolResult check = runCommand(PYTHON3_BIN " " SOURCE_DIR "/tests/tkmtool/web_edition/check_release.py '" +
+                                        folder + "' " SOURCE_DIR "/docs/release.schema.json '" + archive + "' 2>&1");
     EXPECT_EQ(check.status, 0) << check.output;
     std::printf("[ figures  ] %s: %s", archive.c_str(), check.output.c_str());
   }
