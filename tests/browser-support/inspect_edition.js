@@ -137,6 +137,7 @@ async function main() {
           if (!audio) return resolve("none");
           audio.onloadedmetadata = () => resolve(audio.duration);
           audio.onerror = () => resolve("error");
+          setTimeout(() => resolve("no answer in 10 s"), 10000);
           audio.preload = "metadata";
           audio.load();
         })`));

@@ -57,13 +57,14 @@ async function main(browser) {
   await call("Network.enable");
   await call("Emulation.setDeviceMetricsOverride", { width: 640, height: 480, deviceScaleFactor: 1, mobile: false });
 
-  // The first visit: the worker installs and keeps every file.
+  // The first visit: the worker installs and keeps every file (a worker never ready is said after
+  // 30 s).
   await open(base + "index.html");
-  const worker = await evaluate(`navigator.serviceWorker.ready.then(async (registration) => {
+  const worker = await evaluate(`Promise.race([navigator.serviceWorker.ready.then(async (registration) => {
     const names = await caches.keys();
     const cache = await caches.open(names.find((n) => n.startsWith("tarnwick-edition-")));
     return [registration.active.state, (await cache.keys()).length];
-  })`);
+  }), new Promise((resolve) => setTimeout(() => resolve(["never ready", 0]), 30000))])`);
   const listed = (fs.readFileSync(path.join(folder, "service-worker.js"), "utf8").match(/^  "[^"]+": "[0-9a-f]{64}",$/gm) || []).length;
   record("worker", worker[0], worker[1], listed);
   const manifest = await call("Page.getAppManifest");
