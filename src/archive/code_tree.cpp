@@ -100,10 +100,4 @@ void findCodePath(const CodeTree& tree, int symbol, CodePath& code) {
   code.depth = depth;
 }
 
-void updateCodeTree(CodeTree& tree, int symbol) {
-  CodePath code;
-  findCodePath(tree, symbol, code);
-  updateCodeTree(tree, code);
-}
-
 }  // namespace tarnwick

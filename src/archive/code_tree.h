@@ -37,7 +37,5 @@ void initCodeTree(CodeTree& tree);
 void findCodePath(const CodeTree& tree, int symbol, CodePath& code);
 // The model update after the symbol at the end of `code` has been coded.
 void updateCodeTree(CodeTree& tree, const CodePath& code);
-// The same, given only the symbol.
-void updateCodeTree(CodeTree& tree, int symbol);
 
 }  // namespace tarnwick

@@ -140,15 +140,19 @@ std::string decompressJpegToBmp(JpegConversion& conversion, std::FILE* input, st
 namespace {
 
 // False, with the library's message in JpegConversionState.libraryMessage, after a fatal library error.
-bool convertWithRecovery(std::FILE* input, std::FILE* output, std::string& refusal) {
+// The library's warnings meanwhile go `report`'s way.
+bool convertWithRecovery(std::FILE* input, std::FILE* output, const JpegReport& report, std::string& refusal) {
   setUpJpegErrors(JpegConversionState.conversion.errors);
   JpegConversionState.conversion.errors.error_exit = jumpBackWithMessage;
   JpegConversionState.conversion.errors.output_message = reportWarning;
+  JpegConversionState.reporting = &report;
   if (setjmp(JpegConversionState.recovery) != 0) {
     jpeg_destroy_decompress(&JpegConversionState.conversion.decompressor);
+    JpegConversionState.reporting = nullptr;
     return false;
   }
   refusal = decompressJpegToBmp(JpegConversionState.conversion, input, output);
+  JpegConversionState.reporting = nullptr;
   return true;
 }
 
@@ -156,10 +160,8 @@ bool convertWithRecovery(std::FILE* input, std::FILE* output, std::string& refus
 
 LoadFailure convertJpegStream(std::FILE* input, std::FILE* output, const char* source) {
   const JpegReport report{source ? source : "", "", source ? printNamedWarning : nullptr};
-  JpegConversionState.reporting = &report;
   std::string refusal;
-  const bool converted = convertWithRecovery(input, output, refusal);
-  JpegConversionState.reporting = nullptr;
+  const bool converted = convertWithRecovery(input, output, report, refusal);
   const std::string named = source ? report.item + ": " : "";
   if (!converted)
     return loadFailure(report.item, named + JpegConversionState.libraryMessage, JpegFailureStatus, true, false);
@@ -182,9 +184,7 @@ LoadFailure convertJpegToBmp(const char* jpegPath, const char* bmpPath, const Jp
   std::setvbuf(input, inputBuffer.get(), _IOFBF, TransferBufferBytes);
   std::setvbuf(output, outputBuffer.get(), _IOFBF, OutputBufferBytes);
   std::string refusal;
-  JpegConversionState.reporting = &report;
-  const bool converted = convertWithRecovery(input, output, refusal);
-  JpegConversionState.reporting = nullptr;
+  const bool converted = convertWithRecovery(input, output, report, refusal);
   std::fclose(input);
   const bool written = closeWorkingFile(output);
   if (!converted) return loadFailure(report.item, JpegConversionState.libraryMessage, JpegFailureStatus, true, false);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -47,6 +48,21 @@ std::FILE* openRegularFileToRead(const char* path, std::string& reason) {
 
 std::FILE* openRegularFileToWrite(const char* path, std::string& reason) {
   return openWithoutWaiting(path, O_WRONLY | O_CREAT, "wb", reason);
+}
+
+FileRead readRegularFile(const char* path, size_t limit, std::string& bytes, std::string& reason) {
+  std::FILE* file = openRegularFileToRead(path, reason);
+  if (!file) return FileRead::NotOpened;
+  bytes.clear();
+  char chunk[65536];
+  size_t got;
+  while (bytes.size() <= limit && !std::ferror(file) &&
+         (got = std::fread(chunk, 1, std::min(sizeof chunk, limit + 1 - bytes.size()), file)) > 0)
+    bytes.append(chunk, got);
+  const bool failed = std::ferror(file);
+  std::fclose(file);
+  if (failed) return FileRead::Failed;
+  return bytes.size() > limit ? FileRead::TooLong : FileRead::Whole;
 }
 
 std::string notRegularReason(unsigned mode) {

@@ -16,6 +16,12 @@ std::FILE* openRegularFileToRead(const char* path, std::string& reason);
 // becomes a regular file; refused in the same way when something else stands under the name,
 // which is then left as it was.
 std::FILE* openRegularFileToWrite(const char* path, std::string& reason);
+// How a whole read of a regular file went.
+enum class FileRead { Whole, NotOpened, Failed, TooLong };
+// Reads all of `path`, opened as openRegularFileToRead opens it (NotOpened, with `reason`), into
+// `bytes` when it holds at most `limit` bytes. A longer file is read no further than the byte past
+// the limit and gives TooLong; Failed is an error while reading.
+FileRead readRegularFile(const char* path, size_t limit, std::string& bytes, std::string& reason);
 // "a FIFO, not a regular file" and the like for a file type of stat(); empty for a regular file.
 std::string notRegularReason(unsigned mode);
 

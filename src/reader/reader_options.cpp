@@ -1,7 +1,5 @@
 // The reader's options: two modal dialogs, scroll speed and text band size, each confirmed with
 // Enter, then the reader restarts at the article's top with the new band framed.
-#include <iterator>
-
 #include "display/effects.h"
 #include "display/video_mode.h"
 #include "input/input.h"
@@ -65,34 +63,29 @@ void presentDialogFrame() {
 // that closing never waits on a dialog.
 bool dialogDone() { return KeyState.enter || machineCloseRequested(); }
 
-int scrollSpeedDialog() {
+// One dialog until Enter: the heading over its choices, the selected one highlighted; the
+// selection it ends on.
+template <typename Choice, int Count>
+int runDialog(const char* heading, const Choice (&choices)[Count]) {
   int selection = 0;
-  if (KeyState.enter) return selection;  // a held Enter takes the first speed unseen
   do {
     int page = DisplayState.backPage;
     copyPicture(ReaderBandState.ReaderBackground, page);
-    drawHeading(DialogColumn, HeadingRow, " SCROLL SPEED ", MenuTextColour, page, nextHeadingJitter());
-    selection = moveSelection(selection, std::size(SpeedChoices));
-    ReaderDialogState = {" SCROLL SPEED ", SpeedChoices[selection].text};
-    drawItems(SpeedChoices, selection, page);
+    selection = moveSelection(selection, Count);
+    ReaderDialogState = {heading, choices[selection].text};
+    drawHeading(DialogColumn, HeadingRow, heading, MenuTextColour, page, nextHeadingJitter());
+    drawItems(choices, selection, page);
     presentDialogFrame();
   } while (!dialogDone());
   return selection;
 }
 
-int screenSizeDialog() {
-  int selection = 0;
-  do {
-    int page = DisplayState.backPage;
-    copyPicture(ReaderBandState.ReaderBackground, page);
-    selection = moveSelection(selection, std::size(BandChoices));
-    ReaderDialogState = {" TEXT SCREEN SIZE ", BandChoices[selection].text};
-    drawHeading(DialogColumn, HeadingRow, " TEXT SCREEN SIZE ", MenuTextColour, page, nextHeadingJitter());
-    drawItems(BandChoices, selection, page);
-    presentDialogFrame();
-  } while (!dialogDone());
-  return selection;
+int scrollSpeedDialog() {
+  if (KeyState.enter) return 0;  // a held Enter takes the first speed unseen
+  return runDialog(" SCROLL SPEED ", SpeedChoices);
 }
+
+int screenSizeDialog() { return runDialog(" TEXT SCREEN SIZE ", BandChoices); }
 
 }  // namespace
 

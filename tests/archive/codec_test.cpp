@@ -29,6 +29,14 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+// The model's update after `symbol`, the way the encoder runs it: the symbol's path, then the
+// update along it.
+void updateAfter(CodeTree& tree, int symbol) {
+  CodePath code;
+  findCodePath(tree, symbol, code);
+  updateCodeTree(tree, code);
+}
+
 Bytes fileBytes(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(file), {});
@@ -147,7 +155,7 @@ TEST(CodeTree, HalvesOnlyWhenTheRootIsExactly2000) {
     CodeTree tree;
     initCodeTree(tree);
     tree.freq[3] = c.rightHalf;
-    updateCodeTree(tree, 0);
+    updateAfter(tree, 0);
     if (!c.halved) { EXPECT_EQ(tree.freq[CodeRoot], c.root); }
     EXPECT_EQ(tree.freq[3], c.halved ? c.rightHalf / 2 : c.rightHalf);
     EXPECT_EQ(tree.freq[CodeNodeCount], c.halved ? 0 : 1);  // a leaf the update never touched
@@ -216,7 +224,7 @@ TEST(CodeTree, MatchesThePlainUpdateThroughManyHalvings) {
     uint32_t draw = state >> 8;
     // Mostly a few symbols (so the tree reshapes), sometimes any symbol (so it grows deep).
     int symbol = draw % 8 < 6 ? int(draw % 12) * 37 % CodeSymbolCount : int(draw % CodeSymbolCount);
-    updateCodeTree(tree, symbol);
+    updateAfter(tree, symbol);
     plain.update(symbol);
     bool same = std::equal(tree.freq + 1, tree.freq + CodeNodeCount + 1, plain.freq + 1);
     for (int node = 1; node < CodeFirstLeaf && same; ++node)
@@ -242,7 +250,7 @@ struct SymbolWriter {
     for (int node = s + CodeFirstLeaf; node != CodeRoot; node = tree.slot[node] / 2)
       bits.push_back(tree.slot[node] & 1);
     for (auto b = bits.rbegin(); b != bits.rend(); ++b) bit(*b);
-    updateCodeTree(tree, s);
+    updateAfter(tree, s);
   }
   void copy(int length, int range, int value) {
     static const int extraBits[] = {4, 6, 8, 10, 12, 14};

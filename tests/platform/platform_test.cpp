@@ -663,4 +663,30 @@ TEST(RegularFile, OnlyARegularFileOpensAndNothingWaits) {
   close(end);
 }
 
+// A whole read up to a limit: a file of exactly the limit is whole, one byte more is too long and
+// is not read past that byte, and what is no regular file is not opened.
+TEST(RegularFile, ReadsAWholeFileUpToItsLimit) {
+  TestFolder folder;
+  constexpr size_t Limit = 70000;  // more than one read's chunk
+  struct Case {
+    const char* name;
+    size_t size;
+    FileRead result;
+    size_t kept;
+  };
+  for (const Case& c : {Case{"empty", 0, FileRead::Whole, 0}, Case{"at the limit", Limit, FileRead::Whole, Limit},
+                        Case{"one byte over", Limit + 1, FileRead::TooLong, Limit + 1},
+                        Case{"far over", 10 * Limit, FileRead::TooLong, Limit + 1}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.file(c.name);
+    std::ofstream(path) << std::string(c.size, 'x');
+    std::string bytes, reason;
+    EXPECT_EQ(readRegularFile(path.c_str(), Limit, bytes, reason), c.result);
+    EXPECT_EQ(bytes.size(), c.kept);
+  }
+  std::string bytes, reason;
+  EXPECT_EQ(readRegularFile("/dev/zero", Limit, bytes, reason), FileRead::NotOpened);
+  EXPECT_EQ(reason, "a device, not a regular file");
+}
+
 }  // namespace

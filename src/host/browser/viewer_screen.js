@@ -25,8 +25,11 @@ function tarnwickScreen(touchScreen) {
   let multiple = 1, placed = { x: 0, y: 0, width: PageWidth, height: PageHeight, scale: 1, sharpFill: false };
   let lastRgba = null;
 
+  // The frame is copied out of the program's memory: a view into it goes dead when that memory
+  // grows, and the last frame is drawn again on a resize and taken by the screenshot.
   function show(pixels) {
-    lastRgba = new ImageData(pixels, PageWidth, PageHeight);
+    if (!lastRgba) lastRgba = new ImageData(PageWidth, PageHeight);
+    lastRgba.data.set(pixels);
     redraw();
   }
   function redraw() {

@@ -118,17 +118,11 @@ std::string afterWords(const std::string& text, int count) {
 // The script's bytes, from a regular file of at most MaxScriptBytes: a FIFO would hold the start,
 // and a device such as /dev/zero never ends.
 bool readScriptText(const char* path, std::string& text, std::string& reason) {
-  std::FILE* file = openRegularFileToRead(path, reason);
-  if (!file) return false;
-  char chunk[65536];
-  size_t got;
-  while (text.size() <= MaxScriptBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-  const bool failed = std::ferror(file);
-  std::fclose(file);
-  if (failed) reason = "cannot be read";
-  if (text.size() > MaxScriptBytes)
+  const FileRead read = readRegularFile(path, MaxScriptBytes, text, reason);
+  if (read == FileRead::Failed) reason = "cannot be read";
+  if (read == FileRead::TooLong)
     reason = "longer than the " + std::to_string(MaxScriptBytes >> 20) + " MiB a script may be";
-  return !failed && text.size() <= MaxScriptBytes;
+  return read == FileRead::Whole;
 }
 }  // namespace
 

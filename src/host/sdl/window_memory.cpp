@@ -69,26 +69,25 @@ std::optional<WindowPlace> parseWindowPlace(const std::string& text) {
 
 std::optional<WindowPlace> recallWindowPlace(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  std::string reason;
-  std::FILE* file = openRegularFileToRead(path.c_str(), reason);
-  if (!file) {
-    if (reason != std::strerror(ENOENT))
-      std::fprintf(stderr, "tarnwick: cannot read %s (%s)\n", path.c_str(), reason.c_str());
-    return std::nullopt;
-  }
-  // One byte past the bound tells a record from a file that only begins like one.
-  std::string text(WindowRecordLimit + 1, '\0');
-  text.resize(std::fread(text.data(), 1, text.size(), file));
-  const bool readWhole = !std::ferror(file);
-  std::fclose(file);
+  std::string text, reason;
   std::optional<WindowPlace> place;
-  if (!readWhole)
-    std::fprintf(stderr, "tarnwick: cannot read %s (%s)\n", path.c_str(), std::strerror(EIO));
-  else if (text.size() > WindowRecordLimit)
-    std::fprintf(stderr, "tarnwick: %s is more than %zu bytes, not a window record; the window opens as new\n",
-                 path.c_str(), WindowRecordLimit);
-  else if (!(place = parseWindowPlace(text)))
-    std::fprintf(stderr, "tarnwick: %s is not a window record; the window opens as new\n", path.c_str());
+  switch (readRegularFile(path.c_str(), WindowRecordLimit, text, reason)) {
+    case FileRead::NotOpened:
+      if (reason != std::strerror(ENOENT))
+        std::fprintf(stderr, "tarnwick: cannot read %s (%s)\n", path.c_str(), reason.c_str());
+      break;
+    case FileRead::Failed:
+      std::fprintf(stderr, "tarnwick: cannot read %s (%s)\n", path.c_str(), std::strerror(EIO));
+      break;
+    case FileRead::TooLong:
+      std::fprintf(stderr, "tarnwick: %s is more than %zu bytes, not a window record; the window opens as new\n",
+                   path.c_str(), WindowRecordLimit);
+      break;
+    case FileRead::Whole:
+      if (!(place = parseWindowPlace(text)))
+        std::fprintf(stderr, "tarnwick: %s is not a window record; the window opens as new\n", path.c_str());
+      break;
+  }
   return place;
 }
 
