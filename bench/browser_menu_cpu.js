@@ -15,11 +15,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 async function share(browser, sessionId, url, width, height) {
   await browser.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 1, mobile: false },
     sessionId);
-  for (const next of ["about:blank", url]) {  // a fresh load each time
-    const loaded = browser.once("Page.loadEventFired");
-    await browser.send("Page.navigate", { url: next }, sessionId);
-    await loaded;
-  }
+  for (const next of ["about:blank", url]) await browser.navigate(sessionId, next);  // a fresh load each time
   await sleep(2000);  // the intro and the menu's start
   const before = treeSeconds(browser.pid), began = Date.now();
   await sleep(Seconds * 1000);
@@ -28,8 +24,7 @@ async function share(browser, sessionId, url, width, height) {
 
 async function main() {
   const browser = start(chromium);
-  const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
-  const { sessionId } = await browser.send("Target.attachToTarget", { targetId, flatten: true });
+  const { sessionId } = await browser.newPage();
   await browser.send("Page.enable", {}, sessionId);
   const viewer = "file://" + path.resolve(edition, "viewer.html") + "#args=/ns";
   const blank = await share(browser, sessionId, "about:blank", 640, 520);

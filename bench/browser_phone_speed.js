@@ -21,11 +21,7 @@ const evaluate = async (expression) =>
   (await send("Runtime.evaluate", { expression, returnByValue: true })).result.value;
 
 async function open(url) {
-  for (const next of ["about:blank", url]) {
-    const loaded = browser.once("Page.loadEventFired");
-    await send("Page.navigate", { url: next });
-    await loaded;
-  }
+  for (const next of ["about:blank", url]) await browser.navigate(sessionId, next);
 }
 async function key(code, type) {
   const codes = { Enter: 13, ArrowDown: 40, ArrowUp: 38, PageDown: 34 };
@@ -58,8 +54,7 @@ async function toRow(row) {
 }
 
 async function main() {
-  const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
-  ({ sessionId } = await browser.send("Target.attachToTarget", { targetId, flatten: true }));
+  ({ sessionId } = await browser.newPage());
   await send("Page.enable");
   await send("Emulation.setDeviceMetricsOverride", { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
   await send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });

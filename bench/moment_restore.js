@@ -12,8 +12,7 @@ const browser = start(chromium);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function main() {
-  const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
-  const { sessionId } = await browser.send("Target.attachToTarget", { targetId, flatten: true });
+  const { sessionId } = await browser.newPage();
   await browser.send("Page.enable", {}, sessionId);
   const evaluate = async (expression) =>
     (await browser.send("Runtime.evaluate", { expression, returnByValue: true }, sessionId)).result.value;

@@ -1,5 +1,6 @@
 // Headless Chromium driven over its DevTools pipe (file descriptors 3 and 4), with no packages:
-// start(chromium) gives { send(method, params, sessionId), once(method), listen(fn), close(), pid }.
+// start(chromium) gives { send(method, params, sessionId), once(method, ms), listen(fn), newPage(),
+// navigate(sessionId, url), close(), pid }; runEnded(ms) waits in the page for the viewer's run.
 "use strict";
 const { spawn } = require("child_process");
 const fs = require("fs");
@@ -38,11 +39,20 @@ function start(chromium, extraFlags = []) {
     browser.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + "\0");
     return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
   }
-  function once(method) {
-    return new Promise((resolve) => {
-      const listener = (m) => {
-        if (m.method === method) { listeners.splice(listeners.indexOf(listener), 1); resolve(m); }
+  // An event that never comes fails the wait after `ms` (a page that never loads ends the run with a
+  // message instead of holding it until the test's own time runs out); the timer keeps nobody alive.
+  function once(method, ms = 60000) {
+    return new Promise((resolve, reject) => {
+      const stop = () => {
+        clearTimeout(timer);
+        const at = listeners.indexOf(listener);
+        if (at >= 0) listeners.splice(at, 1);
       };
+      const listener = (m) => {
+        if (m.method === method) { stop(); resolve(m); }
+      };
+      const timer = setTimeout(() => { stop(); reject(new Error(method + " never came in " + ms / 1000 + " s")); }, ms);
+      timer.unref();
       listeners.push(listener);
     });
   }
@@ -52,8 +62,28 @@ function start(chromium, extraFlags = []) {
     await exited;
     fs.rmSync(profile, { recursive: true, force: true });
   }
+  // A new tab, attached with a session of its own.
+  async function newPage() {
+    const { targetId } = await send("Target.createTarget", { url: "about:blank" });
+    const { sessionId } = await send("Target.attachToTarget", { targetId, flatten: true });
+    return { targetId, sessionId };
+  }
+  // Opens `url` in the session's tab and waits for its load (the wait is once's, bounded).
+  const navigate = (sessionId, url) =>
+    Promise.all([once("Page.loadEventFired"), send("Page.navigate", { url }, sessionId)]);
   const listen = (listener) => listeners.push(listener);
-  return { send, once, listen, close, kill: () => browser.kill(), pid: browser.pid };
+  return { send, once, listen, newPage, navigate, close, kill: () => browser.kill(), pid: browser.pid };
 }
 
-module.exports = { start };
+// An expression for Runtime.evaluate (awaitPromise) that waits for the viewer's run to end: the page's
+// window.tarnwickRun, or null when it has not ended after `ms`.
+function runEnded(ms) {
+  return `new Promise((resolve) => {
+    const until = Date.now() + ${ms};
+    const look = () => window.tarnwickRun && window.tarnwickRun.done ? resolve(window.tarnwickRun) :
+      Date.now() > until ? resolve(null) : setTimeout(look, 50);
+    look();
+  })`;
+}
+
+module.exports = { start, runEnded };

@@ -15,8 +15,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const record = (...fields) => process.stdout.write(fields.join("\t") + "\n");
 
 async function main() {
-  const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
-  const { sessionId } = await browser.send("Target.attachToTarget", { targetId, flatten: true });
+  const { sessionId } = await browser.newPage();
   await browser.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: path.resolve(downloads) });
   await browser.send("Page.enable", {}, sessionId);
   await browser.send("Emulation.setDeviceMetricsOverride",
@@ -28,9 +27,7 @@ async function main() {
     browser.send("Input.dispatchKeyEvent", { type, code, key: code, windowsVirtualKeyCode: 0 }, sessionId);
   // Held long enough for the program to see it (the lists and the reader look every few frames).
   const press = async (code) => { await key(code, "rawKeyDown"); await sleep(150); await key(code, "keyUp"); };
-  const loaded = browser.once("Page.loadEventFired");
-  await browser.send("Page.navigate", { url: "file://" + path.resolve(edition, "viewer.html") }, sessionId);
-  await loaded;
+  await browser.navigate(sessionId, "file://" + path.resolve(edition, "viewer.html"));
   await sleep(2500);  // the intro, then the menu
   record("scale", (await state()).scale);
   const silentBefore = !(await state()).musicPlaying;

@@ -82,8 +82,7 @@ function pageFacts() {
 }
 
 async function main() {
-  const { targetId } = await send("Target.createTarget", { url: "about:blank" });
-  const { sessionId } = await send("Target.attachToTarget", { targetId, flatten: true });
+  const { sessionId } = await browser.newPage();
   listen((m) => {
     if (m.method !== "Network.requestWillBeSent" || m.sessionId !== sessionId) return;
     const url = m.params.request.url;
@@ -106,9 +105,7 @@ async function main() {
     call("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor, mobile });
   const open = async (name) => {
     current = name;
-    const loaded = once("Page.loadEventFired");
-    await call("Page.navigate", { url: "file://" + path.resolve(folder, name) });
-    await loaded;
+    await browser.navigate(sessionId, "file://" + path.resolve(folder, name));
     await evaluate("document.fonts.ready.then(() => 0)");
   };
   const shoot = async (file) => {
@@ -140,6 +137,7 @@ async function main() {
           if (!audio) return resolve("none");
           audio.onloadedmetadata = () => resolve(audio.duration);
           audio.onerror = () => resolve("error");
+          setTimeout(() => resolve("no answer in 10 s"), 10000);
           audio.preload = "metadata";
           audio.load();
         })`));

@@ -25,8 +25,7 @@ const record = (...fields) => process.stdout.write(fields.join("\t") + "\n");
 const viewerUrl = "file://" + path.resolve(edition, "viewer.html");
 
 async function main() {
-  const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
-  const { sessionId } = await browser.send("Target.attachToTarget", { targetId, flatten: true });
+  const { sessionId } = await browser.newPage();
   browser.listen((m) => {
     if (m.sessionId === sessionId && m.method === "Runtime.exceptionThrown")
       process.stderr.write("page exception: " + JSON.stringify(m.params.exceptionDetails).slice(0, 600) + "\n");
@@ -45,12 +44,10 @@ async function main() {
   const press = async (code, held = 120) => { await key(code, "rawKeyDown"); await sleep(held); await key(code, "keyUp"); };
   const mouse = (type, x, y, button = "none") =>
     browser.send("Input.dispatchMouseEvent", { type, x, y, button, clickCount: 1 }, sessionId);
+  // A fresh load, even where only the fragment differs from the page's address.
   async function open(url) {
-    const loaded = browser.once("Page.loadEventFired");
-    await browser.send("Page.navigate", { url: "about:blank" }, sessionId);
-    await sleep(50);
-    await browser.send("Page.navigate", { url }, sessionId);
-    await loaded;
+    await browser.navigate(sessionId, "about:blank");
+    await browser.navigate(sessionId, url);
   }
   // Until the moment is restored and the program runs in real time (or has ended).
   async function restored() {

@@ -45,30 +45,26 @@ async function main(browser) {
   const server = await serve();
   const port = server.address().port;
   const base = "http://127.0.0.1:" + port + "/";
-  const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
-  const { sessionId } = await browser.send("Target.attachToTarget", { targetId, flatten: true });
+  const { sessionId } = await browser.newPage();
   const call = (method, params = {}) => browser.send(method, params, sessionId);
   const evaluate = async (expression) => {
     const answer = await call("Runtime.evaluate", { expression, awaitPromise: true, returnByValue: true });
     if (answer.exceptionDetails) throw new Error(expression.slice(0, 60) + ": " + answer.exceptionDetails.text);
     return answer.result.value;
   };
-  const open = async (url) => {
-    const loaded = browser.once("Page.loadEventFired");
-    await call("Page.navigate", { url });
-    await loaded;
-  };
+  const open = (url) => browser.navigate(sessionId, url);
   await call("Page.enable");
   await call("Network.enable");
   await call("Emulation.setDeviceMetricsOverride", { width: 640, height: 480, deviceScaleFactor: 1, mobile: false });
 
-  // The first visit: the worker installs and keeps every file.
+  // The first visit: the worker installs and keeps every file (a worker never ready is said after
+  // 30 s).
   await open(base + "index.html");
-  const worker = await evaluate(`navigator.serviceWorker.ready.then(async (registration) => {
+  const worker = await evaluate(`Promise.race([navigator.serviceWorker.ready.then(async (registration) => {
     const names = await caches.keys();
     const cache = await caches.open(names.find((n) => n.startsWith("tarnwick-edition-")));
     return [registration.active.state, (await cache.keys()).length];
-  })`);
+  }), new Promise((resolve) => setTimeout(() => resolve(["never ready", 0]), 30000))])`);
   const listed = (fs.readFileSync(path.join(folder, "service-worker.js"), "utf8").match(/^  "[^"]+": "[0-9a-f]{64}",$/gm) || []).length;
   record("worker", worker[0], worker[1], listed);
   const manifest = await call("Page.getAppManifest");
@@ -91,14 +87,8 @@ async function main(browser) {
   // (a run that never ends is said after a minute, never waited on for ever).
   if (fs.existsSync(path.join(folder, "viewer.html"))) {
     await open(base + "viewer.html#script=" + encodeURIComponent("at 5 capture start.png\nat 6 quit\n"));
-    const run = await evaluate(`new Promise((resolve) => {
-      const until = Date.now() + 60000;
-      const look = () => window.tarnwickRun && window.tarnwickRun.done ?
-        resolve([window.tarnwickRun.status, window.tarnwickRun.captures.filter((c) => c.png).length]) :
-        Date.now() > until ? resolve(["never ended", 0]) : setTimeout(look, 50);
-      look();
-    })`);
-    record("viewer", ...run);
+    const run = await evaluate(devtools.runEnded(60000));
+    record("viewer", ...(run ? [run.status, run.captures.filter((c) => c.png).length] : ["never ended", 0]));
   }
   if (update) await takeUpdate(call, evaluate, open, base, port);
 }

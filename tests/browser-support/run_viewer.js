@@ -9,12 +9,14 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { start } = require("./devtools_pipe.js");
+const { start, runEnded } = require("./devtools_pipe.js");
 
 const [chromium, edition, out, ...rest] = process.argv.slice(2);
 let args = "";
 if (rest[0] === "--args") { args = rest[1]; rest.splice(0, 2); }
 const browser = start(chromium);
+// A run that never ends fails after five minutes, inside the test's own time limit.
+const RunBound = 300;
 
 async function runScript(sessionId, scriptPath, requests) {
   const script = fs.readFileSync(scriptPath, "latin1");
@@ -26,17 +28,12 @@ async function runScript(sessionId, scriptPath, requests) {
   const url = "file://" + path.resolve(edition, "viewer.html") + "#" + (handed ? "" : "script=" + encoded) +
     (args ? "&args=" + encodeURIComponent(args) : "");
   requests.length = 0;
-  const loaded = browser.once("Page.loadEventFired");
-  await browser.send("Page.navigate", { url }, sessionId);
-  await loaded;
+  await browser.navigate(sessionId, url);
   const began = Date.now();
-  const { result } = await browser.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
-    new Promise((resolve) => {
-      const look = () => window.tarnwickRun && window.tarnwickRun.done ? resolve(window.tarnwickRun)
-                                                                         : setTimeout(look, 50);
-      look();
-    })` }, sessionId);
+  const { result } = await browser.send("Runtime.evaluate",
+    { awaitPromise: true, returnByValue: true, expression: runEnded(RunBound * 1000) }, sessionId);
   const run = result.value;
+  if (!run) throw new Error(path.basename(scriptPath) + ": the run never ended in " + RunBound + " s");
   if (handed) await browser.send("Page.removeScriptToEvaluateOnNewDocument", { identifier: handed }, sessionId);
   const milliseconds = Date.now() - began;
   const folder = path.join(out, path.basename(scriptPath).replace(/\.[^.]*$/, ""));
@@ -55,8 +52,7 @@ async function runScript(sessionId, scriptPath, requests) {
 }
 
 async function main() {
-  const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
-  const { sessionId } = await browser.send("Target.attachToTarget", { targetId, flatten: true });
+  const { sessionId } = await browser.newPage();
   const requests = [];
   browser.listen((m) => {
     if (m.method === "Network.requestWillBeSent" && m.sessionId === sessionId) {

@@ -9,11 +9,10 @@ const devtools = require("./devtools_pipe");
 
 const [chromium, folder, outDir, windowSize, what, ...pages] = process.argv.slice(2);
 const browser = devtools.start(chromium);
-const { send, once } = browser;
+const { send } = browser;
 
 async function main() {
-  const { targetId } = await send("Target.createTarget", { url: "about:blank" });
-  const { sessionId } = await send("Target.attachToTarget", { targetId, flatten: true });
+  const { sessionId } = await browser.newPage();
   const call = (method, params = {}) => send(method, params, sessionId);
   const [width, height] = windowSize.split("x").map((n) => parseInt(n, 10));
   const mobile = windowSize.endsWith("m");
@@ -21,9 +20,7 @@ async function main() {
   await call("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 1, mobile });
   await call("Emulation.setTouchEmulationEnabled", { enabled: mobile });
   for (const name of pages) {
-    const loaded = once("Page.loadEventFired");
-    await call("Page.navigate", { url: "file://" + path.resolve(folder, name) });
-    await loaded;
+    await browser.navigate(sessionId, "file://" + path.resolve(folder, name));
     const hide = what === "frame" ? "document.querySelectorAll('.bar').forEach((b) => b.style.visibility = 'hidden');" : "";
     await call("Runtime.evaluate", { expression: hide + "document.fonts.ready.then(() => 0)", awaitPromise: true });
     const shot = await call("Page.captureScreenshot", { format: "png" });

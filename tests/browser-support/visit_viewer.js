@@ -64,12 +64,8 @@ async function emulate(v) {
   await send("Emulation.setTouchEmulationEnabled", { enabled: v.touch, maxTouchPoints: v.touch ? 5 : 1 });
 }
 async function open(folder, hash = "") {
-  const blank = browser.once("Page.loadEventFired");
-  await send("Page.navigate", { url: "about:blank" });
-  await blank;
-  const loaded = browser.once("Page.loadEventFired");
-  await send("Page.navigate", { url: "file://" + path.resolve(folder, "viewer.html") + hash });
-  await loaded;
+  await browser.navigate(sessionId, "about:blank");
+  await browser.navigate(sessionId, "file://" + path.resolve(folder, "viewer.html") + hash);
 }
 
 // --- input as a visitor gives it ---
@@ -396,8 +392,7 @@ async function failures() {
 
 // A tab of its own for each part (a frozen page stays behind).
 async function newTab() {
-  ({ targetId } = await browser.send("Target.createTarget", { url: "about:blank" }));
-  ({ sessionId } = await browser.send("Target.attachToTarget", { targetId, flatten: true }));
+  ({ targetId, sessionId } = await browser.newPage());
   await send("Page.enable");
   await send("Runtime.enable");
 }

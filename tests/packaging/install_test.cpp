@@ -2,7 +2,6 @@
 // the demo run through the launcher and the purge; the launcher's reading folder; the menu entry and
 // its icon.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -528,14 +527,11 @@ TEST(DesktopEntry, IsValidAndStartsTheLauncher) {
 TEST(DesktopIcon, EachSizeIsARoundedTileOnATransparentCorner) {
   for (int size : {48, 64, 128, 256}) {
     std::string path = std::string(BUILD_DIR) + "/packaging/icons/" + std::to_string(size) + "/tarnwick.png";
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path;
-    EXPECT_EQ(image.width, png_uint_32(size));
-    EXPECT_EQ(image.height, png_uint_32(size));
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    const PngPixels png = readPngPixels(path, true);
+    ASSERT_TRUE(png.ok) << path;
+    EXPECT_EQ(png.width, size);
+    EXPECT_EQ(png.height, size);
+    const std::vector<uint8_t>& rgba = png.bytes;
     auto alpha = [&](int x, int y) { return rgba[(size_t(y) * size + x) * 4 + 3]; };
     EXPECT_EQ(alpha(0, 0), 0) << size;
     EXPECT_EQ(alpha(size - 1, size - 1), 0) << size;

@@ -120,19 +120,26 @@ ViewerResult runViewer(const ViewerRun& run) {
   return result;
 }
 
+PngPixels readPngPixels(const std::string& path, bool alpha) {
+  PngPixels png;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return png;
+  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  png.bytes.resize(PNG_IMAGE_SIZE(image));
+  png.ok = png_image_finish_read(&image, nullptr, png.bytes.data(), 0, nullptr);
+  if (!png.ok) return {};
+  png.width = int(image.width);
+  png.height = int(image.height);
+  return png;
+}
+
 Capture readCapture(const std::string& path) {
   Capture capture;
   capture.pixels.assign(PageWidth * PageHeight, 0);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return capture;
-  if (image.width != PageWidth || image.height != PageHeight) {
-    png_image_free(&image);
-    return capture;
-  }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return capture;
+  const PngPixels png = readPngPixels(path);
+  if (!png.ok || png.width != PageWidth || png.height != PageHeight) return capture;
+  const std::vector<uint8_t>& rgb = png.bytes;
   for (size_t i = 0; i < capture.pixels.size(); ++i)
     capture.pixels[i] = uint16_t((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | rgb[3 * i + 2] >> 3);
   capture.ok = true;

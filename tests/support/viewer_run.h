@@ -61,6 +61,15 @@ std::string readFile(const std::string& path);  // the whole file; empty when mi
 // Writes `bytes` to the file `name` in the system's temporary folder; returns its path.
 std::string writeTempFile(const std::string& name, const std::string& bytes);
 
+// A PNG file's pixels as 8-bit RGB (or RGBA), rows top first; ok false (no bytes) when the file is
+// missing or no PNG.
+struct PngPixels {
+  bool ok = false;
+  int width = 0, height = 0;
+  std::vector<uint8_t> bytes;
+};
+PngPixels readPngPixels(const std::string& path, bool alpha = false);
+
 // A 640x480 capture as the Rgb565 values the viewer drew (each PNG channel shifted back right).
 struct Capture {
   bool ok = false;  // false when the file is missing or not a 640x480 PNG (pixels then all 0)

@@ -41,6 +41,13 @@ std::string scriptPath(const char* name) {
   return std::string(SOURCE_DIR "/tests/host/browser/scripts/") + name + ".script";
 }
 
+// How many pixels of two captures differ.
+int differentPixels(const Capture& a, const Capture& b) {
+  int different = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) different += a.pixels[i] != b.pixels[i];
+  return different;
+}
+
 // The test's issue: long text to scroll, a picture in it with more than one colour in each of its
 // JPEG blocks, and the fire article's text.
 TestIssue browserIssue() {
@@ -121,9 +128,7 @@ TEST_P(BrowserViewer, RunsEveryScriptAsTheNativeViewerDoes) {
       const Capture theirs = readCapture(nativeFolder + "/" + capture);
       ASSERT_TRUE(theirs.ok) << capture;
       ASSERT_TRUE(mine.ok) << capture;
-      int different = 0;
-      for (size_t i = 0; i < mine.pixels.size(); ++i) different += mine.pixels[i] != theirs.pixels[i];
-      EXPECT_EQ(different, 0) << capture << " at frame " << frame;
+      EXPECT_EQ(differentPixels(mine, theirs), 0) << capture << " at frame " << frame;
     }
     EXPECT_GT(compared, 0);
 
@@ -262,12 +267,6 @@ Capture nativeMoment(const std::string& link, const std::string& folder) {
   return readCapture(folder + "/moment.png");
 }
 
-int differentPixels(const Capture& a, const Capture& b) {
-  int different = 0;
-  for (size_t i = 0; i < a.pixels.size(); ++i) different += a.pixels[i] != b.pixels[i];
-  return different;
-}
-
 TEST(BrowserViewerMoments, RebuildTheFrameInTheBrowserAndNativelyAndRefuseBadLinks) {
   TestFolder place;
   const std::string edition = place.file("web"), out = place.file("out");
@@ -354,32 +353,32 @@ TEST(BrowserViewerVisitors, ServePhonesKeyboardsMiceAndScreenReadersAndSayEveryF
   ASSERT_EQ(visit.status, 0) << visit.output;
   const char* both = "Start again+Back to the pages";
   // Device pixels: whole multiples where they fill at least three quarters of the room, else the
-  // room filled sharply (phones always); the touch keys take a strip beside or below the frame.
-  const std::vector<std::vector<std::string>> expected = {
-      {"frame", "phone-390x844", "1170x878", "sharp", "inside", "noscroll"},
-      {"keys", "phone-390x844", "10", "all-44", "clear", "inside"},
-      {"help", "phone-390x844", "touch", "touch-help"},
-      {"frame", "phone-844x390", "1560x1170", "sharp", "inside", "noscroll"},
-      {"keys", "phone-844x390", "10", "all-44", "clear", "inside"},
-      {"help", "phone-844x390", "touch", "touch-help"},
-      {"frame", "phone-320x568", "640x480", "whole", "inside", "noscroll"},
-      {"keys", "phone-320x568", "10", "all-44", "clear", "inside"},
-      {"help", "phone-320x568", "touch", "touch-help"},
-      {"frame", "desktop-1920x969", "1280x960", "whole", "inside", "noscroll"},
-      {"keys", "desktop-1920x969", "0"},
-      {"help", "desktop-1920x969", "keys", "key-help"},
-      {"frame", "desktop-1366x657", "876x657", "sharp", "inside", "noscroll"},
-      {"keys", "desktop-1366x657", "0"},
-      {"help", "desktop-1366x657", "keys", "key-help"},
-      {"frame", "desktop-1536x730-125", "1216x912", "sharp", "inside", "noscroll"},
-      {"keys", "desktop-1536x730-125", "0"},
-      {"help", "desktop-1536x730-125", "keys", "key-help"},
-      {"frame", "desktop-700x500", "640x480", "whole", "inside", "noscroll"},
-      {"keys", "desktop-700x500", "0"},
-      {"help", "desktop-700x500", "keys", "key-help"},
-      {"frame", "zoom200-1920x969", "1280x960", "whole", "inside", "noscroll"},
-      {"keys", "zoom200-1920x969", "0"},
-      {"help", "zoom200-1920x969", "keys", "key-help"},
+  // room filled sharply (phones always); the touch keys take a strip beside or below the frame, on
+  // phones only, and the help tells of touch there and of keys elsewhere.
+  struct Viewport {
+    const char* name;
+    const char* device;
+    const char* fill;
+    bool phone;
+  };
+  const Viewport viewports[] = {
+      {"phone-390x844", "1170x878", "sharp", true},    {"phone-844x390", "1560x1170", "sharp", true},
+      {"phone-320x568", "640x480", "whole", true},     {"desktop-1920x969", "1280x960", "whole", false},
+      {"desktop-1366x657", "876x657", "sharp", false}, {"desktop-1536x730-125", "1216x912", "sharp", false},
+      {"desktop-700x500", "640x480", "whole", false},  {"zoom200-1920x969", "1280x960", "whole", false},
+  };
+  std::vector<std::vector<std::string>> expected;
+  for (const Viewport& v : viewports) {
+    expected.push_back({"frame", v.name, v.device, v.fill, "inside", "noscroll"});
+    if (v.phone) {
+      expected.push_back({"keys", v.name, "10", "all-44", "clear", "inside"});
+      expected.push_back({"help", v.name, "touch", "touch-help"});
+    } else {
+      expected.push_back({"keys", v.name, "0"});
+      expected.push_back({"help", v.name, "keys", "key-help"});
+    }
+  }
+  const std::vector<std::vector<std::string>> afterViewports = {
       {"no-fullscreen", "not-offered", "home-screen-said"},
       {"presented", "intro menu", "advancing"},
       {"touch", "tap on ARTICLES", "list"},
@@ -422,6 +421,7 @@ TEST(BrowserViewerVisitors, ServePhonesKeyboardsMiceAndScreenReadersAndSayEveryF
       {"failure", "no-music", "said", "no-control"},
       {"failure", "no-javascript", "notice", "no-controls"},
   };
+  expected.insert(expected.end(), afterViewports.begin(), afterViewports.end());
   EXPECT_EQ(records(visit.output), expected) << visit.output;
 
   // The touch key's F2 gives the native export, and the text layer's lines are the export's lines

@@ -3,7 +3,6 @@
 // archive as the viewer loads it. One browser run per archive; the run's records are shared by the
 // tests of that archive.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <xmp.h>
 
 #include <cmath>
@@ -195,16 +194,8 @@ struct RawImage {
   std::vector<uint8_t> rgb;  // 640x480x3
 };
 RawImage readRgb(const std::string& path, int width = 640, int height = 480) {
-  RawImage raw;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return raw;
-  image.format = PNG_FORMAT_RGB;
-  raw.rgb.resize(PNG_IMAGE_SIZE(image));
-  raw.ok = int(image.width) == width && int(image.height) == height &&
-           png_image_finish_read(&image, nullptr, raw.rgb.data(), 0, nullptr);
-  if (!raw.ok) png_image_free(&image);
-  return raw;
+  PngPixels png = readPngPixels(path);
+  return {png.ok && png.width == width && png.height == height, std::move(png.bytes)};
 }
 
 // The viewer shows the first article of the first section at its start, the pointer moved off to

@@ -3,7 +3,6 @@
 // the bytes', its release record fits the project's schema, and the same archive gives the same
 // edition byte for byte.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <map>
@@ -185,15 +184,7 @@ TEST(PublishedEdition, WrittenTwiceIsTheSameBytes) {
   }
 }
 
-std::vector<uint8_t> rgbaPixels(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-  return pixels;
-}
+std::vector<uint8_t> rgbaPixels(const std::string& path) { return readPngPixels(path, true).bytes; }
 
 // The app's icon is the desktop icon: for the demo issue, whose font is the console font the
 // desktop icon is drawn with, the same pixels as the installed 256-pixel icon.
