@@ -225,7 +225,7 @@ Module.tarnwickPage = (function () {
     const shownScreen = text.screen();
     if (presented[presented.length - 1] !== shownScreen && presented.length < 100) presented.push(shownScreen);
     if (shownScreen === "intro") ++introShown;
-    screen.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, PageWidth * PageHeight * 4));
+    screen.show(() => new Uint8ClampedArray(HEAPU8.buffer, rgba, PageWidth * PageHeight * 4));
   }
   // The card's retraces the page's animation frames gave the program, and those it missed (a frame
   // that came a refresh or more late), for the benchmark.

@@ -23,17 +23,23 @@ function tarnwickScreen(touchScreen) {
   page.height = PageHeight;
   const pageContext = page.getContext("2d", { alpha: false });
   let multiple = 1, placed = { x: 0, y: 0, width: PageWidth, height: PageHeight, scale: 1, sharpFill: false };
-  let lastRgba = null;
+  let framePixels = null, lastRgba = null;
 
-  // The frame is copied out of the program's memory: a view into it goes dead when that memory
-  // grows, and the last frame is drawn again on a resize and taken by the screenshot.
+  // `pixels` gives a view of the frame in the program's memory, where it stays until the next one.
+  // A view goes dead when that memory grows, so the last frame, drawn again on a resize and taken
+  // by the screenshot, is looked at through a new view then (no copy on the way to the canvas).
   function show(pixels) {
-    if (!lastRgba) lastRgba = new ImageData(PageWidth, PageHeight);
-    lastRgba.data.set(pixels);
+    framePixels = pixels;
+    lastRgba = null;
     redraw();
   }
+  function lastFrame() {
+    if (framePixels && (!lastRgba || lastRgba.data.byteLength === 0))
+      lastRgba = new ImageData(framePixels(), PageWidth, PageHeight);
+    return lastRgba;
+  }
   function redraw() {
-    if (!lastRgba) return;
+    if (!lastFrame()) return;
     if (multiple === 1) { context.putImageData(lastRgba, 0, 0); return; }
     pageContext.putImageData(lastRgba, 0, 0);
     context.imageSmoothingEnabled = false;
@@ -149,7 +155,7 @@ function tarnwickScreen(touchScreen) {
     const shot = document.createElement("canvas");
     shot.width = PageWidth;
     shot.height = PageHeight;
-    if (lastRgba) shot.getContext("2d").putImageData(lastRgba, 0, 0);
+    if (lastFrame()) shot.getContext("2d").putImageData(lastRgba, 0, 0);
     return shot;
   }
 
