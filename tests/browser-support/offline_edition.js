@@ -60,7 +60,11 @@ async function main(browser) {
   // The first visit: the worker installs and keeps every file (a worker never ready is said after
   // 30 s).
   await open(base + "index.html");
+  // Ready is an active worker, which may still be activating: its state is read once activated.
   const worker = await evaluate(`Promise.race([navigator.serviceWorker.ready.then(async (registration) => {
+    const active = registration.active;
+    if (active.state === "activating")
+      await new Promise((resolve) => active.addEventListener("statechange", resolve, { once: true }));
     const names = await caches.keys();
     const cache = await caches.open(names.find((n) => n.startsWith("tarnwick-edition-")));
     return [registration.active.state, (await cache.keys()).length];
